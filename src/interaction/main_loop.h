@@ -1,0 +1,21 @@
+// The program's start-up and its key loop: every command key changes the
+// View and redraws the whole picture; Esc ends the loop.
+#pragma once
+
+#include "platform/platform.h"
+
+// Exit status after a break key (Ctrl-C or the close button).
+constexpr int BREAK_STATUS = 130;
+// Exit status when no graphics display could be opened.
+constexpr int NO_DISPLAY_STATUS = 1;
+
+// Clears the screen, traces the curve and, when the grid is on, draws it.
+void redraw();
+
+// Runs the key loop until Esc (returns 27) or a break key (BREAK_STATUS).
+int run_key_loop(const Platform& platform);
+
+// Start-up and the key loop: builds the function table, opens the display
+// (NO_DISPLAY_STATUS with a message on standard error when it cannot), runs
+// the settings dialogue, draws, and loops. Returns the exit status.
+int main_loop(const Platform& platform);

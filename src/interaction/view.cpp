@@ -1,0 +1,72 @@
+#include "interaction/view.h"
+
+View view;
+
+void apply_default_view() {
+  view.MX = 10;
+  view.MY = 7.5;
+  view.mX = -10;
+  view.mY = -7.5;
+  view.grid_on = 0;
+  view.GX = 1;
+  view.GY = 1;
+  update_scales();
+}
+
+// Every formula here is carried in extended precision and rounded to double
+// only where it is stored: a View field or a command's shift.
+using Extended = long double;
+
+void update_scales() {
+  view.xscale = static_cast<double>((Extended{view.MX} - view.mX) / 639);
+  view.yscale = static_cast<double>(479 / (Extended{view.MY} - view.mY));
+}
+
+namespace {
+
+// Moves the bounds lo and hi apart by the shift (negative: closer together).
+// The shift is rounded to double before it is applied.
+void widen(double& lo, double& hi, Extended shift_fraction) {
+  const double shift = static_cast<double>((Extended{hi} - lo) * shift_fraction);
+  hi = static_cast<double>(Extended{hi} + shift);
+  lo = static_cast<double>(Extended{lo} - shift);
+}
+
+// Zoom out doubles the width and height around the centre: shift by a half.
+void zoom_out() {
+  widen(view.mX, view.MX, 0.5L);
+  widen(view.mY, view.MY, 0.5L);
+  update_scales();
+}
+
+// Zoom in halves them: shift each bound inwards by a quarter.
+void zoom_in() {
+  widen(view.mX, view.MX, -0.25L);
+  widen(view.mY, view.MY, -0.25L);
+  update_scales();
+}
+
+// A pan moves both bounds by one rounded shift and leaves the scales alone.
+// direction is +1 towards larger values, -1 towards smaller.
+void pan(double& lo, double& hi, int direction) {
+  const double m = static_cast<double>((Extended{hi} - lo) * PAN_FRACTION);
+  hi = static_cast<double>(direction > 0 ? Extended{hi} + m : Extended{hi} - m);
+  lo = static_cast<double>(direction > 0 ? Extended{lo} + m : Extended{lo} - m);
+}
+
+}  // namespace
+
+bool apply_key_command(int code) {
+  switch (code) {
+    case ',': zoom_out(); return true;
+    case '.': zoom_in(); return true;
+    case 'a': pan(view.mX, view.MX, +1); return true;  // the picture moves left
+    case 'd': pan(view.mX, view.MX, -1); return true;  // the picture moves right
+    case 'w': pan(view.mY, view.MY, -1); return true;  // the picture moves up
+    case 'x': pan(view.mY, view.MY, +1); return true;  // the picture moves down
+    case 'b': view.GX = view.GX / 2; view.GY = view.GY / 2; return true;
+    case 't': view.GX = view.GX * 2; view.GY = view.GY * 2; return true;
+    case 'g': view.grid_on = view.grid_on != 0 ? 0 : 1; return true;
+    default: return false;
+  }
+}

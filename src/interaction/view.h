@@ -1,0 +1,35 @@
+// The View: which rectangle of the plane is on the screen, how plane units
+// map to pixels, and how the grid is set; with the key commands that change it.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+// The plotting formulas carry intermediates with a 64-bit significand; that
+// decides which pixel a sample or grid line lands on at a pixel border.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 80-bit extended format");
+
+struct View {
+  double mX;        // x at the left edge (column 0)
+  double mY;        // y at the bottom edge (row 479)
+  double MX;        // x at the right edge (column 639)
+  double MY;        // y at the top edge (row 0)
+  double xscale;    // x units per pixel column: (MX - mX) / 639
+  double yscale;    // pixel rows per y unit: 479 / (MY - mY)
+  int16_t grid_on;  // nonzero: the grid and the axes are drawn
+  double GX;        // spacing of the vertical grid lines, in x units
+  double GY;        // spacing of the horizontal grid lines, in y units
+};
+
+extern View view;
+
+constexpr double PAN_FRACTION = 0.2;
+
+// x from -10 to 10, y from -7.5 to 7.5, grid off with spacing 1.
+void apply_default_view();
+// Derives xscale and yscale from the bounds.
+void update_scales();
+// Applies the command of a key code (letters already folded to lower case)
+// to the View; false when the code is not a command.
+bool apply_key_command(int code);

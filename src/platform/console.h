@@ -1,0 +1,61 @@
+// Standard input and output for the start-up dialogue: prompts flushed
+// before each read, dropping what input has buffered, reading one character,
+// and the two formatted reads of the answers.
+#pragma once
+
+#include <cstddef>
+
+// What the reads return when the input ends before anything could be read.
+constexpr int CONSOLE_END = -1;
+
+constexpr int CONSOLE_BUFFER_SIZE = 4096;
+
+// The console's input side: bytes taken from standard input (or from a text
+// given by a test) and not yet handed out. Whole lines typed ahead stay here
+// until a read asks for them; dropping discards only the rest of the current line.
+struct Console {
+  int fd;                  // where input comes from when text is null
+  const char* text;        // answers from memory, or null
+  size_t text_left;        // bytes of text not yet moved into the buffer
+  bool silent;             // output is dropped
+  bool input_ended;        // the current read has met the end of input
+  bool at_line_start;      // the last character handed out ended a line
+  int size;                // bytes held in buffer
+  int pos;                 // next byte to hand out
+  char buffer[CONSOLE_BUFFER_SIZE];
+};
+
+// Takes the answers from text instead of standard input (for tests and the
+// render tool); the end of text is the end of input. Null: standard input again.
+void console_use_text(const char* text);
+
+// As console_use_text, for size bytes that may hold any value, NUL included.
+void console_use_bytes(const char* bytes, size_t size);
+
+// Drops everything written to standard output while on (for the render tool).
+void console_silence_output(bool on);
+
+// Writes text to standard output; it is flushed before the next read.
+void console_write(const char* text);
+
+// Discards the rest of the line last read, however much of it is still to
+// come; lines after it stay for the next read.
+void console_drop_buffered_input();
+
+// Reads one character (0 to 255), or CONSOLE_END at the end of input.
+int console_read_char();
+
+// Where one conversion of console_scan stores its value: a "%lf" into real,
+// a "%d" into integer (read 64 bits wide).
+struct ScanField {
+  double* real;
+  long long* integer;
+};
+
+// A formatted read with scanf's rules for the directives "%lf", "%d", white
+// space (skips any white space, line ends included) and other characters
+// (must match the next input character). Numbers are decimal only: no inf,
+// nan or hexadecimal. Stops at the first mismatch, leaving later fields as
+// they were. Returns the number of fields assigned, or CONSOLE_END when the
+// input ended before the first conversion.
+int console_scan(const char* format, const ScanField* fields, int count);

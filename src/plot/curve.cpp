@@ -1,0 +1,45 @@
+#include "plot/curve.h"
+
+#include <cmath>
+
+#include "definition/function_source.h"
+#include "interaction/view.h"
+#include "platform/display.h"
+
+using Extended = long double;
+
+ColumnSample sample_column(int16_t px) {
+  // The x passed to the function is rounded to double; the row is computed in
+  // extended precision and rounded once.
+  const double x = static_cast<double>(px * Extended{view.xscale} + view.mX);
+  const FunctionAnswer f = function_value(x);
+  if (!f.defined) return {false, 0};
+  const double r = static_cast<double>((Extended{view.MY} - f.value) * view.yscale);
+  // The test is made before rounding, and fails for a NaN.
+  if (!(r >= 0 && r <= SCREEN_ROWS - 1)) return {false, 0};
+  return {true, static_cast<int16_t>(round_half_up(r))};
+}
+
+double round_half_up(double r) {
+  const double f = std::floor(r);
+  return r - f < 0.5 ? f : std::ceil(r);
+}
+
+// The first column of a run is plotted alone; every further column is joined
+// to the one before it, however far apart their rows are.
+void trace_curve() {
+  set_colour(CURVE_COLOUR);
+  bool pen_down = false;
+  for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
+    const ColumnSample s = sample_column(px);
+    if (!s.visible) {
+      pen_down = false;
+      continue;
+    }
+    if (!pen_down) {
+      move_to(px, s.py);
+      pen_down = true;
+    }
+    line_to(px, s.py);
+  }
+}

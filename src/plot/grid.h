@@ -1,0 +1,16 @@
+// The grid and its axes: a full-height line in every column that a multiple of
+// GX passes through, a full-width line in every row that a multiple of GY does.
+#pragma once
+
+#include <cstdint>
+
+constexpr int GRID_COLOUR = 1;     // blue: ordinary grid lines
+constexpr int Y_AXIS_COLOUR = 14;  // yellow: the vertical line where x = 0
+constexpr int X_AXIS_COLOUR = 4;   // red: the horizontal line where y = 0
+
+// 0 for no line in column px, else the colour of its line.
+int16_t grid_column_colour(int16_t px);
+// 0 for no line in row py, else the colour of its line.
+int16_t grid_row_colour(int16_t py);
+// Draws the columns' lines, then the rows', so rows show at every crossing.
+void draw_grid();

@@ -1,0 +1,114 @@
+#include "plot/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "definition/function_source.h"
+#include "interaction/main_loop.h"
+#include "interaction/view.h"
+#include "raster_picture.h"
+
+namespace {
+
+// "index:colour" for every column (or row) that has a grid line.
+std::string grid_columns() {
+  std::string lines;
+  for (int px = 0; px < SCREEN_COLUMNS; ++px)
+    if (int k = grid_column_colour(static_cast<int16_t>(px))) lines += std::to_string(px) + ":" + std::to_string(k) + " ";
+  return lines;
+}
+
+std::string grid_rows() {
+  std::string lines;
+  for (int py = 0; py < SCREEN_ROWS; ++py)
+    if (int k = grid_row_colour(static_cast<int16_t>(py))) lines += std::to_string(py) + ":" + std::to_string(k) + " ";
+  return lines;
+}
+
+void set_bounds(double mX, double MX, double mY, double MY) {
+  view.mX = mX, view.MX = MX, view.mY = mY, view.MY = MY;
+  update_scales();
+}
+
+}  // namespace
+
+TEST(grid, default_view_lines_and_axes) {
+  apply_default_view();
+  EXPECT_EQ(grid_columns(),
+            "0:1 32:1 64:1 96:1 128:1 160:1 192:1 224:1 256:1 288:1 319:14 351:1 383:1 415:1 447:1 479:1 "
+            "511:1 543:1 575:1 607:1 639:1 ");
+  EXPECT_EQ(grid_rows(),
+            "16:1 48:1 80:1 112:1 144:1 176:1 208:1 240:4 271:1 303:1 335:1 367:1 399:1 431:1 463:1 ");
+}
+
+TEST(grid, zero_on_an_interval_edge_is_an_ordinary_line) {
+  // One unit per pixel, shifted by half a pixel: zero falls exactly on the
+  // border of columns 0 and 1 and of rows 478 and 479, so no pixel holds it
+  // strictly inside and no axis is drawn.
+  set_bounds(-0.5, 638.5, -0.5, 478.5);
+  view.GX = view.GY = 1;
+  EXPECT_EQ(grid_column_colour(0), GRID_COLOUR);
+  EXPECT_EQ(grid_column_colour(1), GRID_COLOUR);
+  EXPECT_EQ(grid_row_colour(478), GRID_COLOUR);
+  EXPECT_EQ(grid_row_colour(479), GRID_COLOUR);
+  EXPECT_EQ(grid_columns().find(":14"), std::string::npos);
+  EXPECT_EQ(grid_rows().find(":4"), std::string::npos);
+  // Shifted by a quarter instead, zero is inside column 0: the axis.
+  set_bounds(-0.25, 638.75, -0.25, 478.75);
+  EXPECT_EQ(grid_column_colour(0), Y_AXIS_COLOUR);
+  EXPECT_EQ(grid_row_colour(479), X_AXIS_COLOUR);
+}
+
+TEST(grid, spacing_below_a_pixel_fills_the_screen_except_the_x_axis) {
+  set_test_function(nullptr);
+  reset_function_source();
+  apply_default_view();
+  view.grid_on = 1;
+  for (int i = 0; i < 5; ++i) apply_key_command('b');
+  redraw();
+  for (int py = 0; py < SCREEN_ROWS; ++py)
+    for (int px = 0; px < SCREEN_COLUMNS; ++px)
+      ASSERT_EQ(display.pixels[py][px], py == 240 ? X_AXIS_COLOUR : GRID_COLOUR) << px << "," << py;
+  apply_default_view();
+  view.grid_on = 1;
+  for (int i = 0; i < 4; ++i) apply_key_command('b');
+  EXPECT_EQ(grid_column_colour(1), 0);  // at 1/16 some columns still hold no line
+}
+
+TEST(grid, spacing_larger_than_the_view_shows_only_multiples_in_view) {
+  set_bounds(1, 3, 1, 3);  // zero is not in view
+  view.GX = view.GY = 100;
+  EXPECT_EQ(grid_columns(), "");
+  EXPECT_EQ(grid_rows(), "");
+  set_bounds(-1, 3, -3, 1);  // zero in view: the axes, and no other line
+  EXPECT_EQ(grid_columns(), "160:14 ");
+  EXPECT_EQ(grid_rows(), "359:4 ");
+}
+
+TEST(grid, drawn_over_the_curve_and_toggled_with_g) {
+  set_test_function(nullptr);
+  reset_function_source();
+  apply_default_view();
+  apply_key_command('g');
+  redraw();
+  // The parabola passes column 288 near row 31; the grid line covers it.
+  for (int py = 0; py < SCREEN_ROWS; ++py) ASSERT_EQ(display.pixels[py][288], py == 240 ? 4 : 1) << py;
+  EXPECT_EQ(display.pixels[240][319], X_AXIS_COLOUR);  // rows are drawn last
+  EXPECT_EQ(display.pixels[100][319], Y_AXIS_COLOUR);
+  apply_key_command('b');  // changes the spacing while off too
+  apply_key_command('g');
+  redraw();
+  EXPECT_EQ(view.GX, 0.5);
+  for (int py = 0; py < SCREEN_ROWS; ++py)
+    for (int px = 0; px < SCREEN_COLUMNS; ++px)
+      ASSERT_TRUE(display.pixels[py][px] == 0 || display.pixels[py][px] == 7);
+}
+
+TEST(grid, extreme_spacings_do_not_fail) {
+  apply_default_view();
+  for (double spacing : {0.0, 5e-324, 1e308, __builtin_inf(), -1.0, __builtin_nan("")}) {
+    view.GX = view.GY = spacing;
+    draw_grid();
+  }
+}
