@@ -16,7 +16,7 @@ FunctionAnswer flat(double) { return {true, 0}; }
 FunctionAnswer undefined(double) { return {false, 0}; }
 FunctionAnswer only_near_isolated_x(double x) { return {x > isolated_x - 0.01 && x < isolated_x + 0.01, 0}; }
 FunctionAnswer step(double x) { return {true, x < 0 ? 2.0 : -2.0}; }
-FunctionAnswer hill(double x) { return {true, 10 - x * x}; }
+FunctionAnswer hill(double x) { return {true, 8 - x * x / 10}; }
 FunctionAnswer at_top(double) { return {true, 7.5}; }
 FunctionAnswer not_a_number(double) { return {true, __builtin_nan("")}; }
 
@@ -92,16 +92,16 @@ TEST_F(curve, jump_is_joined_by_a_vertical_stroke) {
 
 TEST_F(curve, leaving_through_the_top_leaves_a_gap) {
   draw(hill);
-  // 10 - x*x is above the top for |x| < 1.58: those columns stay empty, and the
-  // last visible columns on either side are not joined towards the edge.
+  // 8 - x*x/10 is above the top for |x| < 2.24: those columns stay empty, and
+  // the last visible columns on either side are not joined towards the edge.
   int gap_start = -1, gap_end = -1;
   for (int px = 0; px < SCREEN_COLUMNS; ++px) {
     const bool empty = lit_rows(px).empty();
     if (empty && gap_start < 0) gap_start = px;
     if (empty) gap_end = px;
   }
-  EXPECT_GT(gap_start, 260);
-  EXPECT_LT(gap_end, 380);
+  EXPECT_EQ(gap_start, 249);
+  EXPECT_EQ(gap_end, 390);
   for (int px = gap_start; px <= gap_end; ++px) EXPECT_EQ(lit_rows(px), "") << px;
   EXPECT_EQ(lit_rows(gap_start - 1), std::to_string(sample_column(static_cast<int16_t>(gap_start - 1)).py));
 }

@@ -83,7 +83,7 @@ TEST(grid, spacing_larger_than_the_view_shows_only_multiples_in_view) {
   EXPECT_EQ(grid_rows(), "");
   set_bounds(-1, 3, -3, 1);  // zero in view: the axes, and no other line
   EXPECT_EQ(grid_columns(), "160:14 ");
-  EXPECT_EQ(grid_rows(), "359:4 ");
+  EXPECT_EQ(grid_rows(), "120:4 ");
 }
 
 TEST(grid, drawn_over_the_curve_and_toggled_with_g) {

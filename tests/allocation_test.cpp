@@ -1,0 +1,55 @@
+// A whole redraw allocates nothing: every global allocation in this binary is
+// counted while the example definition file is drawn with the grid on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "definition/function_source.h"
+#include "expr/functions.h"
+#include "interaction/main_loop.h"
+#include "interaction/view.h"
+#include "platform/display.h"
+
+namespace {
+long allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+TEST(allocation, whole_redraw_allocates_nothing) {
+  const auto dir = std::filesystem::temp_directory_path() / ("curvplot-alloc-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  FILE* f = std::fopen("curvplot.ini", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("-3.14159, 0\nsin(x)\n0,\nx^2\n", f);
+  std::fclose(f);
+  build_function_table();
+  reset_function_source();
+  apply_default_view();
+  view.grid_on = 1;
+  redraw();  // the first sample opens the file
+  const long before = allocations;
+  redraw();
+  apply_key_command(',');
+  redraw();
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_NE(display.pixels[240][0], 0);
+  reset_function_source();
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(dir);
+}
