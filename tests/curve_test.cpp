@@ -39,9 +39,13 @@ TEST_F(curve, default_parabola_columns_and_rows) {
     const ColumnSample s = sample_column(static_cast<int16_t>(px));
     SCOPED_TRACE(px);
     EXPECT_EQ(s.visible, px >= 233 && px <= 406);
-    if (px == 233 || px == 406) EXPECT_EQ(s.py, 5);
-    if (s.visible) EXPECT_EQ(s.py == 239, px >= 314 && px <= 325);
-    if (s.visible) EXPECT_LE(s.py, 239);
+    if (px == 233 || px == 406) {
+      EXPECT_EQ(s.py, 5);
+    }
+    if (s.visible) {
+      EXPECT_EQ(s.py == 239, px >= 314 && px <= 325);
+      EXPECT_LE(s.py, 239);
+    }
   }
   clear_screen();
   trace_curve();
@@ -77,8 +81,11 @@ TEST_F(curve, isolated_visible_column_is_one_pixel) {
   isolated_x = column_x(100);
   draw(only_near_isolated_x);
   EXPECT_EQ(raster_picture(99, 239, 3, 3), "...\n.7.\n...\n");
-  for (int px = 0; px < SCREEN_COLUMNS; ++px)
-    if (px != 100) ASSERT_EQ(lit_rows(px), "") << px;
+  for (int px = 0; px < SCREEN_COLUMNS; ++px) {
+    if (px != 100) {
+      ASSERT_EQ(lit_rows(px), "") << px;
+    }
+  }
 }
 
 TEST_F(curve, jump_is_joined_by_a_vertical_stroke) {

@@ -90,7 +90,9 @@ TEST_F(definition_file, pieces_of_fixture_files) {
       SCOPED_TRACE(p.x);
       const FunctionAnswer answer = scan_definition(file, p.x);
       EXPECT_EQ(answer.defined, p.defined);
-      if (p.defined && answer.defined) EXPECT_EQ(answer.value, p.value);
+      if (p.defined && answer.defined) {
+        EXPECT_EQ(answer.value, p.value);
+      }
     }
     close_text_file(file);
   }
