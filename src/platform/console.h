@@ -48,8 +48,8 @@ int console_read_char();
 // Where one conversion of console_scan stores its value: a "%lf" into real,
 // a "%d" into integer (read 64 bits wide).
 struct ScanField {
-  double* real;
-  long long* integer;
+  double* real = nullptr;
+  long long* integer = nullptr;
 };
 
 // A formatted read with scanf's rules for the directives "%lf", "%d", white

@@ -1,0 +1,234 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+constexpr double UNSET = 99;  // what a field holds when the read does not assign it
+
+struct Bounds {
+  double values[4] = {UNSET, UNSET, UNSET, UNSET};
+};
+
+int scan_bounds(Bounds& bounds) {
+  const ScanField fields[] = {{.real = &bounds.values[0]}, {.real = &bounds.values[1]},
+                              {.real = &bounds.values[2]}, {.real = &bounds.values[3]}};
+  return console_scan("%lf, %lf, %lf, %lf", fields, 4);
+}
+
+struct Grid {
+  long long on = 99;
+  double spacing[2] = {UNSET, UNSET};
+};
+
+int scan_grid(Grid& grid) {
+  const ScanField fields[] = {
+      {.integer = &grid.on}, {.real = &grid.spacing[0]}, {.real = &grid.spacing[1]}};
+  return console_scan("%d, %lf, %lf", fields, 3);
+}
+
+struct BoundsCase {
+  const char* input;
+  int result;
+  double values[4];
+};
+
+struct GridCase {
+  const char* input;
+  int result;
+  long long on;
+  double spacing[2];
+};
+
+// Puts text on standard input through a real pipe, whose write end is closed
+// at once, and gives the console standard input; the old input comes back after.
+struct StdinFromPipe {
+  int saved;
+  explicit StdinFromPipe(const std::string& text) : saved(dup(STDIN_FILENO)) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    console_use_text(nullptr);
+  }
+  ~StdinFromPipe() {
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    console_use_text(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST(console, scans_bounds_with_scanf_rules) {
+  const BoundsCase cases[] = {
+      {"1, 2, 3, 4", 4, {1, 2, 3, 4}},
+      {"1,2,3,4", 4, {1, 2, 3, 4}},                  // the blank matches no white space too
+      {"-1,\t 2,\n\n 3,  4", 4, {-1, 2, 3, 4}},      // the blank skips line ends as well
+      {"\n\n  \n5, 5, -5, -5", 4, {5, 5, -5, -5}},   // empty lines before the answer
+      {"1 2 3 4", 1, {1, UNSET, UNSET, UNSET}},      // the comma must come next
+      {"1 , 2, 3, 4", 1, {1, UNSET, UNSET, UNSET}},  // directly after the number
+      {"1e1, 2.5E-1, -1e+1, 25e-2", 4, {10, 0.25, -10, 0.25}},
+      {"+5, .5, 5., -.5", 4, {5, 0.5, 5, -0.5}},
+      {"007, 1.5e0003, 0.0, -0", 4, {7, 1500, 0, 0}},
+      {"1e-999, 1", 2, {0, 1, UNSET, UNSET}},        // too small: what it rounds to
+      {"1e999, 1", 0, {UNSET, UNSET, UNSET, UNSET}}, // too large for a double
+      {"-1e999, 1", 0, {UNSET, UNSET, UNSET, UNSET}},
+      {"inf, 5, -5, -5", 0, {UNSET, UNSET, UNSET, UNSET}},
+      {"5, nan, -5, -5", 1, {5, UNSET, UNSET, UNSET}},
+      {"5, 5, infinity, -5", 2, {5, 5, UNSET, UNSET}},
+      {"0x10, 5, -5, -5", 1, {0, UNSET, UNSET, UNSET}},  // 0, then x stops the reading
+      {"1e, 2, 3, 4", 1, {1, UNSET, UNSET, UNSET}},      // an exponent mark without digits
+      {"1e-, 2, 3, 4", 1, {1, UNSET, UNSET, UNSET}},     // is left unread
+      {"1.2.3, 4", 1, {1.2, UNSET, UNSET, UNSET}},
+      {"-, 2, 3, 4", 0, {UNSET, UNSET, UNSET, UNSET}},   // a sign alone
+      {"- 5, 2, 3, 4", 0, {UNSET, UNSET, UNSET, UNSET}},
+      {"., 2", 0, {UNSET, UNSET, UNSET, UNSET}},
+      {"1, 2, 3, 4, 5", 4, {1, 2, 3, 4}},
+      {"1, 2", 2, {1, 2, UNSET, UNSET}},                 // the end after a field
+      {"", CONSOLE_END, {UNSET, UNSET, UNSET, UNSET}},
+      {"  \n \n", CONSOLE_END, {UNSET, UNSET, UNSET, UNSET}},
+  };
+  for (const BoundsCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    console_use_text(c.input);
+    Bounds bounds;
+    EXPECT_EQ(scan_bounds(bounds), c.result);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bounds.values[i], c.values[i]) << "field " << i;
+  }
+}
+
+TEST(console, scans_grid_answer_with_wide_integer) {
+  const GridCase cases[] = {
+      {"1, 0.5, 0.5", 3, 1, {0.5, 0.5}},
+      {"7", 1, 7, {UNSET, UNSET}},
+      {"65536, 1, 1", 3, 65536, {1, 1}},
+      {"+3, 1, 1", 3, 3, {1, 1}},
+      {"-9223372036854775808, 1", 2, -9223372036854775807LL - 1, {1, UNSET}},
+      {"9223372036854775807, 1", 2, 9223372036854775807LL, {1, UNSET}},
+      {"9223372036854775808, 1", 0, 99, {UNSET, UNSET}},  // too large to read
+      {"99999999999999999999999, 1", 0, 99, {UNSET, UNSET}},
+      {"0000000000000000000000000001, 2", 2, 1, {2, UNSET}},
+      {"1.5, 2, 2", 1, 1, {UNSET, UNSET}},
+      {"1e3, 2, 2", 1, 1, {UNSET, UNSET}},
+      {"+, 2, 2", 0, 99, {UNSET, UNSET}},
+      {"x", 0, 99, {UNSET, UNSET}},
+      {"", CONSOLE_END, 99, {UNSET, UNSET}},
+  };
+  for (const GridCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    console_use_text(c.input);
+    Grid grid;
+    EXPECT_EQ(scan_grid(grid), c.result);
+    EXPECT_EQ(grid.on, c.on);
+    EXPECT_EQ(grid.spacing[0], c.spacing[0]);
+    EXPECT_EQ(grid.spacing[1], c.spacing[1]);
+  }
+}
+
+TEST(console, drop_discards_only_the_rest_of_the_current_line) {
+  console_use_text("yes\nnext\n\nafter empty\n");
+  console_drop_buffered_input();  // nothing read yet: nothing to drop
+  EXPECT_EQ(console_read_char(), 'y');
+  console_drop_buffered_input();
+  EXPECT_EQ(console_read_char(), 'n');
+  console_drop_buffered_input();
+  EXPECT_EQ(console_read_char(), '\n');  // an empty line is read whole
+  console_drop_buffered_input();         // so the line after it stays
+  EXPECT_EQ(console_read_char(), 'a');
+  console_drop_buffered_input();
+  EXPECT_EQ(console_read_char(), CONSOLE_END);
+}
+
+TEST(console, drop_after_a_formatted_read_leaves_the_next_answer) {
+  console_use_text("5, 5, -5, -5 and more\n1, 0.5, 0.5\n");
+  Bounds bounds;
+  EXPECT_EQ(scan_bounds(bounds), 4);
+  console_drop_buffered_input();
+  Grid grid;
+  EXPECT_EQ(scan_grid(grid), 3);
+  EXPECT_EQ(grid.spacing[1], 0.5);
+}
+
+TEST(console, lines_longer_than_the_buffer) {
+  const std::string blanks(3 * CONSOLE_BUFFER_SIZE + 7, ' ');
+  const std::string text = blanks + "5, 5, -5, -5\n" + "y" + blanks + "x\n" + "1, 2, 3\n";
+  console_use_text(text.c_str());
+  Bounds bounds;
+  EXPECT_EQ(scan_bounds(bounds), 4);
+  console_drop_buffered_input();
+  EXPECT_EQ(console_read_char(), 'y');
+  console_drop_buffered_input();  // reads on through the long line's end
+  Grid grid;
+  EXPECT_EQ(scan_grid(grid), 3);
+  EXPECT_EQ(grid.on, 1);
+}
+
+TEST(console, end_of_input_is_met_again_by_each_read) {
+  console_use_text("5, 5");
+  Bounds bounds;
+  EXPECT_EQ(scan_bounds(bounds), 2);
+  console_drop_buffered_input();
+  EXPECT_EQ(scan_bounds(bounds), CONSOLE_END);
+  EXPECT_EQ(console_read_char(), CONSOLE_END);
+  EXPECT_EQ(console_read_char(), CONSOLE_END);
+}
+
+TEST(console, bytes_may_hold_nul) {
+  const char bytes[] = {'5', ',', ' ', '\0', '\n'};
+  console_use_bytes(bytes, sizeof bytes);
+  Bounds bounds;
+  EXPECT_EQ(scan_bounds(bounds), 1);
+  EXPECT_EQ(bounds.values[0], 5);
+}
+
+// A pipe holds lines typed ahead all at once: none of them may be lost to
+// the reading of the one before.
+TEST(console, typed_ahead_lines_through_a_pipe) {
+  StdinFromPipe input("n\n5, 5, -5, -5\n1, 0.5, 0.5\n");
+  EXPECT_EQ(console_read_char(), 'n');
+  console_drop_buffered_input();
+  Bounds bounds;
+  EXPECT_EQ(scan_bounds(bounds), 4);
+  EXPECT_EQ(bounds.values[3], -5);
+  console_drop_buffered_input();
+  Grid grid;
+  EXPECT_EQ(scan_grid(grid), 3);
+  EXPECT_EQ(grid.spacing[0], 0.5);
+  console_drop_buffered_input();
+  EXPECT_EQ(console_read_char(), CONSOLE_END);
+}
+
+// A terminal hands over one line per read; the lines typed ahead wait in it.
+TEST(console, typed_ahead_lines_at_a_terminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const std::string typed = "yes\n5, 5, -5, -5\n1, 0.5, 0.5\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  const int saved = dup(STDIN_FILENO);
+  dup2(terminal, STDIN_FILENO);
+  console_use_text(nullptr);
+  EXPECT_EQ(console_read_char(), 'y');
+  console_drop_buffered_input();
+  Bounds bounds;
+  EXPECT_EQ(scan_bounds(bounds), 4);
+  console_drop_buffered_input();
+  Grid grid;
+  EXPECT_EQ(scan_grid(grid), 3);
+  EXPECT_EQ(grid.spacing[1], 0.5);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(terminal);
+  close(master);
+  console_use_text(nullptr);
+}
