@@ -35,3 +35,7 @@ OpResult call_function(std::string_view name, const double* args);
 // function of that position applied to its one argument.
 int function_position(const char* name, int length);
 OpResult apply_function(int position, double argument);
+
+// The position of the nameless entry "(", which every plain parenthesis calls,
+// or -1; found once when the table is built.
+int parenthesis_position();

@@ -1,0 +1,142 @@
+// Number literals: the state machine that finds where a literal ends, and its
+// conversion in the C locale, with an exact fast path for short decimals.
+#include "expr/number.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace {
+
+constexpr uint64_t LARGEST_EXACT_MANTISSA = uint64_t{1} << 53;
+constexpr int MANTISSA_DIGITS = 19;  // any 19 decimal digits fit in 64 bits
+constexpr int EXPONENT_CEILING = 100000;
+
+// Powers of ten that a double holds exactly.
+constexpr double EXACT_POWERS_OF_TEN[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+constexpr int LARGEST_EXACT_POWER = 22;
+
+bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+// The token's digits, point and exponent put aside, read as one integer; it is
+// exact while there are at most 19 digits, and is then scaled by 10^scale.
+struct Digits {
+  uint64_t mantissa = 0;
+  int count = 0;
+  int scale = 0;
+};
+
+// Reads a run of digits from text[j] into `digits`; returns the position after
+// it. `scale_step` is -1 after the point, where each digit is a tenth.
+int read_digits(const char* text, int j, Digits& digits, int scale_step) {
+  uint64_t mantissa = digits.mantissa;
+  const int from = j;
+  for (; is_digit(text[j]); ++j) mantissa = mantissa * 10 + static_cast<uint64_t>(text[j] - '0');
+  digits.mantissa = mantissa;  // meaningful only while count stays within 19
+  digits.count += j - from;
+  digits.scale += scale_step * (j - from);
+  return j;
+}
+
+// The exponent's digits from text[j], saturated far beyond any double's range.
+int read_exponent(const char* text, int j, int& exponent) {
+  for (; is_digit(text[j]); ++j)
+    if (exponent < EXPONENT_CEILING) exponent = exponent * 10 + (text[j] - '0');
+  return j;
+}
+
+// The standard "%lf" conversion of the token, in the C locale whatever the
+// process locale is: an overflow gives an infinity, an underflow zero or a
+// denormal. False when the conversion cannot run.
+[[gnu::noinline, gnu::cold]] bool convert_in_c_locale(const char* token, int length, double& value) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  if (c_locale == static_cast<locale_t>(0)) return false;
+  char buffer[NUMBER_TOKEN_CAPACITY + 1];
+  std::memcpy(buffer, token, static_cast<size_t>(length));
+  buffer[length] = '\0';
+  value = strtod_l(buffer, nullptr, c_locale);
+  return true;
+}
+
+// The token's value. Short decimals take Clinger's exact case: a mantissa of at
+// most 2^53 and a power of ten of at most 22 are both exact doubles, so one
+// rounded multiplication or division gives the correctly rounded value, the
+// same double as the full conversion.
+ScanStep convert_token(const char* text, int start, int end, const Digits& digits,
+                       bool negative, int exponent) {
+  if (digits.count <= MANTISSA_DIGITS) {
+    const int power = exponent + digits.scale;
+    const double mantissa = static_cast<double>(digits.mantissa);
+    if (digits.mantissa == 0) return {EVAL_OK, end, negative ? -0.0 : 0.0};
+    if (digits.mantissa <= LARGEST_EXACT_MANTISSA && power >= -LARGEST_EXACT_POWER &&
+        power <= LARGEST_EXACT_POWER) {
+      const double magnitude = power >= 0 ? mantissa * EXACT_POWERS_OF_TEN[power]
+                                          : mantissa / EXACT_POWERS_OF_TEN[-power];
+      return {EVAL_OK, end, negative ? -magnitude : magnitude};
+    }
+  }
+  double value = 0;
+  if (!convert_in_c_locale(text + start, end - start + 1, value)) return {EVAL_BAD_NUMBER, 0, 0};
+  return {EVAL_OK, end, value};
+}
+
+}  // namespace
+
+int start_error(const char* text, int start) {
+  if (text == nullptr || start < 0) return 0;
+  const size_t length = strnlen(text, MAX_TEXT_LENGTH + 1);
+  if (length > MAX_TEXT_LENGTH) return MAX_TEXT_LENGTH;
+  if (static_cast<size_t>(start) > length) return start;
+  return EVAL_OK;
+}
+
+EvalResult to_eval_result(ScanStep step) {
+  return {static_cast<int16_t>(step.status), step.value, static_cast<int16_t>(step.end)};
+}
+
+// The literal grammar, one state a branch:
+//   [ "-" ] digits [ "." digits ] | "." digits,  then optionally  ("e"|"E") [ "-" ] digits.
+// A minus, a point or an e that is not followed as the grammar needs is a
+// syntax error at the character that breaks it; anything else ends the token.
+ScanStep scan_number_from(const char* text, int start) {
+  int j = start;
+  bool negative = false;
+  Digits digits;
+  if (text[j] == '-') {
+    negative = true;
+    ++j;
+    if (!is_digit(text[j])) return {j, 0, 0};
+  }
+  if (is_digit(text[j])) {
+    j = read_digits(text, j, digits, 0);
+  } else if (text[j] != '.') {
+    return {j, 0, 0};
+  }
+  if (text[j] == '.') {
+    ++j;
+    if (!is_digit(text[j])) return {j, 0, 0};
+    j = read_digits(text, j, digits, -1);
+  }
+  int exponent = 0;
+  if (text[j] == 'e' || text[j] == 'E') {
+    ++j;
+    const bool exponent_negative = text[j] == '-';
+    if (exponent_negative) ++j;
+    if (!is_digit(text[j])) return {j, 0, 0};
+    j = read_exponent(text, j, exponent);
+    if (exponent_negative) exponent = -exponent;
+  }
+  const int end = j - 1;
+  if (end - start > NUMBER_TOKEN_CAPACITY - 1) return {EVAL_BAD_NUMBER, 0, 0};
+  return convert_token(text, start, end, digits, negative, exponent);
+}
+
+EvalResult scan_number(const char* text, int16_t start) {
+  const int error = start_error(text, start);
+  if (error != EVAL_OK) return {static_cast<int16_t>(error), 0, 0};
+  return to_eval_result(scan_number_from(text, start));
+}
