@@ -19,7 +19,8 @@ double value_or(const char* text, int first, int last, double fallback) {
 
 // The bounds are separated by the first comma; a bound that is empty or fails
 // leaves its end open. A line that holds a lower-case x anywhere, even inside
-// a name such as exp(, never matches.
+// a name such as exp(, never matches. The upper bound is not evaluated when
+// the lower one already excludes x: its value could not change the answer.
 bool range_line_matches(TextFile& file, double x) {
   char line[RANGE_LINE_CAPACITY];
   if (read_text_line(file, line, RANGE_LINE_CAPACITY) < 0) return false;
@@ -27,9 +28,8 @@ bool range_line_matches(TextFile& file, double x) {
   if (std::memchr(line, 'x', n) != nullptr) return false;
   const char* comma = static_cast<const char*>(std::memchr(line, ',', n));
   const int i = comma != nullptr ? static_cast<int>(comma - line) : n;
-  const double lo = value_or(line, 0, i - 1, -OPEN_BOUND);
-  const double hi = value_or(line, i + 1, n - 1, OPEN_BOUND);
-  return lo < x && x < hi;
+  if (!(value_or(line, 0, i - 1, -OPEN_BOUND) < x)) return false;
+  return x < value_or(line, i + 1, n - 1, OPEN_BOUND);
 }
 
 double expression_line_value(TextFile& file, double x) {
