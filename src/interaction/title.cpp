@@ -1,0 +1,116 @@
+#include "interaction/title.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr const char* MINUS_SIGN = "\u2212";
+constexpr int NUMBER_SIZE = 64;
+constexpr int MAX_SIGNIFICANT_DIGITS = 17;
+
+// A text being built in a caller's buffer; what does not fit is dropped
+// whole, so a character of several UTF-8 bytes is never cut in half.
+struct TitleText {
+  char* out;
+  size_t size;
+  size_t length;
+  bool full;  // something did not fit; nothing more is added
+};
+
+TitleText start_text(char* out, size_t size) {
+  if (size > 0) out[0] = '\0';
+  return {out, size, 0, size == 0};
+}
+
+// Appends the bytes of one piece, or as many whole UTF-8 characters of it as fit.
+void append(TitleText& text, const char* piece) {
+  if (text.full) return;
+  size_t count = std::strlen(piece);
+  if (text.length + count + 1 > text.size) {
+    count = text.size - 1 - text.length;
+    while (count > 0 && (static_cast<unsigned char>(piece[count]) & 0xC0) == 0x80) --count;
+    text.full = true;
+  }
+  std::memcpy(text.out + text.length, piece, count);
+  text.length += count;
+  text.out[text.length] = '\0';
+}
+
+// Appends number text, written with '-' by the conversion, with the minus sign
+// of typeset text instead.
+void append_number_text(TitleText& text, const char* number) {
+  for (const char* c = number; *c != '\0'; ++c) {
+    const char single[2] = {*c, '\0'};
+    append(text, *c == '-' ? MINUS_SIGN : single);
+  }
+}
+
+// The shortest text that reads back as exactly value.
+void append_exact(TitleText& text, double value) {
+  char number[NUMBER_SIZE];
+  const auto end = std::to_chars(number, number + NUMBER_SIZE - 1, value).ptr;
+  *end = '\0';
+  append_number_text(text, number);
+}
+
+// value to as many digits as pixels of width step tell apart: the last digit
+// shown is the first one smaller than step. A value smaller than that digit
+// rounds to 0 or to the digit itself.
+void append_to_step(TitleText& text, double value, double step) {
+  if (!std::isfinite(value) || !std::isfinite(step) || !(step > 0)) {
+    append_exact(text, value);
+    return;
+  }
+  const int step_digit = static_cast<int>(std::floor(std::log10(step)));
+  const int lead_digit = value == 0 ? step_digit - 1 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  const int significant = lead_digit - step_digit + 1;
+  if (significant < 1) {
+    const double digit = std::pow(10.0, step_digit);
+    append_exact(text, std::fabs(value) < digit / 2 ? 0.0 : std::copysign(digit, value));
+    return;
+  }
+  const int precision = significant < MAX_SIGNIFICANT_DIGITS ? significant : MAX_SIGNIFICANT_DIGITS;
+  char number[NUMBER_SIZE];
+  const auto end = std::to_chars(number, number + NUMBER_SIZE - 1, value, std::chars_format::general, precision).ptr;
+  *end = '\0';
+  append_number_text(text, number);
+}
+
+// "curvplot — x mX … MX, y mY … MY, grid GX × GY on|off".
+void append_view(TitleText& text, const View& view) {
+  append(text, "curvplot \u2014 x ");
+  append_exact(text, view.mX);
+  append(text, " \u2026 ");
+  append_exact(text, view.MX);
+  append(text, ", y ");
+  append_exact(text, view.mY);
+  append(text, " \u2026 ");
+  append_exact(text, view.MY);
+  append(text, ", grid ");
+  append_exact(text, view.GX);
+  append(text, " \u00d7 ");
+  append_exact(text, view.GY);
+  append(text, view.grid_on != 0 ? " on" : " off");
+}
+
+}  // namespace
+
+void format_view_title(const View& view, char* out, size_t size) {
+  TitleText text = start_text(out, size);
+  append_view(text, view);
+}
+
+// The plane point of a pixel by the View's mapping, with the extended
+// intermediates the plotting formulas use; each shown to a pixel's width.
+void format_cursor_title(const View& view, int px, int py, char* out, size_t size) {
+  TitleText text = start_text(out, size);
+  append_view(text, view);
+  const double x = static_cast<double>(view.mX + static_cast<long double>(px) * view.xscale);
+  const double y = static_cast<double>(view.MY - static_cast<long double>(py) / view.yscale);
+  append(text, " \u2014 x = ");
+  append_to_step(text, x, view.xscale);
+  append(text, ", y = ");
+  append_to_step(text, y, 1 / view.yscale);
+}

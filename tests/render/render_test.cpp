@@ -1,0 +1,252 @@
+// curvplot-render as a program: the PNG it writes, decoded, must hold the
+// core's raster for the same keys and answers, pixel for pixel, through the
+// exact VGA colours; bad arguments and unwritable outputs end with status 2.
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interaction/headless.h"
+#include "platform/display.h"
+#include "platform/palette.h"
+
+extern char** environ;
+
+namespace {
+
+// A decoded PNG: its size, palette and colour indices (empty when not a
+// readable 8-bit palette image).
+struct DecodedPng {
+  int width = 0, height = 0;
+  std::vector<png_color> palette;
+  std::vector<png_byte> indices;
+  std::string error;
+};
+
+[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+
+DecodedPng decode_png(const std::string& path) {
+  DecodedPng image;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    image.error = "cannot open " + path;
+    return image;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &image.error, on_png_error, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    image.indices.clear();
+    return image;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8)
+    png_error(png, "not an 8-bit palette image");
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  png_colorp palette = nullptr;
+  int entries = 0;
+  png_get_PLTE(png, info, &palette, &entries);
+  image.palette.assign(palette, palette + entries);
+  image.indices.resize(static_cast<size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y) rows.push_back(&image.indices[static_cast<size_t>(y) * image.width]);
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return image;
+}
+
+// What a run of the program left: its exit status and standard error.
+struct ProgramRun {
+  int status;
+  std::string output_text;
+  std::string error_text;
+};
+
+std::string file_text(const char* path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs curvplot-render with arguments in the current directory.
+ProgramRun run_render(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(CURVPLOT_RENDER)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, CURVPLOT_RENDER, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {-1, "", "cannot start " CURVPLOT_RENDER};
+  int wait_status = 0;
+  waitpid(pid, &wait_status, 0);
+  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, file_text("stdout.txt"), file_text("stderr.txt")};
+}
+
+// Each test runs in a fresh directory of its own, where curvplot-render and
+// the core both look for "curvplot.ini".
+class render : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/curvplot-render-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous_), 0);
+    std::filesystem::remove_all(directory_);
+  }
+  static void write_definition_file(const char* text) { std::ofstream("curvplot.ini") << text; }
+
+ private:
+  std::string directory_;
+  char previous_[4096];
+};
+
+// Runs the core for codes and answers, then the program for its escaped
+// arguments, and compares the decoded picture with the raster at scale.
+void expect_same_picture(const std::vector<int>& codes, const char* answers, const std::vector<std::string>& arguments,
+                         int scale) {
+  run_headless(codes.data(), static_cast<int>(codes.size()), answers);
+  std::vector<std::string> with_output = arguments;
+  with_output.insert(with_output.end(), {"-o", "picture.png"});
+  const ProgramRun run = run_render(with_output);
+  ASSERT_EQ(run.status, 0) << run.error_text;
+  const DecodedPng image = decode_png("picture.png");
+  ASSERT_EQ(image.error, "");
+  ASSERT_EQ(image.width, SCREEN_COLUMNS * scale);
+  ASSERT_EQ(image.height, SCREEN_ROWS * scale);
+  ASSERT_EQ(image.palette.size(), static_cast<size_t>(PALETTE_SIZE));
+  int mismatches = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const int expected = display.pixels[y / scale][x / scale];
+      const int found = image.indices[static_cast<size_t>(y) * image.width + x];
+      if (found != expected && mismatches++ < 5)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << found << ", the raster has " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+const char* const EXAMPLE_DEFINITION = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
+
+}  // namespace
+
+TEST_F(render, default_output_has_the_exact_vga_colours) {
+  ASSERT_EQ(run_render({}).status, 0);
+  const DecodedPng image = decode_png("curvplot.png");
+  ASSERT_EQ(image.palette.size(), static_cast<size_t>(PALETTE_SIZE));
+  const int checked[][4] = {{0, 0, 0, 0}, {1, 0, 0, 170}, {4, 170, 0, 0}, {7, 170, 170, 170}, {14, 255, 255, 85},
+                            {6, 170, 85, 0}, {15, 255, 255, 255}};
+  for (const auto& [index, red, green, blue] : checked) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(image.palette[index].red, red);
+    EXPECT_EQ(image.palette[index].green, green);
+    EXPECT_EQ(image.palette[index].blue, blue);
+  }
+  for (int i = 0; i < PALETTE_SIZE; ++i) {
+    EXPECT_EQ(image.palette[i].red, VGA_PALETTE_RGB[i].red);
+    EXPECT_EQ(image.palette[i].green, VGA_PALETTE_RGB[i].green);
+    EXPECT_EQ(image.palette[i].blue, VGA_PALETTE_RGB[i].blue);
+  }
+}
+
+TEST_F(render, picture_is_the_cores_raster_for_the_same_keys_and_answers) {
+  struct Row {
+    const char* name;
+    std::vector<int> codes;
+    const char* answers;  // as run_headless takes them; null: the defaults
+    std::vector<std::string> arguments;
+  } rows[] = {
+      {"defaults", {}, nullptr, {}},
+      {"zoom, pan and grid", {'.', 'a', 'w', 'g', 'b'}, nullptr, {"--keys", ".awgb"}},
+      {"upper case and escapes", {'G', '\\', 0, 71, 27, 'g'}, nullptr, {"--keys", "G\\\\\\x00\\x47\\eg"}},
+      {"answered bounds and grid", {','}, "5, 5, -5, -5\n1, 0.5, 0.5\n",
+       {"--answers", "5, 5, -5, -5\\n1, 0.5, 0.5\\n", "--keys", ","}},
+      {"answers that leave the defaults", {'g'}, "n\n1 2 3 4\n7\n", {"--answers", "n\\n1 2 3 4\\n7\\n", "--keys", "g"}},
+      {"answer y given explicitly", {'x'}, "y\n", {"--answers", "y\\n", "--keys", "x"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    expect_same_picture(row.codes, row.answers, row.arguments, 1);
+  }
+}
+
+TEST_F(render, definition_file_of_the_current_directory_is_plotted) {
+  write_definition_file(EXAMPLE_DEFINITION);
+  expect_same_picture({'g'}, nullptr, {"--keys", "g"}, 1);
+  // At x = -0.52 (column 303) the curve is sin's -0.5 near row 255, not the
+  // parabola's 0.27 near row 231.
+  std::vector<int> curve_rows;
+  for (int y = 0; y < SCREEN_ROWS; ++y)
+    if (display.pixels[y][303] == 7) curve_rows.push_back(y);
+  ASSERT_FALSE(curve_rows.empty());
+  EXPECT_GE(curve_rows.front(), 250);
+  EXPECT_LE(curve_rows.back(), 259);
+}
+
+TEST_F(render, scale_enlarges_every_pixel_to_a_square) {
+  write_definition_file(EXAMPLE_DEFINITION);
+  expect_same_picture({'g', '.'}, nullptr, {"--keys", "g.", "--scale", "3"}, 3);
+}
+
+TEST_F(render, unwritable_output_ends_with_status_2_and_says_why) {
+  for (const char* path : {"no-such-directory/picture.png", "."}) {
+    SCOPED_TRACE(path);
+    const ProgramRun run = run_render({"-o", path});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.error_text.find(std::string("cannot write ") + path), std::string::npos) << run.error_text;
+  }
+}
+
+TEST_F(render, bad_arguments_end_with_status_2_and_a_message) {
+  const std::vector<std::string> rows[] = {
+      {"--bogus"},         {"picture.png"},       {"--keys"},           {"-o"},
+      {"-o", ""},          {"--keys", "\\q"},     {"--keys", "a\\"},    {"--keys", "\\x4"},
+      {"--keys", "\\xg0"}, {"--answers", "\\x00"}, {"--scale", "0"},     {"--scale", "17"},
+      {"--scale", "2x"},   {"--scale", ""},       {"--scale", "-1"},    {"--scale", "99999999999999999999"},
+  };
+  for (const std::vector<std::string>& arguments : rows) {
+    std::string joined;
+    for (const std::string& argument : arguments) joined += "'" + argument + "' ";
+    SCOPED_TRACE(joined);
+    const ProgramRun run = run_render(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.error_text.find("curvplot-render: "), std::string::npos) << run.error_text;
+    EXPECT_NE(access("curvplot.png", F_OK), 0) << "a picture was written";
+  }
+}
+
+TEST_F(render, help_shows_the_usage_and_writes_nothing) {
+  const ProgramRun run = run_render({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output_text.find("usage: curvplot-render [--keys KEYS] [--answers TEXT] [--scale N] [-o FILE]"),
+            std::string::npos);
+  EXPECT_NE(access("curvplot.png", F_OK), 0);
+}

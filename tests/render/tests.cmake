@@ -1,0 +1,10 @@
+# curvplot-render's own test: runs the built program and compares the PNG it
+# writes with the core's raster for the same keys and answers.
+if(TARGET curvplot-render)
+  find_package(PNG REQUIRED)
+  add_executable(curvplot_render_test ${CMAKE_CURRENT_LIST_DIR}/render_test.cpp)
+  target_link_libraries(curvplot_render_test PRIVATE curvplot_core PNG::PNG GTest::gtest_main)
+  target_compile_definitions(curvplot_render_test PRIVATE CURVPLOT_RENDER="$<TARGET_FILE:curvplot-render>")
+  add_dependencies(curvplot_render_test curvplot-render)
+  gtest_discover_tests(curvplot_render_test DISCOVERY_TIMEOUT 30)
+endif()

@@ -1,0 +1,117 @@
+#include "interaction/title.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+View make_view(double mX, double MX, double mY, double MY, int grid_on = 0, double GX = 1, double GY = 1) {
+  View view{mX, mY, MX, MY, (MX - mX) / 639, 479 / (MY - mY), static_cast<int16_t>(grid_on), GX, GY};
+  return view;
+}
+
+std::string view_title(const View& view) {
+  char text[256];
+  format_view_title(view, text, sizeof text);
+  return text;
+}
+
+std::string cursor_title(const View& view, int px, int py) {
+  char text[256];
+  format_cursor_title(view, px, py, text, sizeof text);
+  return text;
+}
+
+// The number that follows label in a title, with its typeset minus read back.
+double number_after(const std::string& title, const std::string& label) {
+  std::string number = title.substr(title.rfind(label) + label.size());
+  for (size_t at; (at = number.find("\u2212")) != std::string::npos;) number.replace(at, 3, "-");
+  return std::strtod(number.c_str(), nullptr);
+}
+
+bool is_whole_utf8(const char* text) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0;) {
+    const int length = *c < 0x80 ? 1 : *c >= 0xF0 ? 4 : *c >= 0xE0 ? 3 : 2;
+    for (int i = 1; i < length; ++i)
+      if ((c[i] & 0xC0) != 0x80) return false;
+    c += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(title, view_read_out_prints_each_number_in_its_shortest_exact_form) {
+  struct Row {
+    View view;
+    const char* expected;
+  } rows[] = {
+      {make_view(-10, 10, -7.5, 7.5), "curvplot \u2014 x \u221210 \u2026 10, y \u22127.5 \u2026 7.5, grid 1 \u00d7 1 off"},
+      {make_view(-5, 5, -5, 5, 1, 0.5, 0.5), "curvplot \u2014 x \u22125 \u2026 5, y \u22125 \u2026 5, grid 0.5 \u00d7 0.5 on"},
+      {make_view(0.1 + 0.2, 1e300, -1e-5, 0, 1, 1.0 / 3, 4096),
+       "curvplot \u2014 x 0.30000000000000004 \u2026 1e+300, y \u22121e\u221205 \u2026 0, grid 0.3333333333333333 "
+       "\u00d7 4096 on"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(view_title(row.view), row.expected);
+  }
+}
+
+TEST(title, cursor_read_out_follows_the_view_with_the_point_to_a_pixel) {
+  const View standard = make_view(-10, 10, -7.5, 7.5);
+  const std::string prefix = view_title(standard) + " \u2014 ";
+  struct Row {
+    int px, py;
+    const char* expected;
+  } rows[] = {
+      {0, 0, "x = \u221210, y = 7.5"},
+      {639, 479, "x = 10, y = \u22127.5"},
+      {360, 240, "x = 1.27, y = \u22120.02"},  // 1.2676..., -0.01566...
+      {320, 200, "x = 0.02, y = 1.24"},        // 0.01564..., 1.2369...
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected);
+    EXPECT_EQ(cursor_title(standard, row.px, row.py), prefix + row.expected);
+  }
+}
+
+TEST(title, cursor_coordinates_read_back_within_a_pixel_at_any_scale) {
+  const View views[] = {
+      make_view(-10, 10, -7.5, 7.5),
+      make_view(1e6, 1e6 + 1e-3, -2e-9, 3e-9),
+      make_view(-3e200, 5e200, 12345.678, 12345.679),
+      make_view(-0.001, 0.002, -700, 900),
+  };
+  for (const View& view : views) {
+    for (int px = 0; px < 640; px += 71) {
+      const int py = (px * 3) % 480;
+      const std::string title = cursor_title(view, px, py);
+      SCOPED_TRACE(title);
+      const double x = view.mX + px * view.xscale, y = view.MY - py / view.yscale;
+      EXPECT_LE(std::abs(number_after(title, "x = ") - x), view.xscale);
+      EXPECT_LE(std::abs(number_after(title, "y = ") - y), 1 / view.yscale);
+    }
+  }
+}
+
+TEST(title, truncation_keeps_whole_characters_and_a_terminator) {
+  const View view = make_view(-10, 10, -7.5, 7.5);
+  const std::string full = cursor_title(view, 360, 240);
+  for (size_t size = 1; size <= full.size() + 1; ++size) {
+    char text[256];
+    std::memset(text, 'z', sizeof text);
+    format_cursor_title(view, 360, 240, text, size);
+    SCOPED_TRACE(size);
+    ASSERT_LT(std::strlen(text), size);
+    EXPECT_TRUE(is_whole_utf8(text));
+    EXPECT_EQ(full.compare(0, std::strlen(text), text), 0);
+    EXPECT_EQ(text[size], 'z');
+  }
+  char untouched = 'z';
+  format_view_title(view, &untouched, 0);
+  EXPECT_EQ(untouched, 'z');
+}
