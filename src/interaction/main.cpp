@@ -1,0 +1,35 @@
+// The plotter's entry point: the start-up and key loop over the SDL window.
+#include <csignal>
+#include <cstdlib>
+
+#include "interaction/main_loop.h"
+#include "interaction/title.h"
+#include "interaction/view.h"
+#include "platform/sdl_window.h"
+
+namespace {
+
+// The window's title: the view and grid, and the point under the pointer.
+void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
+  if (on_picture) {
+    format_cursor_title(view, px, py, out, size);
+  } else {
+    format_view_title(view, out, size);
+  }
+}
+
+// Ends the program the way the system's break key ends a console program:
+// killed by SIGINT, with nothing of the program running afterwards.
+[[noreturn]] void end_by_break() {
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+  std::_Exit(BREAK_STATUS);  // only if SIGINT could not end the process
+}
+
+}  // namespace
+
+int main() {
+  const int status = main_loop(sdl_window_platform(read_out_view));
+  if (status == BREAK_STATUS) end_by_break();
+  return status;
+}

@@ -1,0 +1,379 @@
+#include "platform/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/display.h"
+#include "platform/palette.h"
+
+namespace {
+
+struct WindowCloser {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct SurfaceFreer {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// Room for the codes of one event: a text event holds at most 31 characters.
+constexpr int KEY_QUEUE_SIZE = 32;
+constexpr int TITLE_SIZE = 256;
+
+// Where the raster lands in the window: the largest whole-number enlargement
+// that fits (at least 1), centred.
+struct Placement {
+  int x, y;   // window position of raster pixel (0, 0)
+  int scale;  // window pixels per raster pixel, each way
+};
+
+// The window and what the key read keeps between calls.
+struct SdlWindow {
+  std::unique_ptr<SDL_Window, WindowCloser> window;
+  std::unique_ptr<SDL_Surface, SurfaceFreer> raster;     // the raster's pixels seen as an 8-bit surface
+  std::unique_ptr<SDL_Surface, SurfaceFreer> converted;  // the raster in the window's pixel format, for scaling
+  bool frame_stale;            // the window does not show the current raster
+  bool drop_next_text;         // the text event of an Alt key is still to come
+  bool pointer_on_picture;     // the pointer is over the raster
+  int pointer_x, pointer_y;    // raster pixel under the pointer, when on the picture
+  int queue[KEY_QUEUE_SIZE];   // codes translated and not yet read
+  int queue_head, queue_size;
+  char title[TITLE_SIZE];      // the title last shown
+  ReadOut read_out;            // formats the title from the view and the pointer
+};
+
+SdlWindow sdl;
+
+// The standard VGA default palette, 6-bit values scaled by 255/63.
+// The VGA palette in SDL's form.
+void load_vga_palette(SDL_Palette* palette) {
+  SDL_Color colours[PALETTE_SIZE];
+  for (int i = 0; i < PALETTE_SIZE; ++i)
+    colours[i] = {VGA_PALETTE_RGB[i].red, VGA_PALETTE_RGB[i].green, VGA_PALETTE_RGB[i].blue, 255};
+  SDL_SetPaletteColors(palette, colours, 0, PALETTE_SIZE);
+}
+
+// ---- Presenting ----------------------------------------------------------
+
+Placement place_picture(int width, int height) {
+  const int scale = std::max(1, std::min(width / SCREEN_COLUMNS, height / SCREEN_ROWS));
+  return {(width - SCREEN_COLUMNS * scale) / 2, (height - SCREEN_ROWS * scale) / 2, scale};
+}
+
+// A copy of the raster in the target's pixel format, for the scaling blit,
+// which needs source and target alike; null when it cannot be made.
+SDL_Surface* raster_in_format_of(const SDL_Surface* target) {
+  SDL_Surface* copy = sdl.converted.get();
+  if (copy == nullptr || copy->format->format != target->format->format) {
+    sdl.converted.reset(SDL_CreateRGBSurfaceWithFormat(0, SCREEN_COLUMNS, SCREEN_ROWS, 0,
+                                                       target->format->format));
+    copy = sdl.converted.get();
+    if (copy == nullptr) return nullptr;
+  }
+  SDL_BlitSurface(sdl.raster.get(), nullptr, copy, nullptr);
+  return copy;
+}
+
+// Puts the raster on the screen, enlarged nearest-neighbour and centred, the
+// rest of the window black.
+void present_frame() {
+  SDL_Surface* target = SDL_GetWindowSurface(sdl.window.get());
+  if (target == nullptr) return;
+  const Placement at = place_picture(target->w, target->h);
+  SDL_Rect where = {at.x, at.y, SCREEN_COLUMNS * at.scale, SCREEN_ROWS * at.scale};
+  if (where.x > 0 || where.y > 0) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  if (at.scale == 1) {
+    SDL_BlitSurface(sdl.raster.get(), nullptr, target, &where);
+  } else if (SDL_Surface* copy = raster_in_format_of(target)) {
+    SDL_BlitScaled(copy, nullptr, target, &where);
+  }
+  SDL_UpdateWindowSurface(sdl.window.get());
+  sdl.frame_stale = false;
+}
+
+// ---- The title -----------------------------------------------------------
+
+void show_title_text(const char* text) {
+  if (std::strncmp(sdl.title, text, TITLE_SIZE) == 0) return;
+  std::strncpy(sdl.title, text, TITLE_SIZE - 1);
+  sdl.title[TITLE_SIZE - 1] = '\0';
+  // Xlib writes the UTF-8 title (_NET_WM_NAME) only when the character type
+  // of the C library's locale is UTF-8; the program otherwise keeps the C locale.
+  const char* previous = std::setlocale(LC_CTYPE, nullptr);
+  char kept[64] = "C";
+  if (previous != nullptr && std::strlen(previous) < sizeof kept) std::strcpy(kept, previous);
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  SDL_SetWindowTitle(sdl.window.get(), sdl.title);
+  std::setlocale(LC_CTYPE, kept);
+}
+
+// The view's read-out, with the coordinates under the pointer when it is over
+// the picture.
+void show_read_out() {
+  if (sdl.read_out == nullptr) return;
+  char text[TITLE_SIZE];
+  sdl.read_out(sdl.pointer_on_picture, sdl.pointer_x, sdl.pointer_y, text, sizeof text);
+  show_title_text(text);
+}
+
+// Follows the pointer from window coordinates to the raster pixel under it.
+void track_pointer(int window_x, int window_y) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdl.window.get(), &width, &height);
+  const Placement at = place_picture(width, height);
+  const int dx = window_x - at.x, dy = window_y - at.y;
+  sdl.pointer_on_picture =
+      dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
+  sdl.pointer_x = sdl.pointer_on_picture ? dx / at.scale : 0;
+  sdl.pointer_y = sdl.pointer_on_picture ? dy / at.scale : 0;
+  show_read_out();
+}
+
+// ---- Key codes -----------------------------------------------------------
+
+void push_code(int code) {
+  if (sdl.queue_size == KEY_QUEUE_SIZE) return;
+  sdl.queue[(sdl.queue_head + sdl.queue_size) % KEY_QUEUE_SIZE] = code;
+  ++sdl.queue_size;
+}
+
+int pop_code() {
+  const int code = sdl.queue[sdl.queue_head];
+  sdl.queue_head = (sdl.queue_head + 1) % KEY_QUEUE_SIZE;
+  --sdl.queue_size;
+  return code;
+}
+
+void push_extended(int second_code) {
+  push_code(0);
+  push_code(second_code);
+}
+
+// A key that arrives as 0 and a PC scan code: its codes alone, with Shift, with
+// Ctrl and with Alt (0: that combination gives no code).
+struct ExtendedKey {
+  SDL_Keycode key;
+  SDL_Keycode keypad;  // the keypad key that acts the same with NumLock off
+  int plain, shifted, ctrl, alt;
+};
+
+constexpr ExtendedKey EXTENDED_KEYS[] = {
+    {SDLK_UP, SDLK_KP_8, 72, 72, 141, 152},        {SDLK_DOWN, SDLK_KP_2, 80, 80, 145, 160},
+    {SDLK_LEFT, SDLK_KP_4, 75, 75, 115, 155},      {SDLK_RIGHT, SDLK_KP_6, 77, 77, 116, 157},
+    {SDLK_HOME, SDLK_KP_7, 71, 71, 119, 151},      {SDLK_END, SDLK_KP_1, 79, 79, 117, 159},
+    {SDLK_PAGEUP, SDLK_KP_9, 73, 73, 132, 153},    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 81, 118, 161},
+    {SDLK_INSERT, SDLK_KP_0, 82, 82, 146, 162},    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 83, 147, 163},
+    {SDLK_F1, 0, 59, 84, 94, 104},                 {SDLK_F2, 0, 60, 85, 95, 105},
+    {SDLK_F3, 0, 61, 86, 96, 106},                 {SDLK_F4, 0, 62, 87, 97, 107},
+    {SDLK_F5, 0, 63, 88, 98, 108},                 {SDLK_F6, 0, 64, 89, 99, 109},
+    {SDLK_F7, 0, 65, 90, 100, 110},                {SDLK_F8, 0, 66, 91, 101, 111},
+    {SDLK_F9, 0, 67, 92, 102, 112},                {SDLK_F10, 0, 68, 93, 103, 113},
+    {SDLK_F11, 0, 133, 135, 137, 139},             {SDLK_F12, 0, 134, 136, 138, 140},
+    {SDLK_TAB, 0, 0, 15, 148, 165},
+};
+
+bool is_letter(SDL_Keycode key) { return key >= SDLK_a && key <= SDLK_z; }
+
+// The second code of Alt with a typing key: a letter's PC scan code (q is 16,
+// a is 30, z is 44), 120 to 131 for the digits, minus and equals, the key's
+// scan code for the other punctuation keys; 0 when Alt gives that key no code.
+int alt_code(const SDL_Keysym& keysym) {
+  static constexpr const char* LETTER_ROWS[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int ROW_START[] = {16, 30, 44};
+  if (is_letter(keysym.sym)) {
+    const int letter = static_cast<int>(keysym.sym);
+    for (int row = 0; row < 3; ++row) {
+      const char* at = std::strchr(LETTER_ROWS[row], letter);
+      if (at != nullptr) return ROW_START[row] + static_cast<int>(at - LETTER_ROWS[row]);
+    }
+  }
+  switch (keysym.scancode) {
+    case SDL_SCANCODE_0: return 129;
+    case SDL_SCANCODE_MINUS: return 130;
+    case SDL_SCANCODE_EQUALS: return 131;
+    case SDL_SCANCODE_LEFTBRACKET: return 26;
+    case SDL_SCANCODE_RIGHTBRACKET: return 27;
+    case SDL_SCANCODE_SEMICOLON: return 39;
+    case SDL_SCANCODE_APOSTROPHE: return 40;
+    case SDL_SCANCODE_GRAVE: return 41;
+    case SDL_SCANCODE_BACKSLASH: return 43;
+    case SDL_SCANCODE_COMMA: return 51;
+    case SDL_SCANCODE_PERIOD: return 52;
+    case SDL_SCANCODE_SLASH: return 53;
+    default: break;
+  }
+  if (keysym.scancode >= SDL_SCANCODE_1 && keysym.scancode <= SDL_SCANCODE_9) {
+    return 120 + (keysym.scancode - SDL_SCANCODE_1);
+  }
+  return 0;
+}
+
+// The second code of an extended key, or 0 when the key is not one. Keypad
+// keys count only with NumLock off and no Shift; otherwise they type digits.
+int extended_code(const SDL_Keysym& keysym, bool shift, bool ctrl, bool alt) {
+  const bool keypad_moves = (keysym.mod & KMOD_NUM) == 0 && !shift;
+  for (const ExtendedKey& entry : EXTENDED_KEYS) {
+    const bool on_keypad = keypad_moves && entry.keypad != 0 && keysym.sym == entry.keypad;
+    if (keysym.sym != entry.key && !on_keypad) continue;
+    if (alt) return entry.alt;
+    if (ctrl) return entry.ctrl;
+    return shift ? entry.shifted : entry.plain;
+  }
+  return 0;
+}
+
+// The codes of a key press that SDL gives no text for (or whose text must not
+// count): control keys, extended keys, Alt with a typing key, Ctrl with a
+// letter, the break keys.
+void take_key_down(const SDL_Keysym& keysym) {
+  sdl.drop_next_text = false;
+  const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+  // AltGr types characters; only a plain Alt makes Alt codes.
+  const bool alt = (keysym.mod & KMOD_ALT) != 0 && (keysym.mod & KMOD_MODE) == 0;
+  const SDL_Keycode key = keysym.sym;
+  if (ctrl && (key == SDLK_c || key == SDLK_PAUSE || keysym.scancode == SDL_SCANCODE_PAUSE)) {
+    push_code(KEY_BREAK);
+  } else if (key == SDLK_ESCAPE) {
+    push_code(27);
+  } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+    push_code(13);
+  } else if (key == SDLK_BACKSPACE) {
+    push_code(8);
+  } else if (key == SDLK_TAB && !shift && !ctrl && !alt) {
+    push_code(9);
+  } else if (const int second = alt ? alt_code(keysym) : 0; second != 0) {
+    push_extended(second);  // its text event must not also count as a key
+    sdl.drop_next_text = true;
+  } else if (ctrl && is_letter(key)) {
+    push_code(static_cast<int>(key - SDLK_a) + 1);
+  } else if (const int second = extended_code(keysym, shift, ctrl, alt); second != 0) {
+    push_extended(second);
+  }
+}
+
+// Typed characters in the user's layout: each code point that fits a key code
+// becomes one code.
+void take_text(const char* text) {
+  if (sdl.drop_next_text) {
+    sdl.drop_next_text = false;
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (int i = 0; bytes[i] != 0;) {
+    int code = bytes[i];
+    int length = 1;
+    if ((code & 0xE0) == 0xC0 && (bytes[i + 1] & 0xC0) == 0x80) {
+      code = ((code & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
+      length = 2;
+    } else if (code >= 0x80) {
+      code = -1;  // beyond Latin-1, or a stray byte: no key code
+      while (bytes[i + length] != 0 && (bytes[i + length] & 0xC0) == 0x80) ++length;
+    }
+    if (code >= 32 && code != 127 && code < 256) push_code(code);
+    i += length;
+  }
+}
+
+void take_window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      sdl.frame_stale = true;
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      sdl.pointer_on_picture = false;
+      show_read_out();
+      break;
+    default:
+      break;
+  }
+}
+
+// Turns one event into the key codes it stands for (often none).
+void take_event(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      take_key_down(event.key.keysym);
+      break;
+    case SDL_TEXTINPUT:
+      take_text(event.text.text);
+      break;
+    case SDL_QUIT:
+      push_code(KEY_BREAK);
+      break;
+    case SDL_WINDOWEVENT:
+      take_window_event(event.window);
+      break;
+    case SDL_MOUSEMOTION:
+      track_pointer(event.motion.x, event.motion.y);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The Platform's operations -------------------------------------------
+
+// The video drivers to try: X11, then Wayland unless it has nothing to connect
+// to (without XDG_RUNTIME_DIR or WAYLAND_DISPLAY its library only complains on
+// standard error).
+const char* video_drivers() {
+  const bool wayland_possible =
+      std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  return wayland_possible ? "x11,wayland" : "x11";
+}
+
+// Starts SDL's video on X11 or Wayland (never its invisible fallbacks) and
+// opens the window, shown black until the first redraw.
+GraphicsResult open_window(void*) {
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
+  // Ctrl-C in the terminal must end the program at once, even in the dialogue.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface drawn in software: no OpenGL context and its threads.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, SDL_GetError()};
+  sdl.window.reset(SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    SCREEN_COLUMNS, SCREEN_ROWS, SDL_WINDOW_RESIZABLE));
+  sdl.raster.reset(SDL_CreateRGBSurfaceWithFormatFrom(display.pixels, SCREEN_COLUMNS, SCREEN_ROWS,
+                                                      8, SCREEN_COLUMNS, SDL_PIXELFORMAT_INDEX8));
+  if (sdl.window == nullptr || sdl.raster == nullptr) return {false, SDL_GetError()};
+  load_vga_palette(sdl.raster->format->palette);
+  std::strcpy(sdl.title, "curvplot");
+  present_frame();
+  return {true, nullptr};
+}
+
+// Blocks for one key code. Only when no event is pending is the raster put on
+// the screen, so a burst of keys is not held up by presenting each frame.
+int read_key(void*) {
+  SDL_Event event;
+  while (sdl.queue_size == 0) {
+    if (SDL_PollEvent(&event) == 0) {
+      if (sdl.frame_stale) present_frame();
+      if (SDL_WaitEvent(&event) == 0) return KEY_BREAK;
+    }
+    take_event(event);
+  }
+  return pop_code();
+}
+
+void set_title(void*, const char* title) {
+  if (sdl.window != nullptr) show_title_text(title);
+}
+
+void after_redraw(void*) {
+  sdl.frame_stale = true;
+  show_read_out();
+}
+
+}  // namespace
+
+Platform sdl_window_platform(ReadOut read_out) {
+  sdl.read_out = read_out;
+  return {nullptr, open_window, read_key, set_title, after_redraw};
+}

@@ -1,0 +1,21 @@
+// The plotter's window: shows the raster through the VGA palette, turns the
+// window's key events into the key codes of the key loop, and keeps the title
+// a read-out of the view and of the point under the mouse pointer.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+// Writes the title for the picture as it is now: with the coordinates of
+// raster pixel (px, py) when the pointer is on the picture.
+using ReadOut = void (*)(bool on_picture, int px, int py, char* out, size_t size);
+
+// The Platform of the window, whose title after each redraw and on every
+// pointer move is read_out's; the window itself opens in its
+// enter_graphics_mode, which fails with SDL's reason when there is no display.
+// The window lives until the program ends; SDL is never shut down, because its
+// shutdown can meet one of its own wake-up messages still on the way to the
+// destroyed window, an X error that would end the program with status 1.
+Platform sdl_window_platform(ReadOut read_out);
+

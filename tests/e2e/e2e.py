@@ -1,0 +1,672 @@
+#!/usr/bin/env python3
+"""curvplot end to end: the real program in a real X server.
+
+Each scenario starts its own Xvfb (it picks a free display itself), runs the
+built plotter in a fresh working directory with the dialogue's answers piped
+to standard input, types keys into its window with xdotool, captures the window
+with xwd and compares every pixel with what curvplot-render draws for the same
+key codes and answers. Capture is polled until it matches (or a timeout),
+because the program presents a frame only once it has drawn what the keys
+asked for; on a mismatch the report names the differing pixels and keeps both
+pictures. Needs Python 3's standard library, Xvfb, xdotool and xwd.
+
+    e2e.py --program CURVPLOT [--render CURVPLOT_RENDER] [--keep DIR] SCENARIO
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SCREEN_COLUMNS, SCREEN_ROWS = 640, 480
+SETTLE_TIMEOUT = 8.0  # seconds a picture or title may take to appear (sanitizer builds are slow)
+
+# The standard VGA default palette, 6-bit values scaled by 255/63.
+VGA_PALETTE = [
+    (0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170),
+    (170, 0, 0), (170, 0, 170), (170, 85, 0), (170, 170, 170),
+    (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255),
+    (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255),
+]
+
+# What the window must deliver for each key xdotool types: the key codes the
+# key loop reads. The render tool is given these codes.
+KEY_CODES = {
+    "Escape": [27], "Return": [13], "BackSpace": [8], "Tab": [9], "space": [32],
+    "comma": [44], "period": [46], "a": [97], "d": [100], "w": [119], "x": [120],
+    "b": [98], "t": [116], "g": [103], "q": [113], "shift+a": [65], "shift+g": [71],
+    "shift+w": [87], "shift+comma": [60],
+    "Up": [0, 72], "Down": [0, 80], "Left": [0, 75], "Right": [0, 77],
+    "Home": [0, 71], "End": [0, 79], "Prior": [0, 73], "Next": [0, 81],
+    "Insert": [0, 82], "Delete": [0, 83],
+    "KP_Home": [0, 71], "KP_Up": [0, 72], "KP_Prior": [0, 73], "KP_Delete": [0, 83],
+    "F1": [0, 59], "F2": [0, 60], "F10": [0, 68], "shift+F1": [0, 84],
+    "alt+z": [0, 44], "alt+c": [0, 46], "alt+g": [0, 34], "alt+comma": [0, 51],
+    "ctrl+a": [1],
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# ---- Pictures ---------------------------------------------------------------
+
+class Picture:
+    """Colour indices row by row (bytes), with the palette that came with them."""
+
+    def __init__(self, width, height, indices, palette):
+        self.width, self.height, self.indices, self.palette = width, height, indices, palette
+
+
+def paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def unfilter_rows(data, width, height):
+    """Undoes PNG's per-row filters for one byte per pixel."""
+    rows, previous, at = [], bytearray(width), 0
+    for _ in range(height):
+        kind, row = data[at], bytearray(data[at + 1:at + 1 + width])
+        at += 1 + width
+        for i in range(width):
+            left = row[i - 1] if i > 0 else 0
+            up, up_left = previous[i], (previous[i - 1] if i > 0 else 0)
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + ((left + up) >> 1)) & 255
+            elif kind == 4:
+                row[i] = (row[i] + paeth(left, up, up_left)) & 255
+            elif kind != 0:
+                raise Failure(f"PNG row filter {kind} is not a PNG filter")
+        rows.append(bytes(row))
+        previous = row
+    return b"".join(rows)
+
+
+def read_png(path):
+    """An 8-bit palette PNG as a Picture."""
+    with open(path, "rb") as file:
+        data = file.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
+    at, chunks = 8, {}
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
+        at += 12 + length
+    width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
+    check(depth == 8 and colour_type == 3 and interlace == 0,
+          f"{path}: expected an 8-bit palette PNG, got depth {depth}, colour type {colour_type}")
+    plte = chunks[b"PLTE"][0]
+    palette = [tuple(plte[i:i + 3]) for i in range(0, len(plte), 3)]
+    indices = unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), width, height)
+    return Picture(width, height, indices, palette)
+
+
+class Capture:
+    """A window's pixels as xwd wrote them: 32-bit pixels with 8-bit channels."""
+
+    def __init__(self, width, height, pixels, channel_bytes):
+        self.width, self.height = width, height
+        self.pixels = pixels                # width * height * 4 bytes, padding bytes zeroed
+        self.channel_bytes = channel_bytes  # byte offsets of red, green, blue in a pixel
+
+    def rgb(self, x, y):
+        at = (y * self.width + x) * 4
+        return tuple(self.pixels[at + offset] for offset in self.channel_bytes)
+
+
+def parse_xwd(data):
+    """The pixels of an XWD dump of a TrueColor window at 24 or 32 bits."""
+    header_size = struct.unpack(">I", data[:4])[0]
+    order = ">" if header_size < 0x10000 else "<"
+    fields = struct.unpack(order + "25I", data[:100])
+    header_size, version = fields[0], fields[1]
+    check(version == 7, f"unexpected XWD version {version}")
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks, ncolors = fields[14:17], fields[19]
+    width, height = fields[20], fields[21]
+    check(bits_per_pixel == 32 and all(m in (0xFF, 0xFF00, 0xFF0000, 0xFF000000) for m in masks),
+          f"capture is {bits_per_pixel} bits per pixel with masks {[hex(m) for m in masks]}; "
+          "run Xvfb at depth 24")
+    start = header_size + ncolors * 12
+    rows = [data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4] for y in range(height)]
+    pixels = bytearray(b"".join(rows))
+    check(len(pixels) == width * height * 4, "XWD dump is truncated")
+
+    def byte_of(mask):
+        shift = mask.bit_length() - 8
+        return shift // 8 if byte_order == 0 else 3 - shift // 8
+
+    channel_bytes = tuple(byte_of(m) for m in masks)
+    padding = ({0, 1, 2, 3} - set(channel_bytes)).pop()
+    pixels[padding::4] = bytes(width * height)
+    return Capture(width, height, bytes(pixels), channel_bytes)
+
+
+def expected_pixels(picture, capture, scale, left, top):
+    """The window the capture should be: the picture through the VGA palette,
+    enlarged scale times, at (left, top), black around."""
+    planes = [bytes(VGA_PALETTE[i][c] if i < 16 else 0 for i in range(256)) for c in range(3)]
+    row_width = picture.width * scale
+    out = bytearray(capture.width * capture.height * 4)
+    for y in range(picture.height):
+        source = picture.indices[y * picture.width:(y + 1) * picture.width]
+        wide = bytearray(row_width)
+        for k in range(scale):
+            wide[k::scale] = source
+        pixel_row = bytearray(row_width * 4)
+        for channel, offset in enumerate(capture.channel_bytes):
+            pixel_row[offset::4] = wide.translate(planes[channel])
+        for k in range(scale):
+            at = ((top + y * scale + k) * capture.width + left) * 4
+            out[at:at + len(pixel_row)] = pixel_row
+    return bytes(out)
+
+
+def describe_difference(capture, expected, scale, left, top, limit=12):
+    """Which pixels differ, in window and raster coordinates, with both colours."""
+    lines, count, box = [], 0, None
+    width = capture.width
+    for y in range(capture.height):
+        row = slice(y * width * 4, (y + 1) * width * 4)
+        if capture.pixels[row] == expected[row]:
+            continue
+        for x in range(width):
+            at = (y * width + x) * 4
+            if capture.pixels[at:at + 4] == expected[at:at + 4]:
+                continue
+            count += 1
+            box = (min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)) if box else (x, y, x, y)
+            if len(lines) < limit:
+                want = tuple(expected[at + o] for o in capture.channel_bytes)
+                lines.append(f"  window ({x}, {y}) = raster ({(x - left) // scale}, {(y - top) // scale}):"
+                             f" expected {want}, got {capture.rgb(x, y)}")
+    return f"{count} pixels differ, within window box {box}:\n" + "\n".join(lines)
+
+
+def write_ppm(path, width, height, pixels, channel_bytes):
+    rgb = bytearray(width * height * 3)
+    for channel, offset in enumerate(channel_bytes):
+        rgb[channel::3] = pixels[offset::4]
+    with open(path, "wb") as file:
+        file.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(rgb))
+
+
+# ---- The X server and the program ------------------------------------------
+
+def need_tool(name, package):
+    path = shutil.which(name)
+    check(path is not None, f"{name} not found: install the Debian package {package}")
+    return path
+
+
+class XServer:
+    """An Xvfb on a display number of its own choosing."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            [need_tool("Xvfb", "xvfb"), "-displayfd", str(write_end), "-screen", "0", "1400x1100x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        check(number.strip().isdigit(), "Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def program_environment(display):
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    if display is None:
+        env.pop("DISPLAY", None)
+    else:
+        env["DISPLAY"] = display
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"  # spares SDL a D-Bus autolaunch
+    # Under X11, LeakSanitizer reports leaks inside libdbus; leaks are checked in the in-process tests.
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    return env
+
+
+def default_sigint():
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
+class Session:
+    """The plotter running on an X server in a temporary working directory."""
+
+    def __init__(self, args, server, answers, files=None):
+        self.args, self.server = args, server
+        self.env = program_environment(server.display)
+        self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-")
+        for name, text in (files or {}).items():
+            with open(os.path.join(self.workdir, name), "w") as file:
+                file.write(text)
+        self.answers = answers
+        self.process = subprocess.Popen(
+            [args.program], cwd=self.workdir, env=self.env, stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=default_sigint)
+        if answers is not None:
+            self.process.stdin.write(answers.encode())
+            self.process.stdin.close()
+        self.window = self.find_window()
+        self.codes = []  # every key code typed so far
+
+    def xdotool(self, *words):
+        result = subprocess.run([need_tool("xdotool", "xdotool"), *words], env=self.env,
+                                capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else None
+
+    def find_window(self):
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"curvplot ended with {self.process.returncode} before showing its "
+                              "window: " + self.process.stderr.read().decode(errors="replace"))
+            found = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid))
+            if found:
+                return found.split()[0]
+            time.sleep(0.005)
+        raise Failure("curvplot's window did not appear")
+
+    def type_keys(self, *keys):
+        """Types keys into the window; each one's codes are what it must deliver."""
+        for key in keys:
+            check(key in KEY_CODES, f"the test knows no key codes for {key}")
+            self.codes += KEY_CODES[key]
+        self.xdotool("key", "--delay", "10", *keys)
+
+    def capture(self):
+        dump = subprocess.run([need_tool("xwd", "x11-apps"), "-silent", "-id", self.window],
+                              env=self.env, capture_output=True)
+        check(dump.returncode == 0, "xwd failed: " + dump.stderr.decode(errors="replace"))
+        return parse_xwd(dump.stdout)
+
+    def render(self, codes=None):
+        """What the core draws for the codes typed so far (or the given ones)."""
+        check(self.args.render is not None, "curvplot-render is not built")
+        keys = "".join(render_escape(c) for c in (self.codes if codes is None else codes))
+        out = os.path.join(self.workdir, "expected.png")
+        command = [self.args.render, "--keys", keys, "-o", out]
+        if self.answers is not None:
+            command[1:1] = ["--answers", self.answers.replace("\\", "\\\\").replace("\n", "\\n")]
+        result = subprocess.run(command, cwd=self.workdir, capture_output=True, text=True,
+                                env=program_environment(None))
+        check(result.returncode == 0, f"curvplot-render failed ({result.returncode}): {result.stderr}")
+        picture = read_png(out)
+        os.unlink(out)
+        check((picture.width, picture.height) == (SCREEN_COLUMNS, SCREEN_ROWS),
+              f"curvplot-render drew {picture.width}x{picture.height}")
+        return picture
+
+    def expect_picture(self, label):
+        """Polls the window until it shows what the core draws for the keys so
+        far, through the VGA palette, at the window's whole-number scale."""
+        picture = self.render()
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while True:
+            capture = self.capture()
+            scale = max(1, min(capture.width // SCREEN_COLUMNS, capture.height // SCREEN_ROWS))
+            left = (capture.width - SCREEN_COLUMNS * scale) // 2
+            top = (capture.height - SCREEN_ROWS * scale) // 2
+            expected = expected_pixels(picture, capture, scale, left, top)
+            if capture.pixels == expected:
+                return capture
+            if time.monotonic() > deadline:
+                break
+            time.sleep(0.01)
+        report = describe_difference(capture, expected, scale, left, top)
+        if self.args.keep:
+            os.makedirs(self.args.keep, exist_ok=True)
+            stem = os.path.join(self.args.keep, f"{self.args.scenario}-{label}")
+            write_ppm(stem + "-window.ppm", capture.width, capture.height, capture.pixels,
+                      capture.channel_bytes)
+            write_ppm(stem + "-expected.ppm", capture.width, capture.height, expected,
+                      capture.channel_bytes)
+            report += f"\n  pictures kept as {stem}-window.ppm and {stem}-expected.ppm"
+        raise Failure(f"{label}: after codes {self.codes} the {capture.width}x{capture.height} window "
+                      f"(scale {scale}) differs from curvplot-render's picture: {report}")
+
+    def title(self):
+        return self.xdotool("getwindowname", self.window) or ""
+
+    def wait_for_title(self, accept, what):
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while True:
+            title = self.title()
+            if accept(title):
+                return title
+            if time.monotonic() > deadline:
+                raise Failure(f"the title never became {what}; it is {title!r}")
+            time.sleep(0.01)
+
+    def wait_end(self, timeout=SETTLE_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"curvplot did not end within {timeout} s") from None
+
+    def end_with_escape(self):
+        self.xdotool("key", "Escape")
+        status = self.wait_end()
+        if status != 27:
+            raise Failure(f"after Esc curvplot ended with {status}, not 27: "
+                          + self.process.stderr.read().decode(errors="replace"))
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+            if stream and not stream.closed:
+                stream.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+
+def render_escape(code):
+    """One key code in curvplot-render's --keys notation."""
+    if code == 92:
+        return "\\\\"
+    if 32 <= code < 127:
+        return chr(code)
+    return f"\\x{code:02x}"
+
+
+def send_close_request(display, window):
+    """Sends the WM_DELETE_WINDOW message a window manager's close button sends."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    connection = x11.XOpenDisplay(display.encode())
+    check(connection, f"cannot open {display} to send the close request")
+    event = ClientMessage(type=33, window=int(window), format=32)  # 33: ClientMessage
+    event.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay(connection)
+
+
+# ---- Scenarios ----------------------------------------------------------------
+
+def scenario_keys(args, server):
+    """Zoom and pan keys, with extended keys, Alt and Shift combinations and
+    other non-commands among them: the picture after each burst."""
+    session = Session(args, server, "y\n")
+    try:
+        capture = session.expect_picture("first picture")
+        check((capture.width, capture.height) == (SCREEN_COLUMNS, SCREEN_ROWS),
+              f"the window opened at {capture.width}x{capture.height}, not 640x480")
+        threads = len(os.listdir(f"/proc/{session.process.pid}/task"))
+        check(threads == 1, f"curvplot runs {threads} threads, not 1")
+        session.type_keys("period", "Home", "alt+z", "a", "Up", "F1", "shift+w")
+        session.expect_picture("zoom and pan")
+        session.type_keys("comma", "KP_Home", "alt+c", "alt+comma", "d", "x", "Left", "Right", "Down",
+                          "End", "Prior", "Next", "Insert", "Delete", "F10", "shift+F1", "shift+g",
+                          "alt+g", "Tab", "BackSpace", "Return", "space", "q", "ctrl+a", "shift+a",
+                          "period", "period", "KP_Up", "KP_Prior", "KP_Delete", "shift+comma", "F2")
+        session.expect_picture("mixed keys")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+def scenario_grid(args, server):
+    """The grid switched on, made denser and sparser, and switched off."""
+    session = Session(args, server, "y\n")
+    try:
+        session.type_keys("g")
+        session.expect_picture("grid on")
+        session.type_keys("b", "b", "b", "b", "b")
+        session.expect_picture("five b")
+        session.type_keys("t", "t", "t", "t", "t", "t", "period", "a")
+        session.expect_picture("t and pan")
+        session.type_keys("shift+g", "b", "g")
+        session.expect_picture("grid off, b, on")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+def scenario_dialogue(args, server):
+    """Bounds and grid typed in the dialogue: the first picture follows them."""
+    session = Session(args, server, "n\n5, 5, -5, -5\n1, 0.5, 0.5\n")
+    try:
+        session.expect_picture("first picture")
+        session.type_keys("b", "comma")
+        session.expect_picture("b and zoom out")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+DEFINITION_FILE = "-3.14159, 0\nsin(x)\n0,\nx^2\n"
+
+
+def scenario_definition_file(args, server):
+    """The piecewise function of a curvplot.ini in the working directory."""
+    session = Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE})
+    try:
+        session.expect_picture("first picture")
+        session.type_keys("g", "period", "d")
+        session.expect_picture("grid, zoom and pan")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+def scenario_scaled(args, server):
+    """A resized window shows the picture enlarged by a whole number, centred."""
+    session = Session(args, server, "y\n")
+    try:
+        session.expect_picture("first picture")
+        session.xdotool("windowmove", session.window, "0", "0")  # xwd captures only what is on the screen
+        for width, height in ((1300, 980), (1000, 700), (1920 // 2, 1440 // 2 + 1)):
+            session.xdotool("windowsize", session.window, str(width), str(height))
+            session.type_keys("g")
+            capture = session.expect_picture(f"resized to {width}x{height}")
+            check((capture.width, capture.height) == (width, height),
+                  f"window is {capture.width}x{capture.height} after resizing to {width}x{height}")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+NUMBER = r"([−-]?[0-9][0-9.]*(?:[eE][−+-]?[0-9]+)?)"
+
+
+def cursor_coordinates(title):
+    """The x and y a title shows for the pointer, or None."""
+    found = re.search(r"x = " + NUMBER + r".*y = " + NUMBER + r"\s*$", title)
+    if not found:
+        return None
+    return tuple(float(value.replace("−", "-")) for value in found.groups())
+
+
+def expect_cursor(session, view_title, px, py, bounds):
+    """The title shows the plane point of raster pixel (px, py) within a pixel."""
+    m_x, big_x, m_y, big_y = bounds
+    xscale, yscale = (big_x - m_x) / 639, 479 / (big_y - m_y)
+    title = session.wait_for_title(lambda t: t != view_title and cursor_coordinates(t) is not None,
+                                   "a coordinate read-out")
+    check(title.startswith(view_title), f"{title!r} does not begin with the view's {view_title!r}")
+    x, y = cursor_coordinates(title)
+    want_x, want_y = m_x + px * xscale, big_y - py / yscale
+    check(abs(x - want_x) <= xscale and abs(y - want_y) <= 1 / yscale,
+          f"pixel ({px}, {py}) shows x = {x}, y = {y}; expected about {want_x}, {want_y} ({title!r})")
+
+
+def scenario_title(args, server):
+    """The title reads out the view after each redraw and the point under the
+    pointer, also in an enlarged window; leaving the picture restores it."""
+    session = Session(args, server, "y\n")
+    try:
+        session.xdotool("mousemove", "1390", "1090")  # off the window, which opens centred on the screen
+        first = session.wait_for_title(lambda t: t.startswith("curvplot") and len(t) > len("curvplot")
+                                       and "terminal" not in t and cursor_coordinates(t) is None,
+                                       "the view's read-out")
+        session.type_keys("period")
+        zoomed = session.wait_for_title(lambda t: t != first, "a new read-out after a zoom")
+        session.xdotool("mousemove", "--window", session.window, "320", "240")
+        expect_cursor(session, zoomed, 320, 240, (-5, 5, -3.75, 3.75))
+        session.xdotool("mousemove", "1390", "1090")
+        session.wait_for_title(lambda t: t == zoomed, "the view's read-out again")
+        session.xdotool("windowmove", session.window, "0", "0")  # all of it on the screen
+        session.xdotool("windowsize", session.window, "1300", "980")
+        session.xdotool("mousemove", "--window", session.window, str(10 + 2 * 100 + 1), str(10 + 2 * 400))
+        expect_cursor(session, zoomed, 100, 400, (-5, 5, -3.75, 3.75))
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+def shows_view(title):
+    """Whether a title is a read-out, which the window shows after each redraw."""
+    return title.startswith("curvplot") and title not in ("curvplot", "curvplot: answer in the terminal")
+
+
+def killed_by_sigint(session, how):
+    status = session.wait_end(2.0)
+    check(status == -signal.SIGINT, f"after {how} curvplot ended with {status}, not killed by SIGINT")
+
+
+def scenario_break(args, server):
+    """Ctrl-C in the window, the close button, and Ctrl-C at the terminal, both
+    while the dialogue waits and while the key loop waits, end the program."""
+    session = Session(args, server, "y\n")
+    try:
+        session.wait_for_title(shows_view, "the first redraw's read-out")
+        session.xdotool("key", "--delay", "10", "ctrl+c")
+        killed_by_sigint(session, "Ctrl-C in the window")
+    finally:
+        session.close()
+    session = Session(args, server, "y\n")
+    try:
+        session.wait_for_title(shows_view, "the first redraw's read-out")
+        send_close_request(server.display, session.window)
+        killed_by_sigint(session, "the close button")
+    finally:
+        session.close()
+    session = Session(args, server, None)  # standard input stays open: the dialogue waits
+    try:
+        session.wait_for_title(lambda t: t == "curvplot: answer in the terminal", "the dialogue's hint")
+        capture = session.capture()
+        check(capture.pixels == bytes(len(capture.pixels)), "the window is not black during the dialogue")
+        session.process.send_signal(signal.SIGINT)
+        killed_by_sigint(session, "SIGINT during the dialogue")
+    finally:
+        session.close()
+    session = Session(args, server, "y\n")
+    try:
+        session.wait_for_title(shows_view, "the first redraw's read-out")
+        session.process.send_signal(signal.SIGINT)
+        killed_by_sigint(session, "SIGINT in the key loop")
+    finally:
+        session.close()
+
+
+def scenario_no_display(args, _server):
+    """Without an X11 or Wayland display: one line on standard error, status 1,
+    at once (with and without a runtime directory where Wayland would look)."""
+    runtime_dir = tempfile.mkdtemp(prefix="curvplot-e2e-runtime-")
+    try:
+        for extra in ({}, {"XDG_RUNTIME_DIR": runtime_dir}):
+            env = program_environment(None)
+            env.pop("XDG_RUNTIME_DIR", None)
+            env.update(extra)
+            started = time.monotonic()
+            try:
+                result = subprocess.run([args.program], env=env, input=b"y\n", capture_output=True,
+                                        timeout=1.0, cwd=runtime_dir)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"without a display ({extra}) curvplot was still running after 1 s") from None
+            elapsed = time.monotonic() - started
+            lines = result.stderr.decode(errors="replace").splitlines()
+            prefix = "curvplot: cannot open the graphics display: "
+            check(result.returncode == 1,
+                  f"without a display ({extra}) curvplot ended with {result.returncode}, not 1")
+            check(len(lines) == 1 and lines[0].startswith(prefix) and len(lines[0]) > len(prefix),
+                  f"without a display ({extra}) standard error was {lines!r}")
+            check(elapsed < 1.0, f"without a display ({extra}) it took {elapsed:.2f} s")
+    finally:
+        shutil.rmtree(runtime_dir, ignore_errors=True)
+
+
+SCENARIOS = {
+    "keys": scenario_keys, "grid": scenario_grid, "dialogue": scenario_dialogue,
+    "definition_file": scenario_definition_file, "scaled": scenario_scaled,
+    "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the built curvplot")
+    parser.add_argument("--render", help="the built curvplot-render")
+    parser.add_argument("--keep", help="directory for the pictures of a failed comparison")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["all"])
+    args = parser.parse_args()
+    args.program = os.path.abspath(args.program)
+    args.render = args.render and os.path.abspath(args.render)
+    names = sorted(SCENARIOS) if args.scenario == "all" else [args.scenario]
+    failed = False
+    for name in names:
+        args.scenario = name
+        started = time.monotonic()
+        server = XServer() if name != "no_display" else None
+        try:
+            SCENARIOS[name](args, server)
+            print(f"{name}: passed in {time.monotonic() - started:.2f} s")
+        except Failure as failure:
+            print(f"{name}: FAILED: {failure}", file=sys.stderr)
+            failed = True
+        finally:
+            if server:
+                server.close()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,22 @@
+# The plotter end to end under Xvfb: keys typed with xdotool into the real
+# window, the window captured with xwd and compared pixel by pixel with
+# curvplot-render's picture for the same key codes and dialogue answers.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+if(TARGET curvplot)
+  set(e2e_script ${CMAKE_CURRENT_LIST_DIR}/e2e.py)
+  set(e2e_scenarios no_display title break)
+  set(e2e_render_option)
+  if(TARGET curvplot-render)
+    list(APPEND e2e_scenarios keys grid dialogue definition_file scaled)
+    set(e2e_render_option --render $<TARGET_FILE:curvplot-render>)
+  endif()
+  foreach(scenario IN LISTS e2e_scenarios)
+    add_test(NAME e2e_${scenario}
+             COMMAND Python3::Interpreter ${e2e_script} --program $<TARGET_FILE:curvplot>
+                     ${e2e_render_option} --keep ${CMAKE_CURRENT_BINARY_DIR}/e2e-failures ${scenario})
+    # LeakSanitizer reports leaks inside libdbus under X11; the in-process tests check leaks.
+    set_tests_properties(e2e_${scenario} PROPERTIES
+                         TIMEOUT 60 LABELS e2e ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
+endif()
