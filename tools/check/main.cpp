@@ -1,0 +1,277 @@
+// curvplot-check: reads a definition file exactly as curvplot does and says
+// what it understood (the pieces) and what is wrong with it, in the manner of
+// a compiler; also answers f(X) from the file and evaluates one expression.
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "definition/definition_file.h"
+#include "definition/function_source.h"
+#include "definition_check.h"
+#include "explain.h"
+#include "expr/functions.h"
+#include "expr/number.h"
+#include "platform/text_file.h"
+#include "text.h"
+
+namespace {
+
+constexpr int EXIT_CLEAN = 0;
+constexpr int EXIT_ERRORS = 1;
+constexpr int EXIT_USAGE = 2;
+
+constexpr const char* HELP =
+    "usage: curvplot-check [FILE]\n"
+    "       curvplot-check --at X [FILE]\n"
+    "       curvplot-check --eval EXPR [--x X]\n"
+    "\n"
+    "Reads a curvplot definition file (default \"curvplot.ini\") exactly as curvplot\n"
+    "does, lists its pieces (lines, interval, expression) and reports every problem\n"
+    "as FILE:LINE:COLUMN: error|warning: MESSAGE, with the line and a caret under\n"
+    "the column (columns count bytes from 1).\n"
+    "\n"
+    "  --at X        which piece answers f(X), and the value, or \"undefined\"\n"
+    "  --eval EXPR   evaluate one expression: the status name and the value\n"
+    "  --x X         the value of x for --eval (default 0)\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n"
+    "\n"
+    "Errors are what cannot do what was written: an expression or bound that does\n"
+    "not evaluate (a bound that fails is left open; an expression that fails is 0),\n"
+    "an expression that fails at every x tried on its piece, a range line holding a\n"
+    "lower-case x (it never matches), bounds with nothing between them, a range line\n"
+    "with no expression line after it.\n"
+    "Warnings are what curvplot reads in a way that may surprise: an expression that\n"
+    "fails at some x only (it is tried at the ends of its piece nudged inside, the\n"
+    "middle, the quarters and round values), a piece hidden by earlier pieces, an\n"
+    "empty range line, a tab, a carriage return not before a line feed, a NUL, text\n"
+    "after a Ctrl-Z, a line over 255 characters, a file with no pieces.\n"
+    "\n"
+    "Numbers are read in the C locale and written so that they read back to the same\n"
+    "double. Exit status: 0 when there are no errors (warnings allowed) or the\n"
+    "question was answered, 1 when the file has errors or --eval fails, 2 for a usage\n"
+    "error or a file that cannot be read.\n";
+
+// What the command line asks for.
+struct Options {
+  bool help = false;
+  bool version = false;
+  std::optional<double> at;
+  std::optional<std::string> expression;
+  std::optional<double> x;
+  std::optional<std::string> file;
+};
+
+struct ParseResult {
+  bool ok;
+  std::string error;
+};
+
+// An option's value: the text after "=" in --opt=VALUE, or the next argument.
+bool take_value(int argc, char** argv, int& i, std::string_view inline_value, bool has_inline, std::string& value) {
+  if (has_inline) {
+    value = inline_value;
+    return true;
+  }
+  if (i + 1 >= argc) return false;
+  value = argv[++i];
+  return true;
+}
+
+ParseResult parse_number_option(std::string_view option, const std::string& value, std::optional<double>& out) {
+  out = parse_number(value);
+  if (!out) return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
+  return {true, {}};
+}
+
+ParseResult parse_arguments(int argc, char** argv, Options& options) {
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (!options_ended && argument.size() > 1 && argument[0] == '-') {
+      if (argument == "--") {
+        options_ended = true;
+        continue;
+      }
+      const size_t equals = argument.find('=');
+      const std::string_view option = argument.substr(0, equals);
+      const bool has_inline = equals != std::string_view::npos;
+      const std::string_view inline_value = has_inline ? argument.substr(equals + 1) : std::string_view();
+      std::string value;
+      if ((option == "--help" || option == "-h") && !has_inline) {
+        options.help = true;
+      } else if (option == "--version" && !has_inline) {
+        options.version = true;
+      } else if (option == "--at" || option == "--x" || option == "--eval") {
+        if (!take_value(argc, argv, i, inline_value, has_inline, value))
+          return {false, std::string(option) + " needs a value"};
+        if (option == "--eval") {
+          options.expression = value;
+        } else {
+          const ParseResult r = parse_number_option(option, value, option == "--at" ? options.at : options.x);
+          if (!r.ok) return r;
+        }
+      } else {
+        return {false, "unknown option \"" + std::string(argument) + "\""};
+      }
+      continue;
+    }
+    if (options.file) return {false, "only one file may be given"};
+    options.file = std::string(argument);
+  }
+  if (options.expression && (options.at || options.file))
+    return {false, "--eval takes no file and no --at"};
+  if (options.x && !options.expression) return {false, "--x goes with --eval"};
+  return {true, {}};
+}
+
+std::string bound_text(const Bound& bound, const char* infinity) {
+  return bound.open ? infinity : format_number(bound.value);
+}
+
+std::string lines_text(const Piece& piece) {
+  if (piece.expression_line == 0) return "line " + std::to_string(piece.range_line);
+  return "lines " + std::to_string(piece.range_line) + "-" + std::to_string(piece.expression_line);
+}
+
+std::string interval_text(const Piece& piece) {
+  if (piece.fate == PieceFate::HOLDS_X) return "never matches (its range line holds x)";
+  std::string text = bound_text(piece.lo, "−∞") + " < x < " + bound_text(piece.hi, "+∞");
+  if (piece.fate == PieceFate::COVERS_NOTHING) text += ", covers nothing";
+  if (piece.hidden) text += ", hidden by earlier pieces";
+  return text;
+}
+
+void print_pieces(const DefinitionCheck& check) {
+  const size_t count = check.pieces.size();
+  std::printf("%s: %zu %s\n", check.name.c_str(), count, count == 1 ? "piece" : "pieces");
+  for (size_t p = 0; p < count; ++p) {
+    const Piece& piece = check.pieces[p];
+    std::printf("piece %zu, %s: %s\n", p + 1, lines_text(piece).c_str(), interval_text(piece).c_str());
+    if (piece.expression_line == 0)
+      std::printf("    y = 0 (no expression line)\n");
+    else
+      std::printf("    y = %s\n", printable(piece.expression_text).c_str());
+  }
+}
+
+void print_diagnostic(const DefinitionCheck& check, const Diagnostic& d) {
+  std::printf("%s:%d:%d: %s: %s\n", check.name.c_str(), d.line, d.column,
+              d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
+  const size_t index = static_cast<size_t>(d.line - 1);
+  const std::string line = index < check.shown_lines.size() ? check.shown_lines[index] : std::string();
+  std::fputs(caret_display(line, d.column - 1).c_str(), stdout);
+}
+
+std::string count_text(int n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// Reads the file or says why not; the plotter draws y = x*x without its file.
+bool load(const std::string& name, DefinitionCheck& check) {
+  const CheckResult result = check_definition_file(name, check);
+  if (result.ok) return true;
+  std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", name.c_str(), result.error.c_str());
+  if (name == DEFINITION_FILE_NAME)
+    std::fprintf(stderr, "(without this file in its working directory, curvplot draws y = x*x)\n");
+  return false;
+}
+
+int run_check(const std::string& name) {
+  DefinitionCheck check;
+  if (!load(name, check)) return EXIT_USAGE;
+  print_pieces(check);
+  int errors = 0, warnings = 0;
+  for (const Diagnostic& d : check.diagnostics) (d.severity == Severity::ERROR ? errors : warnings)++;
+  if (!check.diagnostics.empty()) std::printf("\n");
+  for (const Diagnostic& d : check.diagnostics) print_diagnostic(check, d);
+  if (errors + warnings == 0)
+    std::printf("no problems found\n");
+  else
+    std::printf("%s, %s\n", count_text(errors, "error").c_str(), count_text(warnings, "warning").c_str());
+  return errors > 0 ? EXIT_ERRORS : EXIT_CLEAN;
+}
+
+// How the answering piece gives its value at x: its expression, or 0 when
+// there is none or it fails there.
+std::string value_note(const Piece& piece, double x) {
+  if (piece.expression_line == 0) return ": no expression line, so 0";
+  const Explanation e =
+      explain_evaluation(piece.expression_text.c_str(), 0, static_cast<int>(piece.expression_text.size()), x);
+  return e.status == EVAL_OK ? "" : ": the expression fails here, " + e.reason + ", so 0";
+}
+
+// f(x) from the plotter's own scan; the piece is named from the check's
+// reading, and a reading that disagrees with the scan is reported as a fault.
+int run_at(const std::string& name, double x) {
+  DefinitionCheck check;
+  if (!load(name, check)) return EXIT_USAGE;
+  auto file = std::make_unique<TextFile>();
+  if (!open_text_file(*file, name.c_str())) {
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\"\n", name.c_str());
+    return EXIT_USAGE;
+  }
+  const FunctionAnswer answer = scan_definition(*file, x);
+  close_text_file(*file);
+  const std::string x_text = format_number(x);
+  const int p = answering_piece(check, x);
+  if (answer.defined != (p >= 0)) {
+    std::fprintf(stderr, "curvplot-check: internal error: the pieces listed disagree with the plotter at x = %s\n",
+                 x_text.c_str());
+    return EXIT_ERRORS;
+  }
+  if (!answer.defined) {
+    std::printf("undefined at x = %s\n", x_text.c_str());
+    return EXIT_CLEAN;
+  }
+  const Piece& piece = check.pieces[static_cast<size_t>(p)];
+  std::printf("f(%s) = %s (piece %d, %s%s)\n", x_text.c_str(), format_number(answer.value).c_str(), p + 1,
+              lines_text(piece).c_str(), value_note(piece, x).c_str());
+  return EXIT_CLEAN;
+}
+
+int run_eval(const std::string& expression, double x) {
+  if (expression.size() > static_cast<size_t>(MAX_TEXT_LENGTH - 1) || expression.find('\0') != std::string::npos) {
+    std::fprintf(stderr, "curvplot-check: the expression is longer than %d characters\n", MAX_TEXT_LENGTH - 1);
+    return EXIT_USAGE;
+  }
+  const Explanation e = explain_evaluation(expression.c_str(), 0, static_cast<int>(expression.size()), x);
+  if (e.status == EVAL_OK) {
+    std::printf("EVAL_OK: %s\n", format_number(e.value).c_str());
+    return EXIT_CLEAN;
+  }
+  if (e.status >= 0)
+    std::printf("syntax error at column %d: %s\n", e.status + 1, e.reason.c_str());
+  else if (e.position >= 0)
+    std::printf("%s at column %d: %s\n", status_name(e.status), e.position + 1, e.reason.c_str());
+  else
+    std::printf("%s: %s\n", status_name(e.status), e.reason.c_str());
+  if (e.position >= 0) std::fputs(caret_display(expression, e.position).c_str(), stdout);
+  return EXIT_ERRORS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  const ParseResult parsed = parse_arguments(argc, argv, options);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "curvplot-check: %s\nTry \"curvplot-check --help\".\n", parsed.error.c_str());
+    return EXIT_USAGE;
+  }
+  if (options.help) {
+    std::fputs(HELP, stdout);
+    return EXIT_CLEAN;
+  }
+  if (options.version) {
+    std::printf("curvplot-check %s\n", CURVPLOT_VERSION);
+    return EXIT_CLEAN;
+  }
+  build_function_table();
+  if (options.expression) return run_eval(*options.expression, options.x.value_or(0));
+  const std::string file = options.file.value_or(DEFINITION_FILE_NAME);
+  if (options.at) return run_at(file, *options.at);
+  return run_check(file);
+}
