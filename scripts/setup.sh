@@ -25,11 +25,12 @@ ensure_packages() {
 BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev)
 
 # Configures and builds a build directory: build_tree DIR [CMAKE OPTIONS...]
+# With BUILD_TARGET set, builds only that target.
 build_tree() {
   local dir=$1
   shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
 }
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
