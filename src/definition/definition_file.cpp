@@ -1,42 +1,64 @@
 #include "definition/definition_file.h"
 
-#include <cstring>
-
 #include "expr/eval.h"
 
 namespace {
 
-// A line's text ends at its first NUL: what follows it is read and ignored.
-int text_length(const char* line) { return static_cast<int>(std::strlen(line)); }
-
 // The value of text[first .. last], or fallback when it does not evaluate.
+// The reader's lines are terminated within their capacity, so the evaluator
+// need not measure them.
 double value_or(const char* text, int first, int last, double fallback) {
-  const EvalResult r = eval_range(text, static_cast<int16_t>(first), static_cast<int16_t>(last));
+  const EvalResult r =
+      eval_terminated_range(text, static_cast<int16_t>(first), static_cast<int16_t>(last));
   return r.status == EVAL_OK ? r.value : fallback;
 }
+
+// What a range line's character means to the search for its comma and for a
+// lower-case x: the text's end and the x stop both searches, the comma only
+// the first.
+enum : unsigned char { ORDINARY = 0, STOPS = 1, COMMA = 2 };
+
+constexpr struct RangeRoles {
+  unsigned char of[256] = {};
+  constexpr RangeRoles() {
+    of[0] = STOPS;
+    of[static_cast<unsigned char>('x')] = STOPS;
+    of[static_cast<unsigned char>(',')] = COMMA;
+  }
+} RANGE_ROLES;
+
+unsigned char role(const char* line, int k) { return RANGE_ROLES.of[static_cast<unsigned char>(line[k])]; }
 
 }  // namespace
 
 // The bounds are separated by the first comma; a bound that is empty or fails
 // leaves its end open. A line that holds a lower-case x anywhere, even inside
-// a name such as exp(, never matches. The upper bound is not evaluated when
-// the lower one already excludes x: its value could not change the answer.
+// a name such as exp(, never matches. A line's text ends at its first NUL. The
+// part after the comma is searched, and its bound evaluated, only when the
+// lower bound leaves x in: otherwise the answer is no whatever it holds.
 bool range_line_matches(TextFile& file, double x) {
-  char line[RANGE_LINE_CAPACITY];
-  if (read_text_line(file, line, RANGE_LINE_CAPACITY) < 0) return false;
-  const int n = text_length(line);
-  if (std::memchr(line, 'x', n) != nullptr) return false;
-  const char* comma = static_cast<const char*>(std::memchr(line, ',', n));
-  const int i = comma != nullptr ? static_cast<int>(comma - line) : n;
+  int length;
+  const char* line = next_text_line(file, RANGE_LINE_CAPACITY, length);
+  if (line == nullptr) return false;
+  int i = 0;
+  while (role(line, i) == ORDINARY) ++i;
+  if (line[i] == 'x') return false;
   if (!(value_or(line, 0, i - 1, -OPEN_BOUND) < x)) return false;
+  if (line[i] == '\0') return x < OPEN_BOUND;  // no comma: the upper bound is open
+  int n = i + 1;
+  while ((role(line, n) & STOPS) == 0) ++n;
+  if (line[n] == 'x') return false;
   return x < value_or(line, i + 1, n - 1, OPEN_BOUND);
 }
 
+// The evaluation runs to the line's first NUL, which is the end of its text;
+// the line's length, never short of it, is the last position passed.
 double expression_line_value(TextFile& file, double x) {
   set_variable_x(x);
-  char line[EXPRESSION_LINE_CAPACITY];
-  if (read_text_line(file, line, EXPRESSION_LINE_CAPACITY) < 0) return 0;
-  return value_or(line, 0, text_length(line), 0);
+  int length;
+  const char* line = next_text_line(file, EXPRESSION_LINE_CAPACITY, length);
+  if (line == nullptr) return 0;
+  return value_or(line, 0, length, 0);
 }
 
 // Every sample reads the file again from its start, so an edit saved into the

@@ -122,7 +122,7 @@ ScanStep scan_name_from(const char* text, int start, int depth) {
       // A lone digit, the commonest literal, is its own exact value.
       if (text[i] >= '0' && !CLASSES.continues_number[at(text, i + 1)])
         return {EVAL_OK, i, static_cast<double>(text[i] - '0')};
-      return scan_number_from(text, i);
+      return scan_plain_number(text, i);
     case OperandStart::PARENTHESIS: return scan_call(text, i, i, depth);
     case OperandStart::X:
       if (!CLASSES.in_name[at(text, i + 1)] && text[i + 1] != '(') return {EVAL_OK, i, binding.x};
@@ -202,6 +202,20 @@ ScanStep evaluate(const char* text, int i, int last, int depth) {
   }
 }
 
+// Whether text[first .. last] is one number alone, such as the bound 100 or
+// -3.5, which needs none of evaluate's operator machinery; its value goes to
+// `value`. False for any other text, which evaluate then reads from its start.
+[[gnu::always_inline]] inline bool lone_number(const char* text, int first, int last, double& value) {
+  if (CLASSES.operand_start[at(text, first)] != OperandStart::NUMBER) return false;
+  const ScanStep number = scan_plain_number(text, first);
+  if (number.status != EVAL_OK) return false;
+  int i = number.end + 1;
+  if (text[i] == ' ') i = skip_blanks(text, i);
+  if (i <= last && text[i] != '\0') return false;
+  value = number.value;
+  return true;
+}
+
 }  // namespace
 
 void set_variable_x(double value) { binding.x = value; }
@@ -218,6 +232,14 @@ EvalResult eval_range(const char* text, int16_t first, int16_t last) {
   if (first > last) return {first, 0, 0};
   const int error = start_error(text, first);
   if (error != EVAL_OK) return {static_cast<int16_t>(error), 0, 0};
+  if (double value; lone_number(text, first, last, value)) return {EVAL_OK, value, last};
+  return to_eval_result(evaluate(text, first, last, TOP_LEVEL));
+}
+
+EvalResult eval_terminated_range(const char* text, int16_t first, int16_t last) {
+  if (first < 0) return {0, 0, 0};
+  if (first > last) return {first, 0, 0};
+  if (double value; lone_number(text, first, last, value)) return {EVAL_OK, value, last};
   return to_eval_result(evaluate(text, first, last, TOP_LEVEL));
 }
 

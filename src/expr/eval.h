@@ -35,6 +35,11 @@ void set_variable_x(double value);
 // every scan. Never reads outside the terminated text, whatever first and last are.
 EvalResult eval_range(const char* text, int16_t first, int16_t last);
 
+// eval_range for a caller that knows its text's terminator stands within 32767
+// characters and not before `first` (unless first > last): the same result,
+// without measuring the text first.
+EvalResult eval_terminated_range(const char* text, int16_t first, int16_t last);
+
 // Scans an operand that starts with a letter, "_" or "(" at text[start]:
 // the variable x, a function call, or a parenthesised expression.
 EvalResult scan_name(const char* text, int16_t start);

@@ -21,10 +21,19 @@ constexpr FunctionEntry BUILT_INS[] = {
 // entries with that initial begin, and from each entry the next one with the
 // same initial (-1 for none). Only the listed entries, those before the first
 // empty name, are indexed.
+// A name of 4 to 8 characters is told apart from any other by its length with
+// its first four and its last four characters (which overlap when it is short).
+struct NameKey {
+  int length;
+  uint32_t head;
+  uint32_t tail;
+};
+
 struct FunctionModule {
   FunctionTable table;
   int8_t first_with_initial[256];
   int8_t next_with_initial[FUNCTION_TABLE_SIZE];
+  NameKey keys[FUNCTION_TABLE_SIZE];  // of each listed entry; length 0 when not keyed
   int parenthesis = -1;
 };
 constinit FunctionModule functions{};
@@ -37,6 +46,19 @@ bool same_name(const char* entry_name, const char* name, int length) {
   for (int k = 0; k < length - 1; ++k)
     if (entry_name[k] != name[k]) return false;
   return true;
+}
+
+constexpr int SHORTEST_KEYED_NAME = 4;
+constexpr int LONGEST_KEYED_NAME = 8;
+
+bool keyed(int length) { return length >= SHORTEST_KEYED_NAME && length <= LONGEST_KEYED_NAME; }
+
+// The key of the `length` characters at `name`, a keyed length.
+NameKey key_of(const char* name, int length) {
+  NameKey key{length, 0, 0};
+  std::memcpy(&key.head, name, sizeof key.head);
+  std::memcpy(&key.tail, name + length - sizeof key.tail, sizeof key.tail);
+  return key;
 }
 
 }  // namespace
@@ -53,6 +75,9 @@ void build_function_table() {
     const auto initial = static_cast<unsigned char>(functions.table.entries[position].name[0]);
     functions.next_with_initial[position] = functions.first_with_initial[initial];
     functions.first_with_initial[initial] = static_cast<int8_t>(position);
+    const char* name = functions.table.entries[position].name;
+    const int length = static_cast<int>(std::strlen(name));
+    functions.keys[position] = keyed(length) ? key_of(name, length) : NameKey{0, 0, 0};
   }
   functions.parenthesis = function_position("(", 1);
 }
@@ -60,9 +85,18 @@ void build_function_table() {
 int parenthesis_position() { return functions.parenthesis; }
 
 // Visits, in table order, the listed entries that share the name's initial.
+// A name of keyed length is compared by its key alone.
 int function_position(const char* name, int length) {
   if (length <= 0 || length >= FUNCTION_NAME_CAPACITY) return -1;
   int position = functions.first_with_initial[static_cast<unsigned char>(name[0])];
+  if (keyed(length)) {
+    const NameKey key = key_of(name, length);
+    for (; position >= 0; position = functions.next_with_initial[position]) {
+      const NameKey& entry = functions.keys[position];
+      if (entry.length == length && entry.head == key.head && entry.tail == key.tail) return position;
+    }
+    return -1;
+  }
   for (; position >= 0; position = functions.next_with_initial[position])
     if (same_name(functions.table.entries[position].name, name, length)) return position;
   return -1;

@@ -9,18 +9,10 @@
 
 namespace {
 
-constexpr uint64_t LARGEST_EXACT_MANTISSA = uint64_t{1} << 53;
 constexpr int MANTISSA_DIGITS = 19;  // any 19 decimal digits fit in 64 bits
 constexpr int EXPONENT_CEILING = 100000;
 
-// Powers of ten that a double holds exactly.
-constexpr double EXACT_POWERS_OF_TEN[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
-constexpr int LARGEST_EXACT_POWER = 22;
-
-bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+bool is_digit(char c) { return digit_value(c) <= 9; }
 
 // The token's digits, point and exponent put aside, read as one integer; it is
 // exact while there are at most 19 digits, and is then scaled by 10^scale.
@@ -30,15 +22,12 @@ struct Digits {
   int scale = 0;
 };
 
-// Reads a run of digits from text[j] into `digits`; returns the position after
-// it. `scale_step` is -1 after the point, where each digit is a tenth.
-int read_digits(const char* text, int j, Digits& digits, int scale_step) {
-  uint64_t mantissa = digits.mantissa;
-  const int from = j;
-  for (; is_digit(text[j]); ++j) mantissa = mantissa * 10 + static_cast<uint64_t>(text[j] - '0');
-  digits.mantissa = mantissa;  // meaningful only while count stays within 19
-  digits.count += j - from;
-  digits.scale += scale_step * (j - from);
+// Reads a run of digits from text[j] into `mantissa` (which wraps harmlessly
+// past 19 digits); returns the position after it.
+int read_digits(const char* text, int j, uint64_t& mantissa) {
+  uint64_t m = mantissa;
+  for (unsigned d; (d = digit_value(text[j])) <= 9; ++j) m = m * 10 + d;
+  mantissa = m;
   return j;
 }
 
@@ -94,32 +83,29 @@ int start_error(const char* text, int start) {
   return EVAL_OK;
 }
 
-EvalResult to_eval_result(ScanStep step) {
-  return {static_cast<int16_t>(step.status), step.value, static_cast<int16_t>(step.end)};
-}
-
 // The literal grammar, one state a branch:
 //   [ "-" ] digits [ "." digits ] | "." digits,  then optionally  ("e"|"E") [ "-" ] digits.
 // A minus, a point or an e that is not followed as the grammar needs is a
 // syntax error at the character that breaks it; anything else ends the token.
 ScanStep scan_number_from(const char* text, int start) {
-  int j = start;
-  bool negative = false;
+  const bool negative = text[start] == '-';
+  const int first_digit = start + (negative ? 1 : 0);
   Digits digits;
-  if (text[j] == '-') {
-    negative = true;
-    ++j;
-    if (!is_digit(text[j])) return {j, 0, 0};
-  }
-  if (is_digit(text[j])) {
-    j = read_digits(text, j, digits, 0);
-  } else if (text[j] != '.') {
-    return {j, 0, 0};
-  }
+  int j = read_digits(text, first_digit, digits.mantissa);
+  if (j == first_digit && (negative || text[j] != '.')) return {j, 0, 0};
   if (text[j] == '.') {
-    ++j;
-    if (!is_digit(text[j])) return {j, 0, 0};
-    j = read_digits(text, j, digits, -1);
+    const int fraction = ++j;
+    j = read_digits(text, j, digits.mantissa);
+    if (j == fraction) return {j, 0, 0};
+    digits.scale = fraction - j;
+    digits.count = j - first_digit - 1;
+  } else {
+    digits.count = j - first_digit;
+    // A whole number of at most 15 digits is below 2^53: its own exact value.
+    if (digits.count <= 15 && (text[j] | 0x20) != 'e') {
+      const double magnitude = static_cast<double>(digits.mantissa);
+      return {EVAL_OK, j - 1, negative ? -magnitude : magnitude};
+    }
   }
   int exponent = 0;
   if (text[j] == 'e' || text[j] == 'E') {

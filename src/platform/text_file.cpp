@@ -35,7 +35,7 @@ bool fill_buffer(TextFile& file) {
   if (file.ended_in_buffer) return false;
   ssize_t n;
   do {
-    n = pread(file.fd, file.buffer, sizeof file.buffer, file.next_offset);
+    n = pread(file.fd, file.buffer, TEXT_FILE_BUFFER_SIZE, file.next_offset);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) {
     file.ended_in_buffer = true;
@@ -44,7 +44,7 @@ bool fill_buffer(TextFile& file) {
   file.next_offset += n;
   file.size = static_cast<int>(n);
   file.pos = 0;
-  if (n < static_cast<ssize_t>(sizeof file.buffer)) file.ended_in_buffer = true;
+  if (n < TEXT_FILE_BUFFER_SIZE) file.ended_in_buffer = true;
   if (const void* mark = std::memchr(file.buffer, END_OF_FILE_MARK, file.size)) {
     file.size = static_cast<int>(static_cast<const char*>(mark) - file.buffer);
     file.ended_in_buffer = true;
@@ -52,10 +52,9 @@ bool fill_buffer(TextFile& file) {
   return file.size > 0;
 }
 
-// The reading of one line, shared by read_text_line and skip_text_line: the
-// characters before the line feed (or the end), of which the first capacity - 1
-// are stored when line is not null. Returns the number stored, or -1 when the
-// end came before any character.
+// The reading of one line into `line`, across refills: the characters before
+// the line feed (or the end), of which the first capacity - 1 are stored.
+// Returns the number stored, or -1 when the end came before any character.
 int take_line(TextFile& file, char* line, int capacity) {
   if (file.at_end) return -1;
   long total = 0;  // characters of the line read so far
@@ -71,7 +70,7 @@ int take_line(TextFile& file, char* line, int capacity) {
     const int available = file.size - file.pos;
     const char* feed = static_cast<const char*>(std::memchr(start, '\n', available));
     const int chunk = feed != nullptr ? static_cast<int>(feed - start) : available;
-    if (line != nullptr && stored < capacity - 1) {
+    if (stored < capacity - 1) {
       const int room = capacity - 1 - stored;
       const int copied = chunk < room ? chunk : room;
       std::memcpy(line + stored, start, copied);
@@ -87,7 +86,7 @@ int take_line(TextFile& file, char* line, int capacity) {
       break;
     }
   }
-  if (line != nullptr) line[stored] = '\0';
+  line[stored] = '\0';
   return stored;
 }
 
@@ -97,4 +96,46 @@ int read_text_line(TextFile& file, char* line, int capacity) {
   return take_line(file, line, capacity);
 }
 
-bool skip_text_line(TextFile& file) { return take_line(file, nullptr, 0) >= 0; }
+// At the end of the buffer, refills it and reads the line from there. A line
+// that runs to the end of the file is terminated in the spare byte after the
+// buffer; only a line that the buffer cuts before its end is copied.
+const char* next_text_line_across_refill(TextFile& file, int capacity, int& length) {
+  if (file.pos == file.size) {
+    if (file.at_end || !fill_buffer(file)) {
+      file.at_end = true;
+      return nullptr;
+    }
+    return next_text_line(file, capacity, length);
+  }
+  if (!file.ended_in_buffer) {
+    length = take_line(file, file.split_line, capacity);
+    return file.split_line;
+  }
+  char* start = file.buffer + file.pos;
+  int n = file.size - file.pos;
+  file.pos = file.size;
+  file.at_end = true;
+  if (n > capacity - 1) n = capacity - 1;
+  start[n] = '\0';
+  length = n;
+  return start;
+}
+
+bool skip_text_line_across_refill(TextFile& file) {
+  if (file.at_end) return false;
+  bool read_any = false;
+  for (;;) {
+    if (file.pos == file.size && !fill_buffer(file)) {
+      file.at_end = true;
+      return read_any;
+    }
+    const char* start = file.buffer + file.pos;
+    const char* feed = static_cast<const char*>(std::memchr(start, '\n', file.size - file.pos));
+    if (feed != nullptr) {
+      file.pos += static_cast<int>(feed - start) + 1;
+      return true;
+    }
+    file.pos = file.size;
+    read_any = true;
+  }
+}
