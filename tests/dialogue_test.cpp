@@ -74,6 +74,24 @@ std::string captured_output(void (*run)()) {
   return text;
 }
 
+// Runs the dialogue from a zeroed View with standard input taken from fd
+// (closed when fd is -1), the way the plotter reads it.
+void run_dialogue_on_standard_input(int fd) {
+  const int saved = dup(STDIN_FILENO);
+  if (fd >= 0) {
+    dup2(fd, STDIN_FILENO);
+  } else {
+    close(STDIN_FILENO);
+  }
+  console_use_text(nullptr);
+  console_silence_output(true);
+  view = View{};
+  run_settings_dialogue();
+  console_silence_output(false);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+}
+
 }  // namespace
 
 TEST(dialogue, answers_give_the_view) {
@@ -135,29 +153,13 @@ TEST(dialogue, typed_ahead_answers_through_a_pipe) {
   ASSERT_EQ(write(ends[1], answers.data(), answers.size()),
             static_cast<ssize_t>(answers.size()));
   close(ends[1]);
-  const int saved = dup(STDIN_FILENO);
-  dup2(ends[0], STDIN_FILENO);
+  run_dialogue_on_standard_input(ends[0]);
   close(ends[0]);
-  console_use_text(nullptr);
-  console_silence_output(true);
-  view = View{};
-  run_settings_dialogue();
-  console_silence_output(false);
-  dup2(saved, STDIN_FILENO);
-  close(saved);
   expect_same_view(view, square);
 }
 
 TEST(dialogue, closed_standard_input_gives_the_defaults) {
   const View defaults = default_view();
-  const int saved = dup(STDIN_FILENO);
-  close(STDIN_FILENO);
-  console_use_text(nullptr);
-  console_silence_output(true);
-  view = View{};
-  run_settings_dialogue();
-  console_silence_output(false);
-  dup2(saved, STDIN_FILENO);
-  close(saved);
+  run_dialogue_on_standard_input(-1);
   expect_same_view(view, defaults);
 }
