@@ -22,15 +22,6 @@ struct Digits {
   int scale = 0;
 };
 
-// Reads a run of digits from text[j] into `mantissa` (which wraps harmlessly
-// past 19 digits); returns the position after it.
-int read_digits(const char* text, int j, uint64_t& mantissa) {
-  uint64_t m = mantissa;
-  for (unsigned d; (d = digit_value(text[j])) <= 9; ++j) m = m * 10 + d;
-  mantissa = m;
-  return j;
-}
-
 // The exponent's digits from text[j], saturated far beyond any double's range.
 int read_exponent(const char* text, int j, int& exponent) {
   for (; is_digit(text[j]); ++j)

@@ -43,35 +43,56 @@ constexpr uint64_t LARGEST_EXACT_MANTISSA = uint64_t{1} << 53;  // every integer
 // The digit's value, or a value above 9 for a character that is no digit.
 inline unsigned digit_value(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
 
-// scan_number_from with the commonest literals done in line: an optional
-// minus, digits, and optionally a point and digits, with no exponent, whose
-// at most 19 digits read as one integer of at most 2^53. That integer and the
-// power of ten of its fraction digits are both exact doubles, so one rounded
-// division gives the correctly rounded value, the double that the full
-// conversion gives. Any other token, or an error, is scanned again by
-// scan_number_from.
-inline ScanStep scan_plain_number(const char* text, int start) {
-  constexpr int MOST_PLAIN_DIGITS = 19;  // any 19 decimal digits fit in 64 bits
+// Reads a run of digits from text[j] into `mantissa` (which wraps harmlessly
+// past 19 digits); returns the position after it.
+inline int read_digits(const char* text, int j, uint64_t& mantissa) {
+  const char* digit = text + j;
+  uint64_t m = mantissa;
+  for (unsigned d; (d = digit_value(*digit)) <= 9; ++digit) m = m * 10 + d;
+  mantissa = m;
+  return static_cast<int>(digit - text);
+}
+
+// The commonest literals, read in line: an optional minus and digits, and
+// optionally a point and digits, with no exponent. A whole number of at most
+// 15 digits is below 2^53 and so its own exact value. With a fraction, at most
+// 19 digits read as one integer of at most 2^53: that integer and the power of
+// ten of its fraction digits are both exact doubles, so one rounded division
+// gives the correctly rounded value, the double that the full conversion
+// gives. Returns the position after the token, with its value in `value`, or
+// -1 for any other token or an error, which only scan_number_from judges.
+[[gnu::always_inline]] inline int scan_plain_literal(const char* text, int start, double& value) {
+  constexpr unsigned MOST_WHOLE_DIGITS = 15;  // 10^15 < 2^53
+  constexpr int MOST_PLAIN_DIGITS = 19;       // any 19 decimal digits fit in 64 bits
   const bool negative = text[start] == '-';
   const int first_digit = start + (negative ? 1 : 0);
-  int j = first_digit;
   uint64_t mantissa = 0;
-  for (unsigned d; (d = digit_value(text[j])) <= 9; ++j) mantissa = mantissa * 10 + d;
-  int digits = j - first_digit;
-  if (negative && digits == 0) return scan_number_from(text, start);  // a minus needs a digit
-  int fraction_digits = 0;
-  if (text[j] == '.') {
-    const int point = j++;
-    for (unsigned d; (d = digit_value(text[j])) <= 9; ++j) mantissa = mantissa * 10 + d;
-    fraction_digits = j - point - 1;
-    digits += fraction_digits;
+  int j = read_digits(text, first_digit, mantissa);
+  const int whole_digits = j - first_digit;
+  double magnitude;
+  if (text[j] != '.') {
+    if (static_cast<unsigned>(whole_digits) - 1 >= MOST_WHOLE_DIGITS || (text[j] | 0x20) == 'e') return -1;
+    magnitude = static_cast<double>(static_cast<int64_t>(mantissa));
+  } else {
+    const int point = j;
+    j = read_digits(text, point + 1, mantissa);
+    const int fraction_digits = j - point - 1;
+    if ((negative && whole_digits == 0) || fraction_digits == 0 ||
+        whole_digits + fraction_digits > MOST_PLAIN_DIGITS || mantissa > LARGEST_EXACT_MANTISSA ||
+        (text[j] | 0x20) == 'e')
+      return -1;
+    magnitude = static_cast<double>(static_cast<int64_t>(mantissa)) / EXACT_POWERS_OF_TEN[fraction_digits];
   }
-  if (digits == 0 || digits > MOST_PLAIN_DIGITS || mantissa > LARGEST_EXACT_MANTISSA ||
-      (text[j] | 0x20) == 'e' || text[j - 1] == '.')
-    return scan_number_from(text, start);
-  double magnitude = static_cast<double>(static_cast<int64_t>(mantissa));
-  if (fraction_digits > 0) magnitude /= EXACT_POWERS_OF_TEN[fraction_digits];
-  return {EVAL_OK, j - 1, negative ? -magnitude : magnitude};
+  value = negative ? -magnitude : magnitude;
+  return j;
+}
+
+// scan_number_from with the commonest literals done in line.
+[[gnu::always_inline]] inline ScanStep scan_plain_number(const char* text, int start) {
+  double value;
+  const int next = scan_plain_literal(text, start, value);
+  if (next < 0) return scan_number_from(text, start);
+  return {EVAL_OK, next - 1, value};
 }
 
 inline EvalResult to_eval_result(ScanStep step) {
