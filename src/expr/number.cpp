@@ -2,10 +2,9 @@
 // conversion in the C locale, with an exact fast path for short decimals.
 #include "expr/number.h"
 
-#include <clocale>
-#include <cstdlib>
 #include <cstring>
-#include <locale.h>
+
+#include "platform/c_locale_number.h"
 
 namespace {
 
@@ -32,14 +31,13 @@ int read_exponent(const char* text, int j, int& exponent) {
 // The standard "%lf" conversion of the token, in the C locale whatever the
 // process locale is: an overflow gives an infinity, an underflow zero or a
 // denormal. False when the conversion cannot run.
-[[gnu::noinline, gnu::cold]] bool convert_in_c_locale(const char* token, int length, double& value) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  if (c_locale == static_cast<locale_t>(0)) return false;
+[[gnu::noinline, gnu::cold]] bool convert_token_text(const char* token, int length, double& value) {
   char buffer[NUMBER_TOKEN_CAPACITY + 1];
   std::memcpy(buffer, token, static_cast<size_t>(length));
   buffer[length] = '\0';
-  value = strtod_l(buffer, nullptr, c_locale);
-  return true;
+  const CLocaleNumber number = convert_in_c_locale(buffer);
+  value = number.value;
+  return number.converted;
 }
 
 // The token's value. Short decimals take Clinger's exact case: a mantissa of at
@@ -60,7 +58,7 @@ ScanStep convert_token(const char* text, int start, int end, const Digits& digit
     }
   }
   double value = 0;
-  if (!convert_in_c_locale(text + start, end - start + 1, value)) return {EVAL_BAD_NUMBER, 0, 0};
+  if (!convert_token_text(text + start, end - start + 1, value)) return {EVAL_BAD_NUMBER, 0, 0};
   return {EVAL_OK, end, value};
 }
 

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+
+#include "platform/c_locale_number.h"
 
 namespace {
 
@@ -138,12 +139,10 @@ bool take_number_text(NumberText& number) {
 bool read_real(double& value) {
   NumberText number;
   if (!take_number_text(number) || number.too_long) return false;
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  if (c_locale == static_cast<locale_t>(0)) return false;
-  errno = 0;
-  const double converted = strtod_l(number.text, nullptr, c_locale);
-  if (errno == ERANGE && (converted > 1 || converted < -1)) return false;
-  value = converted;
+  const CLocaleNumber converted = convert_in_c_locale(number.text);
+  if (!converted.converted) return false;
+  if (converted.out_of_range && (converted.value > 1 || converted.value < -1)) return false;
+  value = converted.value;
   return true;
 }
 

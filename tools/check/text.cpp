@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
-#include <locale.h>
+
+#include "platform/c_locale_number.h"
 
 namespace {
 
@@ -30,10 +30,7 @@ int append_shown(std::string& out, unsigned char c) {
 
 // A number beyond the range of doubles, read as the plotter's own conversion
 // reads one: an overflow gives an infinity, an underflow zero or a denormal.
-double read_out_of_range(const std::string& text) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return strtod_l(text.c_str(), nullptr, c_locale);
-}
+double read_out_of_range(const std::string& text) { return convert_in_c_locale(text.c_str()).value; }
 
 }  // namespace
 
