@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include "platform/regular_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,7 +9,7 @@
 #include <cstring>
 
 bool open_text_file(TextFile& file, const char* name) {
-  file.fd = open(name, O_RDONLY | O_CLOEXEC);
+  file.fd = open_regular_file(name).fd;
   if (file.fd < 0) return false;
   rewind_text_file(file);
   return true;

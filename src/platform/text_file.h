@@ -24,7 +24,8 @@ struct TextFile {
   char split_line[TEXT_LINE_CAPACITY];  // a line that a refill splits, for next_text_line
 };
 
-// Opens a file for reading; false when it cannot be opened.
+// Opens a regular file for reading (open_regular_file); false when it cannot
+// be opened or is not a regular file.
 bool open_text_file(TextFile& file, const char* name);
 void close_text_file(TextFile& file);
 // Goes back to the start and clears the end-of-file indicator.
