@@ -11,7 +11,7 @@
 
 namespace {
 
-Console console = {STDIN_FILENO, nullptr, 0, false, false, true, 0, 0, {}};
+Console console = {STDIN_FILENO, nullptr, nullptr, nullptr, 0, false, false, true, 0, 0, {}};
 
 // Longest number text that is converted; a longer one is not read as a number.
 constexpr int NUMBER_TEXT_CAPACITY = 512;
@@ -37,6 +37,10 @@ bool fill_buffer() {
     std::memcpy(into, console.text, n);
     console.text += n;
     console.text_left -= n;
+  } else if (console.input != nullptr) {
+    do {
+      n = console.input(console.input_context, into, room);
+    } while (n < 0 && errno == EINTR);
   } else {
     do {
       n = read(console.fd, into, room);
@@ -191,6 +195,11 @@ void console_use_bytes(const char* bytes, size_t size) {
   console.text_left = bytes != nullptr ? size : 0;
   console.fd = STDIN_FILENO;
   reset_input();
+}
+
+void console_use_input(ConsoleInput input, void* context) {
+  console.input = input;
+  console.input_context = context;
 }
 
 void console_silence_output(bool on) { console.silent = on; }

@@ -13,9 +13,17 @@ constexpr int CONSOLE_BUFFER_SIZE = 4096;
 // The console's input side: bytes taken from standard input (or from a text
 // given by a test) and not yet handed out. Whole lines typed ahead stay here
 // until a read asks for them; dropping discards only the rest of the current line.
+// Where the console's input comes from when it is neither a text nor a plain
+// descriptor: fills into with up to room bytes and returns how many, 0 at the
+// end of input, -1 on an error (read(2)'s contract). A window that also takes
+// the answers, or must stay responsive while they wait, provides one.
+using ConsoleInput = long (*)(void* context, char* into, size_t room);
+
 struct Console {
   int fd;                  // where input comes from when text is null
   const char* text;        // answers from memory, or null
+  ConsoleInput input;      // when set (and text is null), reads in place of fd
+  void* input_context;     // passed to input
   size_t text_left;        // bytes of text not yet moved into the buffer
   bool silent;             // output is dropped
   bool input_ended;        // the current read has met the end of input
@@ -31,6 +39,10 @@ void console_use_text(const char* text);
 
 // As console_use_text, for size bytes that may hold any value, NUL included.
 void console_use_bytes(const char* bytes, size_t size);
+
+// Reads standard input's answers through input (null: read(2) on standard
+// input again); the input is called only when the buffer needs more bytes.
+void console_use_input(ConsoleInput input, void* context);
 
 // Drops everything written to standard output while on (for the render tool).
 void console_silence_output(bool on);
