@@ -54,6 +54,20 @@ EscapeResult decode_one_escape(std::string_view text, size_t& at, std::string& b
   }
 }
 
+// A fresh program's state, with the answers taken from text and the
+// prompts kept off standard output.
+void begin_headless_run(const char* answers) {
+  view = View{};
+  reset_function_source();
+  console_use_text(answers != nullptr ? answers : DEFAULT_ANSWERS);
+  console_silence_output(true);
+}
+
+void end_headless_run() {
+  console_silence_output(false);
+  console_use_text(nullptr);
+}
+
 }  // namespace
 
 EscapeResult decode_escapes(std::string_view text, std::string& bytes) {
@@ -75,12 +89,17 @@ EscapeResult decode_escapes(std::string_view text, std::string& bytes) {
 int run_headless(const int* keys, int key_count, const char* answers) {
   ScriptedKeyboard keyboard{keys, keys == nullptr ? 0 : key_count, 0};
   const Platform platform{&keyboard, open_memory_display, read_scripted_key, nullptr, nullptr};
-  view = View{};
-  reset_function_source();
-  console_use_text(answers != nullptr ? answers : DEFAULT_ANSWERS);
-  console_silence_output(true);
+  begin_headless_run(answers);
   const int status = main_loop(platform);
-  console_silence_output(false);
-  console_use_text(nullptr);
+  end_headless_run();
   return status;
+}
+
+bool run_headless_dialogue(const char* answers) {
+  ScriptedKeyboard keyboard{nullptr, 0, 0};
+  const Platform platform{&keyboard, open_memory_display, read_scripted_key, nullptr, nullptr};
+  begin_headless_run(answers);
+  const bool started = start_up(platform);
+  end_headless_run();
+  return started;
 }

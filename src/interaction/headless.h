@@ -14,6 +14,11 @@
 // was Esc, BREAK_STATUS when the keys ran out.
 int run_headless(const int* keys, int key_count, const char* answers);
 
+// Runs the start-up as run_headless does but stops before the first redraw,
+// leaving in the raster the dialogue's prompts and answers as the console
+// shows them on the screen. False only if the display could not be opened.
+bool run_headless_dialogue(const char* answers);
+
 // The outcome of decoding a scripted text: ok, or what is wrong with it.
 struct EscapeResult {
   bool ok;

@@ -6,6 +6,7 @@
 #include "interaction/dialogue.h"
 #include "interaction/view.h"
 #include "platform/display.h"
+#include "platform/screen_text.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
 
@@ -18,7 +19,7 @@ void redraw() {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "curvplot";
-constexpr const char* DIALOGUE_TITLE = "curvplot: answer in the terminal";
+constexpr const char* DIALOGUE_TITLE = "curvplot: answer the questions";
 
 void show_title(const Platform& platform, const char* title) {
   if (platform.set_title != nullptr) platform.set_title(platform.context, title);
@@ -47,17 +48,24 @@ int run_key_loop(const Platform& platform) {
   }
 }
 
-int main_loop(const Platform& platform) {
+bool start_up(const Platform& platform) {
   build_function_table();
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", graphics.reason);
-    return NO_DISPLAY_STATUS;
+    return false;
   }
   clear_screen();
   show_title(platform, DIALOGUE_TITLE);
+  screen_text_start();
   run_settings_dialogue();
+  screen_text_stop();
   show_title(platform, WINDOW_TITLE);
+  return true;
+}
+
+int main_loop(const Platform& platform) {
+  if (!start_up(platform)) return NO_DISPLAY_STATUS;
   redraw_and_tell(platform);
   return run_key_loop(platform);
 }

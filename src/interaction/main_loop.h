@@ -15,7 +15,12 @@ void redraw();
 // Runs the key loop until Esc (returns 27) or a break key (BREAK_STATUS).
 int run_key_loop(const Platform& platform);
 
-// Start-up and the key loop: builds the function table, opens the display
-// (NO_DISPLAY_STATUS with a message on standard error when it cannot), runs
-// the settings dialogue, draws, and loops. Returns the exit status.
+// Start-up up to the first redraw: builds the function table, opens and
+// clears the display, and runs the settings dialogue with its prompts and
+// answers drawn on the cleared raster. False, with a message on standard
+// error, when the display cannot be opened.
+bool start_up(const Platform& platform);
+
+// Start-up and the key loop: start_up (NO_DISPLAY_STATUS when it fails), the
+// first redraw, which wipes the dialogue, and the loop. Returns the exit status.
 int main_loop(const Platform& platform);

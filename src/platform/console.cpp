@@ -8,10 +8,11 @@
 #include <cstring>
 
 #include "platform/c_locale_number.h"
+#include "platform/screen_text.h"
 
 namespace {
 
-Console console = {STDIN_FILENO, nullptr, nullptr, nullptr, 0, false, false, true, 0, 0, {}};
+Console console = {STDIN_FILENO, nullptr, nullptr, nullptr, 0, false, false, true, 0, 0, 0, {}};
 
 // Longest number text that is converted; a longer one is not read as a number.
 constexpr int NUMBER_TEXT_CAPACITY = 512;
@@ -27,6 +28,7 @@ bool fill_buffer() {
   if (console.pos > 0) {
     std::memmove(console.buffer, console.buffer + console.pos, console.size - console.pos);
     console.size -= console.pos;
+    console.shown = console.shown > console.pos ? console.shown - console.pos : 0;
     console.pos = 0;
   }
   char* into = console.buffer + console.size;
@@ -54,12 +56,29 @@ bool fill_buffer() {
   return true;
 }
 
+// Puts the input on the screen text through the line that holds buffer[at]:
+// a whole line as soon as a read looks at its first byte, as a console
+// echoes a line when it is entered. A line not yet all in the buffer is shown
+// as far as it has come, the rest when a read gets to it.
+void show_input_through(int at) {
+  int from = console.shown > console.pos ? console.shown : console.pos;
+  while (from <= at) {
+    const char* line_feed =
+        static_cast<const char*>(std::memchr(console.buffer + from, '\n', console.size - from));
+    const int end = line_feed != nullptr ? static_cast<int>(line_feed - console.buffer) + 1 : console.size;
+    screen_text_write(console.buffer + from, static_cast<size_t>(end - from));
+    from = end;
+  }
+  console.shown = from;
+}
+
 // The byte `ahead` places after the next one to hand out (0: the next one),
 // reading more input when needed; CONSOLE_END when the input ends first.
 int peek(int ahead) {
   while (console.size - console.pos <= ahead) {
     if (!fill_buffer()) return CONSOLE_END;
   }
+  if (console.pos + ahead >= console.shown) show_input_through(console.pos + ahead);
   return static_cast<unsigned char>(console.buffer[console.pos + ahead]);
 }
 
@@ -75,6 +94,7 @@ void reset_input() {
   console.at_line_start = true;
   console.size = 0;
   console.pos = 0;
+  console.shown = 0;
 }
 
 bool is_space(int c) {
@@ -206,6 +226,7 @@ void console_silence_output(bool on) { console.silent = on; }
 
 void console_write(const char* text) {
   if (!console.silent) std::fputs(text, stdout);
+  screen_text_write(text, std::strlen(text));
 }
 
 void console_drop_buffered_input() {

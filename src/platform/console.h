@@ -30,6 +30,7 @@ struct Console {
   bool at_line_start;      // the last character handed out ended a line
   int size;                // bytes held in buffer
   int pos;                 // next byte to hand out
+  int shown;               // bytes of buffer before this one are on the screen text
   char buffer[CONSOLE_BUFFER_SIZE];
 };
 
@@ -47,7 +48,9 @@ void console_use_input(ConsoleInput input, void* context);
 // Drops everything written to standard output while on (for the render tool).
 void console_silence_output(bool on);
 
-// Writes text to standard output; it is flushed before the next read.
+// Writes text to standard output; it is flushed before the next read. The
+// screen text, when on, shows it too, and shows each input line as a read
+// first looks at it, so the screen reads like the console session.
 void console_write(const char* text);
 
 // Discards the rest of the line last read, however much of it is still to

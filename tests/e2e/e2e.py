@@ -29,6 +29,7 @@ import zlib
 
 SCREEN_COLUMNS, SCREEN_ROWS = 640, 480
 SETTLE_TIMEOUT = 8.0  # seconds a picture or title may take to appear (sanitizer builds are slow)
+DIALOGUE_TITLE = "curvplot: answer the questions"  # the title while the start-up questions wait
 
 # The standard VGA default palette, 6-bit values scaled by 255/63.
 VGA_PALETTE = [
@@ -263,10 +264,15 @@ def default_sigint():
     signal.signal(signal.SIGINT, signal.SIG_DFL)
 
 
+def sigint_and_no_stdin():
+    default_sigint()
+    os.close(0)
+
+
 class Session:
     """The plotter running on an X server in a temporary working directory."""
 
-    def __init__(self, args, server, answers, files=None):
+    def __init__(self, args, server, answers, files=None, stdin="pipe"):
         self.args, self.server = args, server
         self.env = program_environment(server.display)
         self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-")
@@ -274,9 +280,12 @@ class Session:
             with open(os.path.join(self.workdir, name), "w") as file:
                 file.write(text)
         self.answers = answers
+        # stdin: "pipe" (the answers, or left open when None), "devnull" or "closed".
         self.process = subprocess.Popen(
-            [args.program], cwd=self.workdir, env=self.env, stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=default_sigint)
+            [args.program], cwd=self.workdir, env=self.env,
+            stdin=subprocess.DEVNULL if stdin == "devnull" else subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            preexec_fn=default_sigint if stdin != "closed" else sigint_and_no_stdin)
         if answers is not None:
             self.process.stdin.write(answers.encode())
             self.process.stdin.close()
@@ -482,6 +491,17 @@ def scenario_dialogue(args, server):
         session.close()
 
 
+def scenario_no_answers(args, server):
+    """Standard input /dev/null or closed: the defaults' picture at once."""
+    for stdin in ("devnull", "closed"):
+        session = Session(args, server, None, stdin=stdin)
+        try:
+            session.expect_picture(f"first picture, standard input {stdin}")
+            session.end_with_escape()
+        finally:
+            session.close()
+
+
 DEFINITION_FILE = "-3.14159, 0\nsin(x)\n0,\nx^2\n"
 
 
@@ -545,7 +565,7 @@ def scenario_title(args, server):
     try:
         session.xdotool("mousemove", "1390", "1090")  # off the window, which opens centred on the screen
         first = session.wait_for_title(lambda t: t.startswith("curvplot") and len(t) > len("curvplot")
-                                       and "terminal" not in t and cursor_coordinates(t) is None,
+                                       and t != DIALOGUE_TITLE and cursor_coordinates(t) is None,
                                        "the view's read-out")
         session.type_keys("period")
         zoomed = session.wait_for_title(lambda t: t != first, "a new read-out after a zoom")
@@ -564,7 +584,7 @@ def scenario_title(args, server):
 
 def shows_view(title):
     """Whether a title is a read-out, which the window shows after each redraw."""
-    return title.startswith("curvplot") and title not in ("curvplot", "curvplot: answer in the terminal")
+    return title.startswith("curvplot") and title not in ("curvplot", DIALOGUE_TITLE)
 
 
 def killed_by_sigint(session, how):
@@ -591,9 +611,11 @@ def scenario_break(args, server):
         session.close()
     session = Session(args, server, None)  # standard input stays open: the dialogue waits
     try:
-        session.wait_for_title(lambda t: t == "curvplot: answer in the terminal", "the dialogue's hint")
+        session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
         capture = session.capture()
-        check(capture.pixels == bytes(len(capture.pixels)), "the window is not black during the dialogue")
+        below_first_row = capture.pixels[16 * capture.width * 4:]
+        check(below_first_row == bytes(len(below_first_row)),
+              "while the first question waits the window shows more than its line")
         session.process.send_signal(signal.SIGINT)
         killed_by_sigint(session, "SIGINT during the dialogue")
     finally:
@@ -636,6 +658,7 @@ def scenario_no_display(args, _server):
 
 SCENARIOS = {
     "keys": scenario_keys, "grid": scenario_grid, "dialogue": scenario_dialogue,
+    "no_answers": scenario_no_answers,
     "definition_file": scenario_definition_file, "scaled": scenario_scaled,
     "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
 }

@@ -246,7 +246,7 @@ TEST_F(render, bad_arguments_end_with_status_2_and_a_message) {
 TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output_text.find("usage: curvplot-render [--keys KEYS] [--answers TEXT] [--scale N] [-o FILE]"),
+  EXPECT_NE(run.output_text.find("usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
             std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }

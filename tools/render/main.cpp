@@ -24,7 +24,7 @@ constexpr int MAX_SCALE = 16;
 constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
 constexpr const char* USAGE =
-    "usage: curvplot-render [--keys KEYS] [--answers TEXT] [--scale N] [-o FILE]\n"
+    "usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
     "the final picture as a PNG. Reads \"curvplot.ini\" from the current directory\n"
@@ -35,6 +35,8 @@ constexpr const char* USAGE =
     "                  (\\x00\\x47 is Home)\n"
     "  --answers TEXT  the dialogue's answers as typed, with \\n for each Enter and\n"
     "                  the same escapes; without it the default view applies (\"y\\n\")\n"
+    "  --dialogue      stop before the first picture: write the screen as the\n"
+    "                  questions and answers leave it (no keys are pressed)\n"
     "  --scale N       enlarge each pixel to N x N (1 to 16, default 1)\n"
     "  -o FILE         the PNG to write (default \"curvplot.png\")\n"
     "  --help          show this text\n";
@@ -44,6 +46,7 @@ struct Options {
   std::string keys;
   std::string answers;
   bool has_answers = false;
+  bool dialogue = false;
   int scale = 1;
   std::string output = DEFAULT_OUTPUT;
   bool help = false;
@@ -77,6 +80,10 @@ ArgumentResult parse_arguments(int argc, char** argv, Options& options) {
     const std::string_view option = argv[i];
     if (option == "--help" || option == "-h") {
       options.help = true;
+      continue;
+    }
+    if (option == "--dialogue") {
+      options.dialogue = true;
       continue;
     }
     if (option != "--keys" && option != "--answers" && option != "--scale" && option != "-o")
@@ -194,7 +201,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::vector<int> codes = key_codes(options.keys);
-  run_headless(codes.data(), static_cast<int>(codes.size()),
-               options.has_answers ? options.answers.c_str() : nullptr);
+  const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
+  if (options.dialogue) {
+    run_headless_dialogue(answers);
+  } else {
+    run_headless(codes.data(), static_cast<int>(codes.size()), answers);
+  }
   return save_picture(options.output, options.scale) ? 0 : FAILURE_STATUS;
 }

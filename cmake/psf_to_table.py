@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Turns an 8x16 PC Screen Font (PSF1 or PSF2, gzip-compressed or not) into the
+C++ table of the console font: one 16-row glyph for each byte 0 to 255, the
+byte read as Latin-1 and looked up in the font's Unicode table (without a
+table, byte b is glyph b). Bytes the font has no glyph for get a small box.
+
+    psf_to_table.py FONT.psf[.gz] OUTPUT.cpp
+
+Runs on the build machine; writes the output through a temporary file, so a
+failure leaves no half-written table.
+"""
+
+import gzip
+import os
+import struct
+import sys
+
+GLYPH_WIDTH, GLYPH_HEIGHT = 8, 16
+PSF1_MAGIC, PSF2_MAGIC = b"\x36\x04", b"\x72\xb5\x4a\x86"
+PSF1_MODE512, PSF1_MODEHASTAB = 0x01, 0x02
+PSF2_HAS_UNICODE_TABLE = 0x01
+
+# A hollow rectangle in the middle of the cell: the glyph of a byte that has none.
+BOX_GLYPH = bytes([0] * 4 + [0x7E] + [0x42] * 6 + [0x7E] + [0] * 4)
+
+
+class FontError(Exception):
+    pass
+
+
+def read_font_file(path):
+    with open(path, "rb") as file:
+        data = file.read()
+    if data[:2] == b"\x1f\x8b":
+        data = gzip.decompress(data)
+    return data
+
+
+def psf1_unicode_table(data, at, count):
+    """Code point to glyph index from a PSF1 table of 16-bit entries; the
+    sequences after 0xFFFE stand for combined characters and are skipped."""
+    table = {}
+    for glyph in range(count):
+        in_sequence = False
+        while True:
+            if at + 2 > len(data):
+                raise FontError("the Unicode table is cut short")
+            (value,) = struct.unpack_from("<H", data, at)
+            at += 2
+            if value == 0xFFFF:
+                break
+            if value == 0xFFFE:
+                in_sequence = True
+            elif not in_sequence:
+                table.setdefault(value, glyph)
+    return table
+
+
+def psf2_unicode_table(data, at, count):
+    """Code point to glyph index from a PSF2 table of UTF-8 entries ended by
+    0xFF; the sequences after 0xFE are skipped."""
+    table = {}
+    for glyph in range(count):
+        end = data.find(b"\xff", at)
+        if end < 0:
+            raise FontError("the Unicode table is cut short")
+        single = data[at:end].split(b"\xfe")[0]
+        for character in single.decode("utf-8", errors="replace"):
+            table.setdefault(ord(character), glyph)
+        at = end + 1
+    return table
+
+
+def parse_psf(data):
+    """The glyph bitmaps and the code point table (None when the font has none)."""
+    if data[:2] == PSF1_MAGIC:
+        mode, height = data[2], data[3]
+        count, width, start = (512 if mode & PSF1_MODE512 else 256), 8, 4
+        glyph_size = height
+        has_table = bool(mode & PSF1_MODEHASTAB)
+    elif data[:4] == PSF2_MAGIC:
+        if len(data) < 32:
+            raise FontError("the PSF2 header is cut short")
+        _, start, flags, count, glyph_size, height, width = struct.unpack_from("<7I", data, 4)
+        has_table = bool(flags & PSF2_HAS_UNICODE_TABLE)
+    else:
+        raise FontError("not a PC Screen Font (PSF1 or PSF2)")
+    if (width, height) != (GLYPH_WIDTH, GLYPH_HEIGHT) or glyph_size != GLYPH_HEIGHT:
+        raise FontError(f"glyphs are {width}x{height}, not {GLYPH_WIDTH}x{GLYPH_HEIGHT}")
+    table_start = start + count * glyph_size
+    if len(data) < table_start:
+        raise FontError("the glyphs are cut short")
+    glyphs = [data[start + i * glyph_size:start + (i + 1) * glyph_size] for i in range(count)]
+    table = None
+    if has_table:
+        reader = psf1_unicode_table if data[:2] == PSF1_MAGIC else psf2_unicode_table
+        table = reader(data, table_start, count)
+    return glyphs, table
+
+
+def byte_glyphs(glyphs, table):
+    """The glyph of each byte 0 to 255 read as Latin-1, and whether it has one."""
+    out = []
+    for byte in range(256):
+        index = table.get(byte) if table is not None else (byte if byte < len(glyphs) else None)
+        out.append((glyphs[index], True) if index is not None else (BOX_GLYPH, False))
+    return out
+
+
+def table_source(font_name, glyphs):
+    lines = [
+        f"// Generated from {font_name} by cmake/psf_to_table.py; do not edit.",
+        '#include "platform/console_font.h"',
+        "",
+        "const uint8_t CONSOLE_FONT[256][CONSOLE_GLYPH_HEIGHT] = {",
+    ]
+    for byte, (glyph, found) in enumerate(glyphs):
+        rows = ", ".join(f"0x{row:02x}" for row in glyph)
+        lines.append(f"    {{{rows}}},  // {byte}{'' if found else ' (no glyph: box)'}")
+    lines += ["};", ""]
+    return "\n".join(lines)
+
+
+def main(argv):
+    if len(argv) != 3:
+        print("usage: psf_to_table.py FONT.psf[.gz] OUTPUT.cpp", file=sys.stderr)
+        return 2
+    font, output = argv[1], argv[2]
+    try:
+        glyphs, table = parse_psf(read_font_file(font))
+        source = table_source(os.path.basename(font), byte_glyphs(glyphs, table))
+        temporary = output + ".tmp"
+        with open(temporary, "w") as file:
+            file.write(source)
+        os.replace(temporary, output)
+    except (OSError, FontError, EOFError, gzip.BadGzipFile) as error:
+        print(f"psf_to_table.py: {font}: {error}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,13 @@
+// The 8x16 console font the start-up questions are drawn in: one glyph for
+// each byte, the byte read as Latin-1. The table is generated at build time
+// from the system's console font; a byte without a glyph shows as a small box.
+#pragma once
+
+#include <cstdint>
+
+constexpr int CONSOLE_GLYPH_WIDTH = 8;
+constexpr int CONSOLE_GLYPH_HEIGHT = 16;
+
+// Row by row from the top; in each row the most significant bit is the
+// leftmost pixel.
+extern const uint8_t CONSOLE_FONT[256][CONSOLE_GLYPH_HEIGHT];
