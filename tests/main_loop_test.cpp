@@ -74,6 +74,17 @@ TEST_F(key_loop, second_code_of_an_extended_key_is_never_a_command) {
   EXPECT_EQ(view.MX, 10);
 }
 
+TEST_F(key_loop, a_changed_file_redraws_with_the_view_unchanged) {
+  const View before = view;
+  const KeyLoopRun run = run_keys({KEY_FILE_CHANGED, KEY_FILE_CHANGED, 27});
+  EXPECT_EQ(run.status, 27);
+  EXPECT_EQ(run.redraws, 2);
+  EXPECT_EQ(view.mX, before.mX);
+  EXPECT_EQ(view.MY, before.MY);
+  EXPECT_EQ(view.xscale, before.xscale);
+  EXPECT_EQ(view.grid_on, before.grid_on);
+}
+
 TEST_F(key_loop, every_command_redraws_once_and_other_keys_never) {
   const KeyLoopRun run = run_keys({'q', 13, 8, 9, '1', ' ', ',', '.', 'a', 'd', 'w', 'x', 'b', 't', 'g', 'G', 27});
   EXPECT_EQ(run.status, 27);

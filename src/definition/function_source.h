@@ -1,5 +1,6 @@
-// The function being plotted: the pieces of "curvplot.ini" when that file
-// could be opened at the first sample, y = x*x otherwise.
+// The function being plotted: the pieces of the definition file ("curvplot.ini"
+// unless named otherwise), followed by its name from redraw to redraw; y = x*x
+// while no regular file of that name has been seen.
 #pragma once
 
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
@@ -20,3 +21,12 @@ void set_test_function(TestFunction function);
 // Closes the definition file, if open, and makes the next sample try to open
 // it again, as at program start (for tests and tools that run several times).
 void reset_function_source();
+
+// The name of the definition file (default DEFINITION_FILE_NAME); the text
+// must stay valid for the whole run. Takes effect at the next refresh.
+void set_definition_file_name(const char* name);
+
+// At the start of every redraw: when the name now refers to another regular
+// file than the one open, that file takes its place; when the name is gone or
+// names no regular file, the file open stays in use.
+void refresh_function_source();

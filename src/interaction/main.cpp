@@ -2,6 +2,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "definition/function_source.h"
+#include "interaction/command_line.h"
 #include "interaction/main_loop.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
@@ -28,8 +30,12 @@ void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
 
 }  // namespace
 
-int main() {
-  const int status = main_loop(sdl_window_platform(read_out_view));
+int main(int argc, char** argv) {
+  const CommandLine command = parse_command_line(argc, argv);
+  if (command.action != CommandAction::RUN)
+    return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+  set_definition_file_name(command.file);
+  const int status = main_loop(sdl_window_platform(read_out_view, command.file));
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }

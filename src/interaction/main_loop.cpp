@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/view.h"
@@ -11,6 +12,7 @@
 #include "plot/grid.h"
 
 void redraw() {
+  refresh_function_source();
   clear_screen();
   trace_curve();
   if (view.grid_on != 0) draw_grid();
@@ -33,7 +35,8 @@ void redraw_and_tell(const Platform& platform) {
 }  // namespace
 
 // The second code of an extended key is read and dropped, so it is never
-// taken for a command; letters work in either case.
+// taken for a command; letters work in either case. A change of the
+// definition file redraws with the View unchanged.
 int run_key_loop(const Platform& platform) {
   for (;;) {
     int code = platform.read_key(platform.context);
@@ -44,6 +47,10 @@ int run_key_loop(const Platform& platform) {
     }
     if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
     if (code == KEY_ESC) return KEY_ESC;
+    if (code == KEY_FILE_CHANGED) {
+      redraw_and_tell(platform);
+      continue;
+    }
     if (apply_key_command(code)) redraw_and_tell(platform);
   }
 }

@@ -9,7 +9,8 @@ constexpr int BREAK_STATUS = 130;
 // Exit status when no graphics display could be opened.
 constexpr int NO_DISPLAY_STATUS = 1;
 
-// Clears the screen, traces the curve and, when the grid is on, draws it.
+// Follows the definition file by its name, clears the screen, traces the
+// curve and, when the grid is on, draws it.
 void redraw();
 
 // Runs the key loop until Esc (returns 27) or a break key (BREAK_STATUS).

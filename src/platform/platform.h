@@ -5,6 +5,7 @@
 
 // Codes read_key may return besides the key codes 0 to 255.
 constexpr int KEY_BREAK = -1;  // Ctrl-C or the window's close button: end at once
+constexpr int KEY_FILE_CHANGED = -2;  // the definition file changed: redraw, the View as it is
 constexpr int KEY_ESC = 27;
 
 struct GraphicsResult {
@@ -17,7 +18,8 @@ struct Platform {
   // Opens the 640x480 16-colour display.
   GraphicsResult (*enter_graphics_mode)(void* context);
   // Waits for one key and returns its code without echo: an extended key is 0
-  // followed by a second code; KEY_BREAK when the program must end at once.
+  // followed by a second code; KEY_BREAK when the program must end at once;
+  // KEY_FILE_CHANGED, between keys, when the definition file has changed.
   int (*read_key)(void* context);
   // Shows a text in the window's title (may be null).
   void (*set_title)(void* context, const char* title);

@@ -1,6 +1,14 @@
 #include "platform/sdl_window.h"
 
 #include <SDL.h>
+// Xlib names its connection record Display, as the raster's record is named:
+// inside this file Xlib's is called XDisplay.
+#define Display XDisplay
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#undef Display
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -8,7 +16,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/console.h"
 #include "platform/display.h"
+#include "platform/file_watch.h"
 #include "platform/palette.h"
 
 namespace {
@@ -44,6 +54,12 @@ struct SdlWindow {
   int queue_head, queue_size;
   char title[TITLE_SIZE];      // the title last shown
   ReadOut read_out;            // formats the title from the view and the pointer
+  bool picture_drawn;          // a redraw has happened: the title may read out the view
+  bool break_requested;        // Ctrl-C or the close button came: every wait ends
+  XDisplay* x_display;         // the X connection, null on another video driver
+  const char* followed_name;   // the definition file's name, watched for changes
+  FileWatch watch;             // change notification for it (fd -1 when none)
+  bool file_changed;           // the watch saw a change not yet redrawn
 };
 
 SdlWindow sdl;
@@ -112,9 +128,9 @@ void show_title_text(const char* text) {
 }
 
 // The view's read-out, with the coordinates under the pointer when it is over
-// the picture.
+// the picture; none before the first redraw, while the dialogue sets the View.
 void show_read_out() {
-  if (sdl.read_out == nullptr) return;
+  if (sdl.read_out == nullptr || !sdl.picture_drawn) return;
   char text[TITLE_SIZE];
   sdl.read_out(sdl.pointer_on_picture, sdl.pointer_x, sdl.pointer_y, text, sizeof text);
   show_title_text(text);
@@ -136,6 +152,7 @@ void track_pointer(int window_x, int window_y) {
 // ---- Key codes -----------------------------------------------------------
 
 void push_code(int code) {
+  if (code == KEY_BREAK) sdl.break_requested = true;
   if (sdl.queue_size == KEY_QUEUE_SIZE) return;
   sdl.queue[(sdl.queue_head + sdl.queue_size) % KEY_QUEUE_SIZE] = code;
   ++sdl.queue_size;
@@ -317,6 +334,92 @@ void take_event(const SDL_Event& event) {
   }
 }
 
+// ---- Waiting ---------------------------------------------------------------
+
+// Takes one event SDL holds; false when it holds none. One at a time, so
+// that the codes of one event always find room in an empty queue.
+bool take_pending_event() {
+  SDL_Event event;
+  if (SDL_PollEvent(&event) == 0) return false;
+  take_event(event);
+  return true;
+}
+
+// Sleeps until the X connection, the file watch or (when extra_fd is not -1)
+// another descriptor has something to read; true when extra_fd is readable.
+// Events Xlib already holds would not wake poll(), so the caller has taken
+// them all, and the requests written so far are flushed first. A change
+// seen on the watch is noted in file_changed.
+bool wait_for_input(int extra_fd) {
+  XFlush(sdl.x_display);
+  if (XEventsQueued(sdl.x_display, QueuedAlready) > 0) return false;
+  pollfd waiting[3] = {{ConnectionNumber(sdl.x_display), POLLIN, 0},
+                       {sdl.watch.fd, POLLIN, 0},
+                       {extra_fd, POLLIN, 0}};
+  if (poll(waiting, 3, -1) < 0) return false;
+  if ((waiting[1].revents & POLLIN) != 0 && take_file_events(sdl.watch)) sdl.file_changed = true;
+  return (waiting[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// Blocks for one key code. Only when no event is pending is the raster put on
+// the screen, so a burst of keys is not held up by presenting each frame; a
+// change of the definition file counts once all keys are read. Without an X
+// connection the wait is SDL's own, and changes are not watched.
+int read_key(void*) {
+  for (;;) {
+    if (sdl.break_requested) return KEY_BREAK;
+    if (sdl.queue_size > 0) return pop_code();
+    if (take_pending_event()) continue;
+    if (sdl.file_changed) {
+      sdl.file_changed = false;
+      return KEY_FILE_CHANGED;
+    }
+    if (sdl.frame_stale) {
+      present_frame();  // it may read events meanwhile: look again before sleeping
+      continue;
+    }
+    if (sdl.x_display != nullptr) {
+      wait_for_input(-1);
+    } else if (SDL_WaitEvent(nullptr) == 0) {
+      return KEY_BREAK;
+    }
+  }
+}
+
+// The console's input while the start-up questions wait: standard input is
+// read once it has something, and meanwhile the window's events are handled,
+// so the break keys end the program at once and other keys wait for the key
+// loop. After a break the input ends, for this read and every later one.
+long read_answers(void*, char* into, size_t room) {
+  for (;;) {
+    if (take_pending_event()) continue;
+    if (sdl.break_requested) return 0;
+    if (sdl.frame_stale) {
+      present_frame();
+      continue;
+    }
+    if (wait_for_input(STDIN_FILENO)) return read(STDIN_FILENO, into, room);
+  }
+}
+
+// The X connection behind the window, or null when SDL uses another driver.
+XDisplay* x_display_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+// On X11 the waits sleep on the connection and the file watch together, and
+// the dialogue's reads listen to the window.
+void start_waiting_on_x11() {
+  sdl.x_display = x_display_of(sdl.window.get());
+  sdl.watch.fd = -1;
+  if (sdl.x_display == nullptr) return;
+  if (sdl.followed_name != nullptr) start_file_watch(sdl.watch, sdl.followed_name);
+  console_use_input(read_answers, nullptr);
+}
+
 // ---- The Platform's operations -------------------------------------------
 
 // The video drivers to try: X11, then Wayland unless it has nothing to connect
@@ -345,21 +448,8 @@ GraphicsResult open_window(void*) {
   load_vga_palette(sdl.raster->format->palette);
   std::strcpy(sdl.title, "curvplot");
   present_frame();
+  start_waiting_on_x11();
   return {true, nullptr};
-}
-
-// Blocks for one key code. Only when no event is pending is the raster put on
-// the screen, so a burst of keys is not held up by presenting each frame.
-int read_key(void*) {
-  SDL_Event event;
-  while (sdl.queue_size == 0) {
-    if (SDL_PollEvent(&event) == 0) {
-      if (sdl.frame_stale) present_frame();
-      if (SDL_WaitEvent(&event) == 0) return KEY_BREAK;
-    }
-    take_event(event);
-  }
-  return pop_code();
 }
 
 void set_title(void*, const char* title) {
@@ -368,12 +458,14 @@ void set_title(void*, const char* title) {
 
 void after_redraw(void*) {
   sdl.frame_stale = true;
+  sdl.picture_drawn = true;
   show_read_out();
 }
 
 }  // namespace
 
-Platform sdl_window_platform(ReadOut read_out) {
+Platform sdl_window_platform(ReadOut read_out, const char* followed_name) {
   sdl.read_out = read_out;
+  sdl.followed_name = followed_name;
   return {nullptr, open_window, read_key, set_title, after_redraw};
 }

@@ -14,8 +14,11 @@ using ReadOut = void (*)(bool on_picture, int px, int py, char* out, size_t size
 // The Platform of the window, whose title after each redraw and on every
 // pointer move is read_out's; the window itself opens in its
 // enter_graphics_mode, which fails with SDL's reason when there is no display.
+// While it waits for a key, the window also redraws when the file
+// followed_name changes (may be null: no watch); while the start-up questions
+// wait, it listens to the window too, so the break keys end the program.
 // The window lives until the program ends; SDL is never shut down, because its
 // shutdown can meet one of its own wake-up messages still on the way to the
 // destroyed window, an X error that would end the program with status 1.
-Platform sdl_window_platform(ReadOut read_out);
+Platform sdl_window_platform(ReadOut read_out, const char* followed_name);
 

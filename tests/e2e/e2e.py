@@ -269,20 +269,24 @@ def sigint_and_no_stdin():
     os.close(0)
 
 
+FROM_WORKDIR = object()  # render from the working directory's own definition file
+
+
 class Session:
     """The plotter running on an X server in a temporary working directory."""
 
-    def __init__(self, args, server, answers, files=None, stdin="pipe"):
+    def __init__(self, args, server, answers, files=None, stdin="pipe", arguments=()):
         self.args, self.server = args, server
         self.env = program_environment(server.display)
         self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-")
         for name, text in (files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(self.workdir, name)), exist_ok=True)
             with open(os.path.join(self.workdir, name), "w") as file:
                 file.write(text)
         self.answers = answers
         # stdin: "pipe" (the answers, or left open when None), "devnull" or "closed".
         self.process = subprocess.Popen(
-            [args.program], cwd=self.workdir, env=self.env,
+            [args.program, *arguments], cwd=self.workdir, env=self.env,
             stdin=subprocess.DEVNULL if stdin == "devnull" else subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             preexec_fn=default_sigint if stdin != "closed" else sigint_and_no_stdin)
@@ -322,12 +326,22 @@ class Session:
         check(dump.returncode == 0, "xwd failed: " + dump.stderr.decode(errors="replace"))
         return parse_xwd(dump.stdout)
 
-    def render(self, codes=None):
-        """What the core draws for the codes typed so far (or the given ones)."""
+    def render(self, codes=None, definition=FROM_WORKDIR):
+        """What the core draws for the codes typed so far (or the given ones),
+        from the working directory's curvplot.ini or from the given definition
+        text (None: no definition file)."""
         check(self.args.render is not None, "curvplot-render is not built")
         keys = "".join(render_escape(c) for c in (self.codes if codes is None else codes))
         out = os.path.join(self.workdir, "expected.png")
         command = [self.args.render, "--keys", keys, "-o", out]
+        if definition is not FROM_WORKDIR:
+            name = os.path.join(self.workdir, "expected.ini")
+            if definition is None:
+                name = os.path.join(self.workdir, "no such file")
+            else:
+                with open(name, "w") as file:
+                    file.write(definition)
+            command.append(name)
         if self.answers is not None:
             command[1:1] = ["--answers", self.answers.replace("\\", "\\\\").replace("\n", "\\n")]
         result = subprocess.run(command, cwd=self.workdir, capture_output=True, text=True,
@@ -339,10 +353,11 @@ class Session:
               f"curvplot-render drew {picture.width}x{picture.height}")
         return picture
 
-    def expect_picture(self, label):
+    def expect_picture(self, label, definition=FROM_WORKDIR):
         """Polls the window until it shows what the core draws for the keys so
-        far, through the VGA palette, at the window's whole-number scale."""
-        picture = self.render()
+        far (and the definition text, when given), through the VGA palette, at
+        the window's whole-number scale."""
+        picture = self.render(definition=definition)
         deadline = time.monotonic() + SETTLE_TIMEOUT
         while True:
             capture = self.capture()
@@ -629,6 +644,169 @@ def scenario_break(args, server):
         session.close()
 
 
+# ---- The definition file followed as it is saved -----------------------------
+
+def write_in_place(path, text):
+    """Truncates the file and writes the new text into it."""
+    with open(path, "w") as file:
+        file.write(text)
+
+
+def append_to(path, text):
+    with open(path, "a") as file:
+        file.write(text)
+
+
+def save_by_rename(path, text):
+    """Writes a new file beside it and renames it over the old one."""
+    write_in_place(path + ".new", text)
+    os.rename(path + ".new", path)
+
+
+def save_by_backup(path, text):
+    """Renames the old file away to a backup, then writes a new one."""
+    os.rename(path, path + "~")
+    write_in_place(path, text)
+
+
+LINE_FILE = "-5, 5\n0.5*x\n"
+APPENDED = "-8, -6\nx+10\n"
+WAVE_FILE = "\n3*sin(x)\n"
+CUBIC_FILE = "-2, 2\nx^3\n"
+
+
+def scenario_live_file(args, server):
+    """With no key pressed, the picture follows the file through every kind of
+    save; a delete leaves the picture and the file last open in use, until a
+    file of that name appears again."""
+    session = Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE})
+    path = os.path.join(session.workdir, "curvplot.ini")
+    try:
+        session.expect_picture("first picture", DEFINITION_FILE)
+        for label, save, text, content in (
+                ("written in place", write_in_place, LINE_FILE, LINE_FILE),
+                ("appended", append_to, APPENDED, LINE_FILE + APPENDED),
+                ("renamed over", save_by_rename, WAVE_FILE, WAVE_FILE),
+                ("renamed away, then written", save_by_backup, CUBIC_FILE, CUBIC_FILE)):
+            save(path, text)
+            session.expect_picture(label, content)
+        os.unlink(path)
+        os.unlink(path + "~")
+        time.sleep(0.3)  # time enough for a wrong redraw to show
+        session.expect_picture("deleted", CUBIC_FILE)
+        session.type_keys("g")
+        session.expect_picture("deleted, then a key", CUBIC_FILE)
+        write_in_place(path, LINE_FILE)
+        session.expect_picture("the name back", LINE_FILE)
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+def cpu_ticks(pid):
+    """User and system clock ticks the process has used (fields 14 and 15)."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]), int(fields[12])  # fields after the name start at field 3
+
+
+def scenario_live_created(args, server):
+    """A file created after a start without one replaces the parabola; then the
+    idle window uses no CPU."""
+    session = Session(args, server, "y\n")
+    try:
+        session.expect_picture("the parabola", None)
+        write_in_place(os.path.join(session.workdir, "curvplot.ini"), DEFINITION_FILE)
+        session.expect_picture("created after start", DEFINITION_FILE)
+        time.sleep(0.5)
+        before = cpu_ticks(session.process.pid)
+        time.sleep(3.0)
+        after = cpu_ticks(session.process.pid)
+        check(before == after, f"the idle window used CPU: ticks {before} then {after}")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+def scenario_live_named(args, server):
+    """curvplot FILE plots and follows FILE; a symbolic link's target is
+    followed too, written in place or renamed over in its own folder."""
+    session = Session(args, server, "y\n", files={"defs/mine.ini": LINE_FILE}, arguments=["defs/mine.ini"])
+    try:
+        session.expect_picture("curvplot FILE", LINE_FILE)
+        save_by_rename(os.path.join(session.workdir, "defs", "mine.ini"), WAVE_FILE)
+        session.expect_picture("FILE renamed over", WAVE_FILE)
+        session.end_with_escape()
+    finally:
+        session.close()
+    session = Session(args, server, "y\n", files={"targets/real.ini": LINE_FILE}, arguments=["link.ini"])
+    target = os.path.join(session.workdir, "targets", "real.ini")
+    try:
+        os.symlink("targets/real.ini", os.path.join(session.workdir, "link.ini"))  # after start: created
+        session.expect_picture("a link that appears", LINE_FILE)
+        write_in_place(target, CUBIC_FILE)
+        session.expect_picture("the link's target written in place", CUBIC_FILE)
+        save_by_rename(target, WAVE_FILE)
+        session.expect_picture("the link's target renamed over", WAVE_FILE)
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+def scenario_dialogue_window(args, server):
+    """While the questions wait on a pipe that stays open, Ctrl-C in the window
+    and the close button end the program as in the key loop; other keys wait
+    for the key loop."""
+    for how in ("Ctrl-C in the window", "the close button"):
+        session = Session(args, server, None)
+        try:
+            session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
+            if how == "the close button":
+                send_close_request(server.display, session.window)
+            else:
+                session.xdotool("key", "--delay", "10", "ctrl+c")
+            killed_by_sigint(session, how + " during the questions")
+        finally:
+            session.close()
+    session = Session(args, server, None)
+    try:
+        session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
+        session.type_keys("g", "period")
+        session.process.stdin.write(b"y\n")
+        session.process.stdin.flush()
+        session.expect_picture("keys typed during the questions")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+HELP_START = "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n"
+
+
+def scenario_command_line(args, _server):
+    """--help and --version on standard output, a failed write of them, and an
+    unknown option."""
+    def run(arguments, stdout=subprocess.PIPE):
+        return subprocess.run([args.program, *arguments], env=program_environment(None), stdout=stdout,
+                              stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, timeout=5, text=True)
+    result = run(["--help"])
+    check(result.returncode == 0 and result.stdout.startswith(HELP_START) and result.stderr == "",
+          f"--help: status {result.returncode}, output {result.stdout!r}, {result.stderr!r}")
+    result = run(["--version"])
+    check(result.returncode == 0 and re.fullmatch(r"curvplot [0-9]+\.[0-9]+\.[0-9]+\n", result.stdout),
+          f"--version: status {result.returncode}, output {result.stdout!r}")
+    for option in ("--help", "--version"):
+        with open("/dev/full", "w") as full:
+            result = run([option], stdout=full)
+        check(result.returncode == 2 and "cannot write" in result.stderr,
+              f"{option} >/dev/full: status {result.returncode}, {result.stderr!r}")
+    for arguments in (["--frobnicate"], ["a.ini", "b.ini"]):
+        result = run(arguments)
+        check(result.returncode == 2 and result.stdout == "" and HELP_START in result.stderr,
+              f"{arguments}: status {result.returncode}, {result.stdout!r}, {result.stderr!r}")
+
+
+
 def scenario_no_display(args, _server):
     """Without an X11 or Wayland display: one line on standard error, status 1,
     at once (with and without a runtime directory where Wayland would look)."""
@@ -661,7 +839,11 @@ SCENARIOS = {
     "no_answers": scenario_no_answers,
     "definition_file": scenario_definition_file, "scaled": scenario_scaled,
     "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
+    "live_file": scenario_live_file, "live_created": scenario_live_created,
+    "live_named": scenario_live_named, "dialogue_window": scenario_dialogue_window,
+    "command_line": scenario_command_line,
 }
+WITHOUT_SERVER = ("no_display", "command_line")
 
 
 def main():
@@ -678,7 +860,7 @@ def main():
     for name in names:
         args.scenario = name
         started = time.monotonic()
-        server = XServer() if name != "no_display" else None
+        server = XServer() if name not in WITHOUT_SERVER else None
         try:
             SCENARIOS[name](args, server)
             print(f"{name}: passed in {time.monotonic() - started:.2f} s")

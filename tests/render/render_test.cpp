@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "platform/display.h"
 #include "platform/palette.h"
@@ -211,6 +212,14 @@ TEST_F(render, definition_file_of_the_current_directory_is_plotted) {
   EXPECT_LE(curve_rows.back(), 259);
 }
 
+TEST_F(render, a_named_definition_file_is_plotted_in_place_of_curvplot_ini) {
+  write_definition_file("\n0.5*x\n");  // what a render that ignored the name would draw
+  std::ofstream("other.ini") << EXAMPLE_DEFINITION;
+  set_definition_file_name("other.ini");
+  expect_same_picture({'g'}, nullptr, {"--keys", "g", "other.ini"}, 1);
+  set_definition_file_name(DEFINITION_FILE_NAME);
+}
+
 TEST_F(render, scale_enlarges_every_pixel_to_a_square) {
   write_definition_file(EXAMPLE_DEFINITION);
   expect_same_picture({'g', '.'}, nullptr, {"--keys", "g.", "--scale", "3"}, 3);
@@ -227,7 +236,7 @@ TEST_F(render, unwritable_output_ends_with_status_2_and_says_why) {
 
 TEST_F(render, bad_arguments_end_with_status_2_and_a_message) {
   const std::vector<std::string> rows[] = {
-      {"--bogus"},         {"picture.png"},       {"--keys"},           {"-o"},
+      {"--bogus"},         {"one.ini", "two.ini"}, {"--keys"},          {"-o"},
       {"-o", ""},          {"--keys", "\\q"},     {"--keys", "a\\"},    {"--keys", "\\x4"},
       {"--keys", "\\xg0"}, {"--answers", "\\x00"}, {"--scale", "0"},     {"--scale", "17"},
       {"--scale", "2x"},   {"--scale", ""},       {"--scale", "-1"},    {"--scale", "99999999999999999999"},

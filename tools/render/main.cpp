@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "platform/display.h"
 #include "platform/palette.h"
@@ -25,10 +26,11 @@ constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
 constexpr const char* USAGE =
     "usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]\n"
+    "                       [DEFINITION]\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
-    "the final picture as a PNG. Reads \"curvplot.ini\" from the current directory\n"
-    "as curvplot does.\n"
+    "the final picture as a PNG. Reads the definition file DEFINITION (default\n"
+    "\"curvplot.ini\" in the current directory) as curvplot does.\n"
     "\n"
     "  --keys KEYS     the command keys to press in turn, one character per key code;\n"
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
@@ -49,6 +51,7 @@ struct Options {
   bool dialogue = false;
   int scale = 1;
   std::string output = DEFAULT_OUTPUT;
+  std::string definition;  // the definition file's name, empty for the default
   bool help = false;
 };
 
@@ -84,6 +87,10 @@ ArgumentResult parse_arguments(int argc, char** argv, Options& options) {
     }
     if (option == "--dialogue") {
       options.dialogue = true;
+      continue;
+    }
+    if (!option.empty() && option[0] != '-' && options.definition.empty()) {
+      options.definition = option;
       continue;
     }
     if (option != "--keys" && option != "--answers" && option != "--scale" && option != "-o")
@@ -200,6 +207,7 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return 0;
   }
+  if (!options.definition.empty()) set_definition_file_name(options.definition.c_str());
   const std::vector<int> codes = key_codes(options.keys);
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Save to frame: how soon the plotter's window shows a saved definition file.
+
+Runs curvplot under its own Xvfb with the dialogue answered "y" and no key
+pressed, then saves its curvplot.ini again and again, alternating between two
+contents that draw different pictures, and measures from the save (the
+rename of a new file over the old one, or the close of a write in place) to
+the moment the X server holds the new picture in the window (polled with
+XGetImage, so each figure includes up to one poll, about a millisecond).
+Two files: the definition format's example, and a file of 20 pieces.
+Prints min, median and max for each file and way of saving, beside the goal
+(median at most 20 ms, worst at most 100 ms).
+
+    save_to_frame.py --program build/curvplot [--saves 50]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+sys.path.insert(0, HERE)
+from e2e import XServer, program_environment  # noqa: E402
+from measure import Screen  # noqa: E402
+
+GOAL_MEDIAN_MS, GOAL_WORST_MS = 20, 100
+TIMEOUT = 5.0
+
+
+def example_file(variant):
+    return f"-3.14159, 0\nsin(x)\n0,\nx^2{'/2' if variant else ''}\n"
+
+
+def twenty_pieces(variant):
+    """20 neighbouring pieces across the default view, each its own curve."""
+    lines = []
+    for k in range(20):
+        lo = -10 + k
+        amplitude = 1 + k / 10 + (0.5 if variant else 0)
+        lines += [f"{lo}, {lo + 1}", f"{amplitude}*sin(x*{k % 5 + 1})+log10(fabs(x)+1)"]
+    return "\n".join(lines) + "\n"
+
+
+def save_by_rename(path, text):
+    with open(path + ".new", "w") as file:
+        file.write(text)
+    os.rename(path + ".new", path)
+    return time.perf_counter()
+
+
+def save_in_place(path, text):
+    with open(path, "w") as file:
+        file.write(text)
+    return time.perf_counter()  # just after the close
+
+
+def wait_for_frame(screen, window, want, unlike=None, timeout=TIMEOUT):
+    """Polls the window until it shows want (or, with want None, anything
+    other than unlike that then stays for 0.3 s); returns (time, frame)."""
+    deadline = time.perf_counter() + timeout
+    while time.perf_counter() < deadline:
+        frame = screen.pixels(window)
+        if frame is None:
+            continue
+        if want is not None and frame == want:
+            return time.perf_counter(), frame
+        if want is None and frame != unlike:
+            time.sleep(0.3)
+            settled = screen.pixels(window)
+            if settled == frame:
+                return time.perf_counter(), frame
+    raise SystemExit("the window did not show the saved file within %.0f s" % timeout)
+
+
+def find_window(screen, before, process):
+    deadline = time.perf_counter() + TIMEOUT
+    while time.perf_counter() < deadline:
+        if process.poll() is not None:
+            raise SystemExit(f"curvplot ended with {process.returncode}")
+        for window in set(screen.top_windows()) - before:
+            if screen.pixels(window) is not None:
+                return window
+        time.sleep(0.005)
+    raise SystemExit("curvplot's window did not appear")
+
+
+def measure_file(screen, env, program, make_text, saves):
+    """The save-to-frame times, in seconds, of each way of saving one file."""
+    workdir = tempfile.mkdtemp(prefix="curvplot-save-bench-")
+    path = os.path.join(workdir, "curvplot.ini")
+    texts = [make_text(False), make_text(True)]
+    with open(path, "w") as file:
+        file.write(texts[0])
+    before = set(screen.top_windows())
+    process = subprocess.Popen([program], cwd=workdir, env=env, stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process.stdin.write(b"y\n")
+    process.stdin.close()
+    try:
+        window = find_window(screen, before, process)
+        black = bytes(640 * 480 * 4)
+        _, first = wait_for_frame(screen, window, None, unlike=black)
+        save_in_place(path, texts[1])
+        _, second = wait_for_frame(screen, window, None, unlike=first)
+        frames = [first, second]
+        results = {}
+        for name, save in (("rename over", save_by_rename), ("write in place", save_in_place)):
+            times = []
+            for i in range(saves):
+                variant = i % 2 == 0  # the window shows variant 1 before the first save
+                saved_at = save(path, texts[0 if variant else 1])
+                shown_at, _ = wait_for_frame(screen, window, frames[0 if variant else 1])
+                times.append(shown_at - saved_at)
+            if saves % 2 == 1:
+                save_in_place(path, texts[1])
+                wait_for_frame(screen, window, frames[1])
+            results[name] = times
+        return results
+    finally:
+        process.kill()
+        process.wait()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the built curvplot")
+    parser.add_argument("--saves", type=int, default=50)
+    args = parser.parse_args()
+    server = XServer()
+    try:
+        screen = Screen(server.display)
+        env = program_environment(server.display)
+        print(f"save to frame, {args.saves} saves each, whole process under Xvfb "
+              f"(goal: median <= {GOAL_MEDIAN_MS} ms, worst <= {GOAL_WORST_MS} ms)")
+        for label, make_text in (("example file", example_file), ("20-piece file", twenty_pieces)):
+            results = measure_file(screen, env, os.path.abspath(args.program), make_text, args.saves)
+            for name, times in results.items():
+                ordered = sorted(t * 1000 for t in times)
+                median, worst = statistics.median(ordered), ordered[-1]
+                met = "meets the goal" if median <= GOAL_MEDIAN_MS and worst <= GOAL_WORST_MS else "MISSES the goal"
+                print(f"{label:14} {name:15} min {ordered[0]:6.2f}  median {median:6.2f}  "
+                      f"max {worst:6.2f} ms  {met}")
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    main()

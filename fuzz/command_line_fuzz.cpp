@@ -1,0 +1,54 @@
+// The command line on arbitrary arguments: the bytes split at NUL into the
+// words after the program's name. Whatever they are, the reading names one
+// action, a RUN names a non-empty file that is one of the words (or the
+// default), and a usage error says what is wrong.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "definition/function_source.h"
+#include "interaction/command_line.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> words{"curvplot"};
+  std::string word;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      words.push_back(word);
+      word.clear();
+    } else {
+      word += static_cast<char>(data[i]);
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  const CommandLine command = parse_command_line(static_cast<int>(argv.size()), argv.data());
+  switch (command.action) {
+    case CommandAction::RUN: {
+      require(command.file != nullptr && command.file[0] != '\0');
+      bool found = std::strcmp(command.file, DEFINITION_FILE_NAME) == 0;
+      for (size_t i = 1; i < argv.size(); ++i) found = found || command.file == argv[i];
+      require(found);
+      break;
+    }
+    case CommandAction::USAGE_ERROR:
+      require(command.problem != nullptr);
+      break;
+    case CommandAction::HELP:
+    case CommandAction::VERSION:
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,143 @@
+#include "platform/file_watch.h"
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// What a save can do to a name: written in place, renamed over, renamed away,
+// deleted, created.
+constexpr uint32_t WATCHED_EVENTS =
+    IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB;
+
+// Room for a burst of events; each read takes as many whole events as fit.
+constexpr size_t EVENT_BUFFER_SIZE = 4096;
+
+// Splits path into its folder and its last component; false when a part does
+// not fit or the path ends in a slash (then it can name no file).
+bool split_path(const char* path, WatchedName& into) {
+  const char* slash = std::strrchr(path, '/');
+  const char* base = slash != nullptr ? slash + 1 : path;
+  const size_t base_length = std::strlen(base);
+  if (base_length == 0 || base_length > NAME_MAX) return false;
+  size_t folder_length = slash == nullptr ? 1 : static_cast<size_t>(slash - path);
+  if (folder_length >= PATH_MAX) return false;
+  if (slash == nullptr) {
+    std::strcpy(into.folder, ".");
+  } else if (folder_length == 0) {
+    std::strcpy(into.folder, "/");
+  } else {
+    std::memcpy(into.folder, path, folder_length);
+    into.folder[folder_length] = '\0';
+  }
+  std::memcpy(into.base, base, base_length + 1);
+  return true;
+}
+
+void add_watch(int fd, WatchedName& name) {
+  name.watch = inotify_add_watch(fd, name.folder, WATCHED_EVENTS | IN_ONLYDIR);
+}
+
+// Where a symbolic link leads: its final target when that exists, else the
+// place its own text names (resolved against the link's folder), so that a
+// target created later is seen. False when name is no symbolic link.
+bool link_target(const FileWatch& watch, char (&target)[PATH_MAX]) {
+  struct stat status;
+  if (lstat(watch.name, &status) != 0 || !S_ISLNK(status.st_mode)) return false;
+  if (realpath(watch.name, target) != nullptr) return true;
+  char text[PATH_MAX];
+  const ssize_t length = readlink(watch.name, text, sizeof text - 1);
+  if (length <= 0) return false;
+  text[length] = '\0';
+  if (text[0] == '/') {
+    std::memcpy(target, text, static_cast<size_t>(length) + 1);
+    return true;
+  }
+  const size_t folder_length = std::strlen(watch.link.folder);
+  if (folder_length + 1 + static_cast<size_t>(length) >= PATH_MAX) return false;
+  std::memcpy(target, watch.link.folder, folder_length);
+  target[folder_length] = '/';
+  std::memcpy(target + folder_length + 1, text, static_cast<size_t>(length) + 1);
+  return true;
+}
+
+// Drops the target's watch unless it is also the name's folder's (inotify
+// gives one folder one watch descriptor).
+void drop_target_watch(FileWatch& watch) {
+  if (watch.target.watch >= 0 && watch.target.watch != watch.link.watch)
+    inotify_rm_watch(watch.fd, watch.target.watch);
+  watch.target.watch = -1;
+}
+
+// Watches the folder of the symbolic link's target, or none when the name is
+// no link; unchanged when the target's folder and name stay the same.
+void follow_link_target(FileWatch& watch) {
+  char target[PATH_MAX];
+  WatchedName next{};
+  if (!link_target(watch, target) || !split_path(target, next)) {
+    drop_target_watch(watch);
+    return;
+  }
+  if (watch.target.watch >= 0 && std::strcmp(next.folder, watch.target.folder) == 0) {
+    std::memcpy(watch.target.base, next.base, sizeof next.base);
+    return;
+  }
+  drop_target_watch(watch);
+  watch.target = next;
+  add_watch(watch.fd, watch.target);
+}
+
+}  // namespace
+
+void start_file_watch(FileWatch& watch, const char* name) {
+  watch.name = name;
+  watch.link.watch = -1;
+  watch.target.watch = -1;
+  watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch.fd < 0) return;
+  if (split_path(name, watch.link)) add_watch(watch.fd, watch.link);
+  if (watch.link.watch < 0) {
+    stop_file_watch(watch);
+    return;
+  }
+  follow_link_target(watch);
+}
+
+void stop_file_watch(FileWatch& watch) {
+  if (watch.fd >= 0) close(watch.fd);
+  watch.fd = -1;
+  watch.link.watch = -1;
+  watch.target.watch = -1;
+}
+
+bool event_concerns_name(const FileWatch& watch, int wd, const char* entry) {
+  if (wd == watch.link.watch && std::strcmp(entry, watch.link.base) == 0) return true;
+  return wd == watch.target.watch && std::strcmp(entry, watch.target.base) == 0;
+}
+
+// Every event is read so that a burst makes one report; the buffer is aligned
+// for the records the kernel writes into it.
+bool take_file_events(FileWatch& watch) {
+  if (watch.fd < 0) return false;
+  alignas(inotify_event) char buffer[EVENT_BUFFER_SIZE];
+  bool concerned = false;
+  for (;;) {
+    const ssize_t length = read(watch.fd, buffer, sizeof buffer);
+    if (length < 0 && errno == EINTR) continue;
+    if (length <= 0) break;
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      const char* entry = event->len > 0 ? event->name : "";
+      if ((event->mask & IN_Q_OVERFLOW) != 0 || event_concerns_name(watch, event->wd, entry))
+        concerned = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  if (concerned) follow_link_target(watch);
+  return concerned;
+}

@@ -1,0 +1,109 @@
+#include "interaction/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "curvplot");
+  return parse_command_line(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(command_line, arguments_and_what_they_ask_for) {
+  struct Row {
+    std::vector<const char*> arguments;
+    CommandAction action;
+    bool ask;
+    const char* file;  // RUN: the definition file; USAGE_ERROR: the argument at fault (or null)
+  } rows[] = {
+      {{}, CommandAction::RUN, false, "curvplot.ini"},
+      {{"mine.ini"}, CommandAction::RUN, false, "mine.ini"},
+      {{"--ask"}, CommandAction::RUN, true, "curvplot.ini"},
+      {{"--ask", "dir/f.ini"}, CommandAction::RUN, true, "dir/f.ini"},
+      {{"f.ini", "--ask"}, CommandAction::RUN, true, "f.ini"},
+      {{"--", "--ask"}, CommandAction::RUN, false, "--ask"},
+      {{"-"}, CommandAction::RUN, false, "-"},
+      {{"--help"}, CommandAction::HELP, false, nullptr},
+      {{"f.ini", "--version", "--bogus"}, CommandAction::VERSION, false, nullptr},
+      {{"--bogus", "--help"}, CommandAction::USAGE_ERROR, false, "--bogus"},
+      {{"-h"}, CommandAction::USAGE_ERROR, false, "-h"},
+      {{"a.ini", "b.ini"}, CommandAction::USAGE_ERROR, false, "b.ini"},
+      {{""}, CommandAction::USAGE_ERROR, false, nullptr},
+  };
+  for (const Row& row : rows) {
+    std::string joined;
+    for (const char* argument : row.arguments) joined += std::string("'") + argument + "' ";
+    SCOPED_TRACE(joined);
+    const CommandLine command = parse(row.arguments);
+    EXPECT_EQ(command.action, row.action);
+    EXPECT_EQ(command.ask, row.ask);
+    if (row.action == CommandAction::RUN) {
+      EXPECT_STREQ(command.file, row.file);
+    }
+    if (row.action == CommandAction::USAGE_ERROR) {
+      EXPECT_NE(command.problem, nullptr);
+      EXPECT_STREQ(command.argument, row.file);
+    }
+  }
+}
+
+// What finish_command_line writes, on streams in memory.
+struct Finished {
+  int status;
+  std::string out, err;
+};
+
+Finished finish(const CommandLine& command, std::FILE* out) {
+  char* err_text = nullptr;
+  size_t err_size = 0;
+  std::FILE* err = open_memstream(&err_text, &err_size);
+  const int status = finish_command_line(command, "1.2.3", out, err);
+  std::fclose(err);
+  Finished finished{status, {}, err_text};
+  std::free(err_text);
+  return finished;
+}
+
+Finished finish_to_memory(const CommandLine& command) {
+  char* out_text = nullptr;
+  size_t out_size = 0;
+  std::FILE* out = open_memstream(&out_text, &out_size);
+  Finished finished = finish(command, out);
+  std::fclose(out);
+  finished.out = out_text;
+  std::free(out_text);
+  return finished;
+}
+
+TEST(command_line, help_version_and_usage_errors_print_and_give_their_status) {
+  const Finished help = finish_to_memory(parse({"--help"}));
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, COMMAND_LINE_HELP);
+  EXPECT_EQ(help.err, "");
+  const Finished version = finish_to_memory(parse({"--version"}));
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "curvplot 1.2.3\n");
+  const Finished bogus = finish_to_memory(parse({"--bogus"}));
+  EXPECT_EQ(bogus.status, COMMAND_LINE_FAILURE_STATUS);
+  EXPECT_EQ(bogus.out, "");
+  EXPECT_EQ(bogus.err, "curvplot: unknown option '--bogus'\n"
+                       "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n");
+}
+
+TEST(command_line, a_failed_write_of_the_help_is_a_failure) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const Finished finished = finish(parse({option}), full);
+    EXPECT_EQ(finished.status, COMMAND_LINE_FAILURE_STATUS);
+    EXPECT_NE(finished.err.find("cannot write to standard output"), std::string::npos) << finished.err;
+  }
+  std::fclose(full);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "platform/file_watch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+void write_file(const std::string& path, const char* text) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs(text, file);
+  std::fclose(file);
+}
+
+class file_watch : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/curvplot-watch-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    std::filesystem::create_directory(dir + "/targets");
+  }
+  void TearDown() override {
+    stop_file_watch(watch);
+    std::filesystem::remove_all(dir);
+  }
+  // Applies each row's change and checks whether the watch reports it.
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    bool reported;
+  };
+  void expect_reports(const std::vector<Row>& rows) {
+    ASSERT_GE(watch.fd, 0) << "inotify is not available here";
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      row.change();
+      EXPECT_EQ(take_file_events(watch), row.reported);
+      EXPECT_FALSE(take_file_events(watch)) << "a burst must be reported once";
+    }
+  }
+  std::string dir;
+  FileWatch watch{};
+};
+
+TEST_F(file_watch, reports_saves_of_the_name_and_nothing_else) {
+  const std::string name = dir + "/plot.ini";
+  start_file_watch(watch, name.c_str());
+  expect_reports({
+      {"nothing happened", [] {}, false},
+      {"created", [&] { write_file(name, "1\n"); }, true},
+      {"another name in the folder", [&] { write_file(dir + "/other.ini", "2\n"); }, false},
+      {"a burst of writes in place",
+       [&] {
+         for (int i = 0; i < 20; ++i) write_file(name, "3\n");
+       },
+       true},
+      {"renamed over", [&] {
+         write_file(name + ".new", "4\n");
+         std::rename((name + ".new").c_str(), name.c_str());
+       }, true},
+      {"renamed away", [&] { std::rename(name.c_str(), (dir + "/backup.ini").c_str()); }, true},
+      {"the backup written", [&] { write_file(dir + "/backup.ini", "5\n"); }, false},
+      {"a file of another folder under the same name", [&] { write_file(dir + "/targets/plot.ini", "6\n"); },
+       false},
+  });
+}
+
+TEST_F(file_watch, a_symbolic_links_target_is_watched_in_its_own_folder) {
+  const std::string link = dir + "/link.ini", target = dir + "/targets/real.ini";
+  write_file(target, "1\n");
+  ASSERT_EQ(symlink("targets/real.ini", link.c_str()), 0);
+  start_file_watch(watch, link.c_str());
+  expect_reports({
+      {"the target written in place", [&] { write_file(target, "2\n"); }, true},
+      {"another file beside the target", [&] { write_file(dir + "/targets/other.ini", "3\n"); }, false},
+      {"the link pointed elsewhere",
+       [&] {
+         std::filesystem::remove(link);
+         ASSERT_EQ(symlink("targets/other.ini", link.c_str()), 0);
+       },
+       true},
+      {"the new target written", [&] { write_file(dir + "/targets/other.ini", "4\n"); }, true},
+      {"the old target written", [&] { write_file(target, "5\n"); }, false},
+  });
+}
+
+TEST_F(file_watch, a_dangling_links_target_is_seen_when_created) {
+  const std::string link = dir + "/link.ini";
+  ASSERT_EQ(symlink("targets/later.ini", link.c_str()), 0);
+  start_file_watch(watch, link.c_str());
+  expect_reports({{"the target created", [&] { write_file(dir + "/targets/later.ini", "1\n"); }, true}});
+}
+
+TEST_F(file_watch, a_name_in_a_folder_that_does_not_exist_has_no_watch) {
+  const std::string name = dir + "/missing/plot.ini";
+  start_file_watch(watch, name.c_str());
+  EXPECT_EQ(watch.fd, -1);
+  EXPECT_FALSE(take_file_events(watch));
+}
+
+}  // namespace
