@@ -106,7 +106,7 @@ def unfilter_rows(data, width, height):
 
 
 def read_png(path):
-    """An 8-bit palette PNG as a Picture."""
+    """A 4- or 8-bit palette PNG as a Picture."""
     with open(path, "rb") as file:
         data = file.read()
     check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
@@ -116,11 +116,15 @@ def read_png(path):
         chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
         at += 12 + length
     width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
-    check(depth == 8 and colour_type == 3 and interlace == 0,
-          f"{path}: expected an 8-bit palette PNG, got depth {depth}, colour type {colour_type}")
+    check(depth in (4, 8) and colour_type == 3 and interlace == 0,
+          f"{path}: expected a 4- or 8-bit palette PNG, got depth {depth}, colour type {colour_type}")
     plte = chunks[b"PLTE"][0]
     palette = [tuple(plte[i:i + 3]) for i in range(0, len(plte), 3)]
-    indices = unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), width, height)
+    row_bytes = width if depth == 8 else (width + 1) // 2
+    indices = unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), row_bytes, height)
+    if depth == 4:
+        rows = (indices[y * row_bytes:(y + 1) * row_bytes] for y in range(height))
+        indices = b"".join(bytes(n for byte in row for n in (byte >> 4, byte & 15))[:width] for row in rows)
     return Picture(width, height, indices, palette)
 
 
