@@ -6,6 +6,7 @@
 #include "interaction/title.h"
 #include "interaction/view.h"
 #include "platform/sdl_window.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
 }  // namespace
 
 int main() {
+  if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const int status = main_loop(sdl_window_platform(read_out_view));
   if (status == BREAK_STATUS) end_by_break();
   return status;
