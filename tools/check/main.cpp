@@ -1,6 +1,7 @@
 // curvplot-check: reads a definition file exactly as curvplot does and says
 // what it understood (the pieces) and what is wrong with it, in the manner of
 // a compiler; also answers f(X) from the file and evaluates one expression.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -87,6 +88,8 @@ bool take_value(int argc, char** argv, int& i, std::string_view inline_value, bo
 ParseResult parse_number_option(std::string_view option, const std::string& value, std::optional<double>& out) {
   out = parse_number(value);
   if (!out) return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
+  if (!std::isfinite(*out))
+    return {false, "the value of " + std::string(option) + " is beyond the range of doubles: \"" + value + "\""};
   return {true, {}};
 }
 
