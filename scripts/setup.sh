@@ -22,7 +22,7 @@ ensure_packages() {
 }
 
 # What building and running the plotter needs.
-BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libpng-dev libgtest-dev)
+BUILD_PACKAGES=(g++ make cmake pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev)
 
 # Configures and builds a build directory: build_tree DIR [CMAKE OPTIONS...]
 # With BUILD_TARGET set, builds only that target.

@@ -551,6 +551,9 @@ def scenario_title(args, server):
         first = session.wait_for_title(lambda t: t.startswith("curvplot") and len(t) > len("curvplot")
                                        and "terminal" not in t and cursor_coordinates(t) is None,
                                        "the view's read-out")
+        # Tools that read only WM_NAME of a plain text type find the window by its title.
+        found = (session.xdotool("search", "--name", "^curvplot") or "").split()
+        check(session.window in found, f"xdotool search --name finds {found}, not the window {session.window}")
         session.type_keys("period")
         zoomed = session.wait_for_title(lambda t: t != first, "a new read-out after a zoom")
         session.xdotool("mousemove", "--window", session.window, "320", "240")
