@@ -270,18 +270,22 @@ def default_sigint():
 class Session:
     """The plotter running on an X server in a temporary working directory."""
 
-    def __init__(self, args, server, answers, files=None):
+    def __init__(self, args, server, answers, files=None, setup=None, stdin=None):
+        """answers go to standard input, unless stdin is given: then they are only
+        what curvplot-render is told. setup(workdir) runs before the start."""
         self.args, self.server = args, server
         self.env = program_environment(server.display)
         self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-")
         for name, text in (files or {}).items():
             with open(os.path.join(self.workdir, name), "w") as file:
                 file.write(text)
+        if setup is not None:
+            setup(self.workdir)
         self.answers = answers
         self.process = subprocess.Popen(
-            [args.program], cwd=self.workdir, env=self.env, stdin=subprocess.PIPE,
+            [args.program], cwd=self.workdir, env=self.env, stdin=subprocess.PIPE if stdin is None else stdin,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=default_sigint)
-        if answers is not None:
+        if answers is not None and stdin is None:
             self.process.stdin.write(answers.encode())
             self.process.stdin.close()
         self.window = self.find_window()
@@ -641,7 +645,35 @@ def scenario_no_display(args, _server):
         shutil.rmtree(runtime_dir, ignore_errors=True)
 
 
+def cpu_ticks(pid):
+    """User and system clock ticks a process has used so far."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def scenario_hostile_input(args, server):
+    """Endless standard input without line feeds and a definition file that is
+    a device: the questions' reads fail, the defaults apply, the parabola is
+    drawn, keys work, and the program waits without using the processor."""
+    with open("/dev/zero", "rb") as zero:
+        session = Session(args, server, "y\n", stdin=zero,
+                          setup=lambda d: os.symlink("/dev/zero", os.path.join(d, "curvplot.ini")))
+    try:
+        session.expect_picture("first picture")
+        session.type_keys("g")
+        session.expect_picture("grid")
+        before = cpu_ticks(session.process.pid)
+        time.sleep(1.0)
+        used = cpu_ticks(session.process.pid) - before
+        check(used <= 5, f"the waiting program used {used} clock ticks in a second")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
 SCENARIOS = {
+    "hostile_input": scenario_hostile_input,
     "keys": scenario_keys, "grid": scenario_grid, "dialogue": scenario_dialogue,
     "definition_file": scenario_definition_file, "scaled": scenario_scaled,
     "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,

@@ -7,6 +7,7 @@ bound where one is given, and draw the picture given (the parabola: the
 program's picture without a file) where one is drawn.
 
 usage: hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER
+(with CURVPLOT_SANITIZED=1 in the environment the memory bounds are not applied)
 """
 import os
 import resource
@@ -118,7 +119,7 @@ CASES = [
     ("check: directory", directory, "check", [], {}, 5, 2,
      ["is a directory, not a regular file", "y = x*x"], None, None, None),
     ("check --at: FIFO", fifo, "check", ["--at", "1"], {}, 5, 2, ["is a FIFO"], None, None, None),
-    ("check: 100 MB file in bounded memory", huge, "check", [], {}, 60, 0,
+    ("check: 100 MB file in bounded memory", huge, "check", [], {"stdout": subprocess.DEVNULL}, 60, 0,
      [], 64, None, None),
     ("render: FIFO", fifo, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
     ("render: link to /dev/zero", device, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
@@ -156,6 +157,8 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
+    # A sanitizer's shadow memory and quarantine are no part of the program's own.
+    sanitized = os.environ.get("CURVPLOT_SANITIZED") == "1"
     programs = {"check": os.path.abspath(sys.argv[1]), "render": os.path.abspath(sys.argv[2])}
     failures = 0
     with tempfile.TemporaryDirectory(prefix="curvplot-hostile-") as top:
@@ -181,7 +184,7 @@ def main():
                 if r.status != status:
                     problems.append(f"exit status {r.status}, expected {status}")
                 problems += [f"standard error lacks {w!r}" for w in words if w not in err]
-                if peak is not None and r.peak_mib > peak:
+                if peak is not None and r.peak_mib > peak and not sanitized:
                     problems.append(f"peak memory {r.peak_mib:.1f} MiB, more than {peak} MiB")
                 if picture == "parabola":
                     drawn = read_png(os.path.join(d, "out.png"))

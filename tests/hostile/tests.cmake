@@ -7,4 +7,7 @@ if(TARGET curvplot-check AND TARGET curvplot-render)
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/hostile_test.py
                    $<TARGET_FILE:curvplot-check> $<TARGET_FILE:curvplot-render>)
   set_tests_properties(hostile_surroundings PROPERTIES TIMEOUT 300 LABELS hostile)
+  if(CURVPLOT_SANITIZE)
+    set_tests_properties(hostile_surroundings PROPERTIES ENVIRONMENT "CURVPLOT_SANITIZED=1")
+  endif()
 endif()
