@@ -8,6 +8,7 @@
 #include "interaction/title.h"
 #include "interaction/view.h"
 #include "platform/sdl_window.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
   if (command.action != CommandAction::RUN)
     return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
