@@ -1,5 +1,6 @@
 // The function being plotted: the pieces of "curvplot.ini" when that file
-// could be opened at the first sample, y = x*x otherwise.
+// could be opened at the first redraw, y = x*x otherwise. Each redraw takes
+// one snapshot of the file, and all its samples answer from it.
 #pragma once
 
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
@@ -9,7 +10,12 @@ struct FunctionAnswer {
   double value;
 };
 
-// Whether f is defined at x and its value there.
+// Called at the start of every redraw: opens the file on first use and takes
+// the snapshot of its bytes that the redraw's samples answer from. An edit
+// saved before this call is seen by the redraw; one saved later, by the next.
+void refresh_function_source();
+
+// Whether f is defined at x and its value there, from the last snapshot.
 FunctionAnswer function_value(double x);
 
 // A function that takes the place of the file and the parabola, for tests

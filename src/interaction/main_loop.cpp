@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/view.h"
@@ -10,6 +11,7 @@
 #include "plot/grid.h"
 
 void redraw() {
+  refresh_function_source();
   clear_screen();
   trace_curve();
   if (view.grid_on != 0) draw_grid();
