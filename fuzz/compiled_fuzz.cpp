@@ -1,5 +1,6 @@
 // Compiles arbitrary text and runs it at an arbitrary x beside the text
-// evaluator; any difference in success or in the value's bits is a failure.
+// evaluator; any difference in success or in the value's bits (any NaN
+// matching any NaN) is a failure.
 // Input: 8 bytes of x, then the text (an expression line, up to its first NUL).
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +19,9 @@ constexpr size_t MOST_TEXT = 4096;
 
 std::vector<Instruction> pool;
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The same bits, or both a NaN: which operand's NaN an addition or a
+// multiplication passes on is the C++ compiler's choice, in either evaluator.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
 }  // namespace
 

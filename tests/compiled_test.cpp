@@ -12,7 +12,9 @@
 
 namespace {
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The same bits, or both a NaN: which operand's NaN an addition or a
+// multiplication passes on is the C++ compiler's choice, in either evaluator.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
 // Compiled and text evaluation side by side: the same success and the same
 // bits at every x, including failures that only some x reach.

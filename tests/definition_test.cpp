@@ -55,7 +55,9 @@ class definition_file : public testing::Test {
 
 const double NOT_USED = 0;
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// The same bits, or both a NaN: which operand's NaN an addition or a
+// multiplication passes on is the C++ compiler's choice, in either evaluator.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
 
 // x at and beside every bound the fixtures use, the extremes, and a sweep.
 std::vector<double> sweep_points() {

@@ -120,6 +120,7 @@ LineSplitter splitter_into(std::vector<Piece>& pieces) {
 
 // The bytes before the first Ctrl-Z, which ends the file.
 long before_end_mark(const char* data, long n) {
+  if (n <= 0) return 0;
   const void* mark = std::memchr(data, END_OF_FILE_MARK, static_cast<size_t>(n));
   return mark != nullptr ? static_cast<const char*>(mark) - data : n;
 }
