@@ -158,9 +158,9 @@ void flush_png_bytes(png_structp) {}
 
 // One raster row enlarged to scale pixels a column and packed two pixels a
 // byte, the left one in the high nibble, into row.
-void pack_row(int y, int scale, std::vector<png_byte>& row) {
+void pack_row(int y, int scale, png_byte* row) {
   const int width = SCREEN_COLUMNS * scale;
-  std::memset(row.data(), 0, row.size());
+  std::memset(row, 0, static_cast<size_t>(width + 1) / 2);
   for (int i = 0; i < width; ++i) {
     const png_byte colour = display.pixels[y][i / scale] & 0x0F;
     row[static_cast<size_t>(i / 2)] |= static_cast<png_byte>(i % 2 == 0 ? colour << 4 : colour);
@@ -179,7 +179,9 @@ bool write_png(std::FILE* file, int scale, std::string& error) {
     return false;
   }
   png_infop info = png_create_info_struct(png);
-  std::vector<png_byte> row((static_cast<size_t>(SCREEN_COLUMNS) * scale + 1) / 2);
+  // A fixed row, not a container: nothing that libpng's longjmp could skip
+  // over lives in this function's frame.
+  static png_byte row[(SCREEN_COLUMNS * MAX_SCALE + 1) / 2];
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     if (error.empty()) error = "libpng could not start";
     png_destroy_write_struct(&png, &info);
@@ -197,7 +199,7 @@ bool write_png(std::FILE* file, int scale, std::string& error) {
   png_write_info(png, info);
   for (int y = 0; y < SCREEN_ROWS; ++y) {
     pack_row(y, scale, row);
-    for (int copy = 0; copy < scale; ++copy) png_write_row(png, row.data());
+    for (int copy = 0; copy < scale; ++copy) png_write_row(png, row);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
