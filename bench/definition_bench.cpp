@@ -1,13 +1,22 @@
 // Whole redraws from real definition files on disk, beside the floor of
-// honest re-reading: one pread of the whole file per sample.
+// re-reading the file once a sample (640 reads of the whole file, each in one
+// call); the 640 function answers of a redraw beside muparser evaluating the
+// matched expression 640 times from its compiled form plus one read of the
+// file; and a 100 MB file redrawn after a change and unchanged.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <muParser.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "definition/function_source.h"
 #include "expr/functions.h"
@@ -31,6 +40,25 @@ std::string twenty_pieces() {
     while (expression.size() + 24 < length) expression += "+fabs(x-" + std::to_string(k) + ".25)/(x*x+3)";
     file += expression + "\n";
   }
+  return file;
+}
+
+// `count` pieces of which only the last covers the view; the others lie far
+// to its right, so every sample's search passes over them.
+std::string many_pieces(int count) {
+  std::string file;
+  for (int k = 0; k + 1 < count; ++k)
+    file += std::to_string(2000 + 2 * k) + ", " + std::to_string(2001 + 2 * k) + "\nsin(x/" +
+            std::to_string(k % 97 + 2) + ")*cos(x)+fabs(x-" + std::to_string(k % 89) + ".25)/(x*x+3)\n";
+  return file + "-1000, 1000\nsin(x/3)*cos(x)+fabs(x-1.25)/(x*x+3)\n";
+}
+
+const std::string& pieces_1000() {
+  static const std::string file = many_pieces(1000);
+  return file;
+}
+const std::string& pieces_10000() {
+  static const std::string file = many_pieces(10000);
   return file;
 }
 
@@ -68,28 +96,118 @@ void redraw_from(benchmark::State& state, const std::string& bytes, const char* 
   std::filesystem::current_path(old_dir);
 }
 
-// 640 reads of the whole file from offset 0 into a buffer.
+// The x of each screen column in the default view, as the tracer forms it.
+std::vector<double> column_xs() {
+  apply_default_view();
+  std::vector<double> xs;
+  for (int px = 0; px < 640; ++px) xs.push_back(static_cast<double>(px * static_cast<long double>(view.xscale) + view.mX));
+  return xs;
+}
+
+// The function answers of one redraw: its snapshot and its 640 samples,
+// without the clearing and drawing.
+void answers_from(benchmark::State& state, const std::string& bytes, const char* name) {
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(write_fixture(name, bytes));
+  build_function_table();
+  reset_function_source();
+  const std::vector<double> xs = column_xs();
+  refresh_function_source();
+  for (auto _ : state) {
+    refresh_function_source();
+    for (const double x : xs) benchmark::DoNotOptimize(function_value(x));
+  }
+  reset_function_source();
+  std::filesystem::current_path(old_dir);
+}
+
+// 640 reads of the whole file from offset 0, each in one call.
 void pread_floor(benchmark::State& state, const std::string& bytes, const char* name) {
   const std::string path = write_fixture(name, bytes) + "/curvplot.ini";
   const int fd = open(path.c_str(), O_RDONLY);
-  static char buffer[16384];
+  std::vector<char> buffer(bytes.size() + 1);
   for (auto _ : state) {
-    for (int i = 0; i < 640; ++i) benchmark::DoNotOptimize(pread(fd, buffer, sizeof buffer, 0));
+    for (int i = 0; i < 640; ++i) benchmark::DoNotOptimize(pread(fd, buffer.data(), buffer.size(), 0));
   }
   close(fd);
 }
 
-void BM_redraw_example(benchmark::State& s) { redraw_from(s, EXAMPLE, "example"); }
-void BM_floor_example(benchmark::State& s) { pread_floor(s, EXAMPLE, "example"); }
-void BM_redraw_twenty_pieces(benchmark::State& s) { redraw_from(s, twenty_pieces(), "twenty"); }
-void BM_floor_twenty_pieces(benchmark::State& s) { pread_floor(s, twenty_pieces(), "twenty"); }
+std::string in_muparser_spelling(std::string text) {
+  for (size_t at = text.find("fabs("); at != std::string::npos; at = text.find("fabs(", at)) text.replace(at, 4, "abs");
+  return text;
+}
 
-BENCHMARK(BM_redraw_example)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_floor_example)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_redraw_twenty_pieces)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_floor_twenty_pieces)->Unit(benchmark::kMicrosecond);
+double muparser_floor(double value) { return std::floor(value); }
 
-// Prints the usual table, then each redraw's time as a multiple of its floor.
+// muparser's peer of the answers: one read of the file, then each sample
+// evaluated by the compiled form of the expression that matches it (set once).
+void muparser_answers(benchmark::State& state, const std::string& bytes, const char* name,
+                      const std::vector<std::pair<double, std::string>>& pieces) {
+  const std::string path = write_fixture(name, bytes) + "/curvplot.ini";
+  const int fd = open(path.c_str(), O_RDONLY);
+  std::vector<char> buffer(bytes.size() + 1);
+  const std::vector<double> xs = column_xs();
+  double x = 0;
+  std::vector<mu::Parser> parsers(pieces.size());
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    parsers[k].DefineVar("x", &x);
+    parsers[k].DefineFun("floor", muparser_floor);
+    parsers[k].SetExpr(in_muparser_spelling(pieces[k].second));
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pread(fd, buffer.data(), buffer.size(), 0));
+    for (const double sample : xs) {
+      x = sample;
+      size_t k = 0;
+      while (k + 1 < pieces.size() && !(sample < pieces[k].first)) ++k;
+      benchmark::DoNotOptimize(parsers[k].Eval());
+    }
+  }
+  close(fd);
+}
+
+// The example's matched expressions: sin(x) below 0, x^2 from there.
+const std::vector<std::pair<double, std::string>> EXAMPLE_MATCHED = {{0, "sin(x)"}, {HUGE_VAL, "x^2"}};
+
+// The expression of a file's last piece, the one that covers the view.
+std::vector<std::pair<double, std::string>> last_expression(const std::string& bytes) {
+  const size_t end = bytes.size() - 1;
+  const size_t start = bytes.rfind('\n', end - 1) + 1;
+  return {{HUGE_VAL, bytes.substr(start, end - start)}};
+}
+
+#define FILE_BENCHMARKS(name, bytes)                                                               \
+  void BM_redraw_##name(benchmark::State& s) { redraw_from(s, bytes, #name); }                     \
+  void BM_floor_##name(benchmark::State& s) { pread_floor(s, bytes, #name); }                      \
+  void BM_answers_##name(benchmark::State& s) { answers_from(s, bytes, #name); }                   \
+  BENCHMARK(BM_redraw_##name)->Unit(benchmark::kMicrosecond);                                      \
+  BENCHMARK(BM_floor_##name)->Unit(benchmark::kMicrosecond);                                       \
+  BENCHMARK(BM_answers_##name)->Unit(benchmark::kMicrosecond);
+
+FILE_BENCHMARKS(example, EXAMPLE)
+FILE_BENCHMARKS(twenty_pieces, twenty_pieces())
+FILE_BENCHMARKS(pieces_1000, pieces_1000())
+FILE_BENCHMARKS(pieces_10000, pieces_10000())
+
+void BM_muparser_example(benchmark::State& s) { muparser_answers(s, EXAMPLE, "example", EXAMPLE_MATCHED); }
+void BM_muparser_twenty_pieces(benchmark::State& s) {
+  muparser_answers(s, twenty_pieces(), "twenty_pieces", last_expression(twenty_pieces()));
+}
+void BM_muparser_pieces_1000(benchmark::State& s) {
+  muparser_answers(s, pieces_1000(), "pieces_1000", last_expression(pieces_1000()));
+}
+void BM_muparser_pieces_10000(benchmark::State& s) {
+  muparser_answers(s, pieces_10000(), "pieces_10000", last_expression(pieces_10000()));
+}
+BENCHMARK(BM_muparser_example)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_muparser_twenty_pieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_muparser_pieces_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_muparser_pieces_10000)->Unit(benchmark::kMicrosecond);
+
+constexpr const char* FILES[] = {"example", "twenty_pieces", "pieces_1000", "pieces_10000"};
+
+// Prints the usual table, then each redraw against its floor and each
+// redraw's answers against muparser's, with their goals.
 struct RatioReporter : benchmark::ConsoleReporter {
   std::map<std::string, double> times;
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -98,12 +216,52 @@ struct RatioReporter : benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const char* name : {"example", "twenty_pieces"}) {
-      const double redraw = times["BM_redraw_" + std::string(name)], floor = times["BM_floor_" + std::string(name)];
-      if (floor > 0) std::printf("redraw of %s: %.2f times its floor of re-reading\n", name, redraw / floor);
+    for (const char* name : FILES) {
+      const std::string n = name;
+      const double redraw = times["BM_redraw_" + n], floor = times["BM_floor_" + n];
+      const double answers = times["BM_answers_" + n], muparser = times["BM_muparser_" + n];
+      if (floor > 0) std::printf("redraw of %s: %.3f times its floor of re-reading (goal <= 0.5)\n", name, redraw / floor);
+      if (muparser > 0)
+        std::printf("answers of %s: %.3f times muparser's compiled evaluation and one read (goal <= 1.5)\n", name,
+                    answers / muparser);
     }
   }
 };
+
+double seconds_of_redraw() {
+  const auto start = std::chrono::steady_clock::now();
+  redraw();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A definition file of about 100 MB (pieces of the 10,000-piece kind), which
+// is over the snapshot's memory cap: one redraw after a change of a byte, and
+// one of the unchanged file, each timed once.
+void time_hundred_megabytes() {
+  const std::string unit = pieces_10000().substr(0, pieces_10000().rfind("-1000, 1000"));
+  std::string bytes;
+  bytes.reserve(101u << 20);
+  while (bytes.size() < 100'000'000) bytes += unit;
+  bytes += "-1000, 1000\nsin(x/3)*cos(x)+fabs(x-1.25)/(x*x+3)\n";
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(write_fixture("hundred", bytes));
+  build_function_table();
+  reset_function_source();
+  apply_default_view();
+  const double first = seconds_of_redraw();
+  bytes[bytes.size() - 3] = '4';  // +3) becomes +4): the same size
+  FILE* f = std::fopen("curvplot.ini", "r+b");
+  std::fseek(f, static_cast<long>(bytes.size() - 3), SEEK_SET);
+  std::fputc('4', f);
+  std::fclose(f);
+  const double changed = seconds_of_redraw();
+  double unchanged = seconds_of_redraw();
+  for (int k = 0; k < 4; ++k) unchanged = std::min(unchanged, seconds_of_redraw());
+  std::printf("100 MB file (%zu bytes): first redraw %.3f s, after a change %.3f s (goal <= 2 s), unchanged %.1f ms "
+              "(goal <= 100 ms)\n", bytes.size(), first, changed, unchanged * 1e3);
+  reset_function_source();
+  std::filesystem::current_path(old_dir);
+}
 
 }  // namespace
 
@@ -111,6 +269,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  time_hundred_megabytes();
   std::filesystem::remove_all(bench_dir());
   return 0;
 }

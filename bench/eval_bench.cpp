@@ -1,6 +1,8 @@
 // Times eval_range on the kind of expressions a definition file holds, each
 // over a sweep of 640 values of x, against muparser parsing and evaluating
 // the same text per sample; prints the speed ratios and their geometric mean.
+// Beside them, the compiled form of each expression against muparser's own
+// compiled form (SetExpr once, Eval per sample), which it should beat on each.
 // With --callgrind it instead runs the 250-character expression's sweep once,
 // for scripts/count_instructions.sh to count instructions per character.
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/compiled.h"
 #include "expr/eval.h"
 #include "expr/functions.h"
 
@@ -97,6 +100,30 @@ void BM_muparser(benchmark::State& state, const Expression& expression) {
   state.SetItemsProcessed(state.iterations() * SAMPLES);
 }
 
+void BM_compiled(benchmark::State& state, const Expression& expression) {
+  const std::vector<double> xs = sweep();
+  std::vector<Instruction> pool;
+  const CompiledExpression compiled = compile_expression(expression.text, pool).expression;
+  for (auto _ : state)
+    for (double x : xs) benchmark::DoNotOptimize(run_compiled(compiled, pool.data(), x).value);
+  state.SetItemsProcessed(state.iterations() * SAMPLES);
+}
+
+void BM_muparser_compiled(benchmark::State& state, const Expression& expression) {
+  const std::vector<double> xs = sweep();
+  double x = 0;
+  mu::Parser parser;
+  setup_muparser(parser, &x);
+  parser.SetExpr(muparser_text(expression));
+  for (auto _ : state) {
+    for (double sample : xs) {
+      x = sample;
+      benchmark::DoNotOptimize(parser.Eval());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * SAMPLES);
+}
+
 // Checks that both engines evaluate every sample of every expression and
 // agree on its value, so that no timing is of an error path.
 bool engines_agree() {
@@ -134,6 +161,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
+void print_compiled_ratios(const RatioReporter& reporter) {
+  std::printf("\n%-18s %14s %14s %10s\n", "compiled", "curvplot ns", "muparser ns", "ratio");
+  for (const Expression& expression : EXPRESSIONS) {
+    const auto ours = reporter.seconds.find(std::string("compiled/") + expression.label);
+    const auto theirs = reporter.seconds.find(std::string("muparser_compiled/") + expression.label);
+    if (ours == reporter.seconds.end() || theirs == reporter.seconds.end()) continue;
+    std::printf("%-18s %14.2f %14.2f %10.2f%s\n", expression.label, ours->second / SAMPLES * 1e9,
+                theirs->second / SAMPLES * 1e9, theirs->second / ours->second,
+                ours->second < theirs->second ? "" : "  (not faster)");
+  }
+}
+
 void print_ratios(const RatioReporter& reporter) {
   std::printf("\n%-18s %14s %14s %10s\n", "expression", "curvplot ns", "muparser ns", "ratio");
   double log_sum = 0;
@@ -170,11 +209,15 @@ int main(int argc, char** argv) {
   for (const Expression& expression : EXPRESSIONS) {
     benchmark::RegisterBenchmark((std::string("curvplot/") + expression.label).c_str(), BM_curvplot, expression);
     benchmark::RegisterBenchmark((std::string("muparser/") + expression.label).c_str(), BM_muparser, expression);
+    benchmark::RegisterBenchmark((std::string("compiled/") + expression.label).c_str(), BM_compiled, expression);
+    benchmark::RegisterBenchmark((std::string("muparser_compiled/") + expression.label).c_str(), BM_muparser_compiled,
+                                 expression);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_ratios(reporter);
+  print_compiled_ratios(reporter);
   benchmark::Shutdown();
   return 0;
 }

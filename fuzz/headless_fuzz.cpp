@@ -36,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string answers(split == std::string_view::npos ? std::string_view("y\n") : input.substr(split + 1));
   const int status = run_headless(codes.data(), static_cast<int>(codes.size()), answers.c_str());
   require(status == KEY_ESC || status == BREAK_STATUS);
+  require(view_is_usable(view));
   return 0;
 }

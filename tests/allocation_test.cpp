@@ -1,5 +1,6 @@
-// A whole redraw allocates nothing: every global allocation in this binary is
-// counted while the example definition file is drawn with the grid on.
+// A redraw of an unchanged definition file allocates nothing, and one of a
+// changed file a bounded number of blocks: every global allocation in this
+// binary is counted while the file is drawn with the grid on.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -49,6 +50,20 @@ TEST(allocation, whole_redraw_allocates_nothing) {
   redraw();
   EXPECT_EQ(allocations - before, 0);
   EXPECT_NE(display.pixels[240][0], 0);
+  // A changed file of many pieces: the snapshot's records grow, a few blocks
+  // each, however many pieces there are; the next redraw allocates nothing.
+  f = std::fopen("curvplot.ini", "wb");
+  ASSERT_NE(f, nullptr);
+  for (int k = 0; k < 2000; ++k) std::fprintf(f, "%d, %d\nsin(x)*%d+x^2\n", k - 1000, k - 999, k);
+  std::fclose(f);
+  const long before_change = allocations;
+  redraw();
+  const long for_change = allocations - before_change;
+  EXPECT_GT(for_change, 0);
+  EXPECT_LT(for_change, 200);
+  const long after_change = allocations;
+  redraw();
+  EXPECT_EQ(allocations - after_change, 0);
   reset_function_source();
   std::filesystem::current_path(old_dir);
   std::filesystem::remove_all(dir);

@@ -160,7 +160,8 @@ TEST(console, drop_after_a_formatted_read_leaves_the_next_answer) {
 
 TEST(console, lines_longer_than_the_buffer) {
   const std::string blanks(3 * CONSOLE_BUFFER_SIZE + 7, ' ');
-  const std::string text = blanks + "5, 5, -5, -5\n" + "y" + blanks + "x\n" + "1, 2, 3\n";
+  const std::string rest(CONSOLE_DROP_LIMIT - 2, ' ');
+  const std::string text = blanks + "5, 5, -5, -5\n" + "y" + rest + "x\n" + "1, 2, 3\n";
   console_use_text(text.c_str());
   Bounds bounds;
   EXPECT_EQ(scan_bounds(bounds), 4);
@@ -170,6 +171,49 @@ TEST(console, lines_longer_than_the_buffer) {
   Grid grid;
   EXPECT_EQ(scan_grid(grid), 3);
   EXPECT_EQ(grid.on, 1);
+}
+
+// Dropping reads on at most CONSOLE_DROP_LIMIT bytes past what was buffered:
+// a line feed beyond them is not looked for, and what follows stays unread.
+TEST(console, drop_reads_on_a_bounded_amount) {
+  struct Row {
+    size_t rest;       // bytes of the answer's line after the character read
+    int next_char;     // what the read after the drop finds
+  } rows[] = {
+      {10, '1'},
+      // The first read takes a buffer's worth: 'y' and CONSOLE_BUFFER_SIZE - 1 bytes of the rest.
+      {static_cast<size_t>(CONSOLE_BUFFER_SIZE + CONSOLE_DROP_LIMIT - 2), '1'},  // the line feed is the last byte taken
+      {static_cast<size_t>(CONSOLE_BUFFER_SIZE + CONSOLE_DROP_LIMIT - 1), '\n'},  // one byte too far: it stays
+      {static_cast<size_t>(10 * CONSOLE_BUFFER_SIZE), 'z'},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rest);
+    const std::string text = "y" + std::string(row.rest, 'z') + "\n1\n";
+    StdinFromPipe input(text.substr(0, 60000));
+    EXPECT_EQ(console_read_char(), 'y');
+    console_drop_buffered_input();
+    EXPECT_EQ(console_read_char(), row.next_char);
+  }
+}
+
+// Endless input without line feeds: every drop ends, every read mismatches.
+TEST(console, endless_input_without_line_feeds_ends_each_drop) {
+  const int saved = dup(STDIN_FILENO);
+  const int zero = open("/dev/zero", O_RDONLY);
+  ASSERT_GE(zero, 0);
+  dup2(zero, STDIN_FILENO);
+  close(zero);
+  console_use_text(nullptr);
+  EXPECT_EQ(console_read_char(), 0);
+  console_drop_buffered_input();
+  Bounds bounds;
+  EXPECT_EQ(scan_bounds(bounds), 0);
+  console_drop_buffered_input();
+  Grid grid;
+  EXPECT_EQ(scan_grid(grid), 0);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  console_use_text(nullptr);
 }
 
 TEST(console, end_of_input_is_met_again_by_each_read) {

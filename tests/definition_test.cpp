@@ -1,12 +1,18 @@
 #include "definition/definition_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "definition/definition_snapshot.h"
 
 #include "definition/function_source.h"
 #include "expr/functions.h"
@@ -49,6 +55,23 @@ class definition_file : public testing::Test {
 
 const double NOT_USED = 0;
 
+// The same bits, or both a NaN: which operand's NaN an addition or a
+// multiplication passes on is the C++ compiler's choice, in either evaluator.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); }
+
+// x at and beside every bound the fixtures use, the extremes, and a sweep.
+std::vector<double> sweep_points() {
+  std::vector<double> xs = {-HUGE_VAL, -OPEN_BOUND, -1e308, -1e300, -0.0, 0.0, std::nan(""), 1e300, 1e308,
+                            OPEN_BOUND, HUGE_VAL, -3.14159, std::sqrt(2.0), 1023, 1024, 1e-300};
+  for (const double b : {-9.0, -5.0, -3.14159, -1.0, 0.0, 1.0, 3.0, 5.0, 6.0, 9.0, 10.0, 20.0, 30.0, 40.0}) {
+    xs.push_back(b);
+    xs.push_back(std::nextafter(b, -HUGE_VAL));
+    xs.push_back(std::nextafter(b, HUGE_VAL));
+  }
+  for (int k = -200; k <= 200; ++k) xs.push_back(k * 0.125);
+  return xs;
+}
+
 }  // namespace
 
 TEST_F(definition_file, pieces_of_fixture_files) {
@@ -79,6 +102,17 @@ TEST_F(definition_file, pieces_of_fixture_files) {
       {"long lines keep their roles", long_range + "\n1\n10, 20\n" + long_expression + "\n30, 40\n3\n",
        {{3, true, 1}, {15, true, 15}, {35, true, 3}, {25, false, NOT_USED}}},
       {"last range line without expression", "0, 5\n1\n6, 9", {{7, true, 0}, {1, true, 1}}},
+      {"a NaN bound never matches", "1e308*10-1e308*10, 5\n1\n0, 1e308*10-1e308*10\n2\n-9, 9\n3\n",
+       {{1, true, 3}, {-1e308, false, NOT_USED}}},
+      {"infinite bounds", "1e308*10, 1\n1\n-1e308*10, 1e308*10\n2\n", {{1e308, true, 2}, {HUGE_VAL, false, NOT_USED}}},
+      {"a failing bound is open", "1/0, 0\n1\n0, log(0)\n2\n", {{-1e300, true, 1}, {1e300, true, 2}, {0, false, NOT_USED}}},
+      {"negative zero is zero", "-0, 1\n1\n-1, 0\n2\n", {{0, false, NOT_USED}, {-0.0, false, NOT_USED}, {0.5, true, 1}}},
+      {"shared and nested ends", "0, 10\n1\n0, 5\n2\n-5, 0\n3\n10, 20\n4\n-5, 20\n5\n",
+       {{0, true, 5}, {10, true, 5}, {5, true, 1}, {-5, false, NOT_USED}, {-1, true, 3}, {15, true, 4}}},
+      {"an x after the comma never matches", "0, 5 x\n1\n-9, 9\n2\n", {{1, true, 2}}},
+      {"comma inside a parenthesis", "(1,2), 5\n1\n", {{0, true, 1}, {-1e300, true, 1}}},
+      {"long line with CR LF", "5, 6" + std::string(300, ' ') + "\r\n1\n" + "0, 5" + std::string(260, ' ') + "\r\n7\r\n",
+       {{5.5, true, 1}, {1, true, 7}}},
   };
   const std::string path = (dir / "fixture.ini").string();
   for (const FileCase& c : cases) {
@@ -92,6 +126,25 @@ TEST_F(definition_file, pieces_of_fixture_files) {
       EXPECT_EQ(answer.defined, p.defined);
       if (p.defined && answer.defined) {
         EXPECT_EQ(answer.value, p.value);
+      }
+    }
+    // The snapshot, held whole and read in chunks of a few bytes, answers
+    // exactly as the text scan at every probe and across a wide sweep.
+    std::vector<double> xs = sweep_points();
+    for (const Probe& p : c.probes) xs.push_back(p.x);
+    for (const bool chunked : {false, true}) {
+      SCOPED_TRACE(chunked ? "read in chunks" : "held whole");
+      DefinitionSnapshot snapshot{};
+      if (chunked) snapshot.memory_cap = 1, snapshot.chunk_size = 7;
+      take_snapshot(snapshot, file.fd);
+      for (const double x : xs) {
+        SCOPED_TRACE(x);
+        const FunctionAnswer want = scan_definition(file, x);
+        const FunctionAnswer got = snapshot_value(snapshot, file.fd, x);
+        ASSERT_EQ(got.defined, want.defined);
+        if (want.defined) {
+          ASSERT_TRUE(same_bits(got.value, want.value)) << got.value << " " << want.value;
+        }
       }
     }
     close_text_file(file);
@@ -136,20 +189,67 @@ TEST_F(definition_file, lines_across_buffer_refills) {
   close_text_file(file);
 }
 
-TEST_F(definition_file, opened_once_at_the_first_sample_and_reread_every_sample) {
+TEST_F(definition_file, read_once_a_redraw) {
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   reset_function_source();
+  refresh_function_source();
   EXPECT_EQ(function_value(3).value, 9);  // no file: the parabola
   write_file("curvplot.ini", "0, 5\n1\n");
-  EXPECT_EQ(function_value(3).value, 9);  // a file created later is not noticed
-  reset_function_source();
+  EXPECT_EQ(function_value(3).value, 9);  // created during a redraw: seen at the next
+  refresh_function_source();
   EXPECT_EQ(function_value(3).value, 1);
-  write_file("curvplot.ini", "0, 5\n2\n");  // rewritten in place: seen at the next sample
+  write_file("curvplot.ini", "0, 5\n2\n");  // rewritten in place during a redraw: seen at the next
+  EXPECT_EQ(function_value(3).value, 1);
+  refresh_function_source();
   EXPECT_EQ(function_value(3).value, 2);
   EXPECT_FALSE(function_value(6).defined);
   reset_function_source();
   std::filesystem::current_path(old_dir);
+}
+
+TEST_F(definition_file, edit_keeping_size_and_timestamp_shows_at_the_next_redraw) {
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  write_file("curvplot.ini", "0, 5\n1\n");
+  struct stat before;
+  ASSERT_EQ(stat("curvplot.ini", &before), 0);
+  reset_function_source();
+  refresh_function_source();
+  EXPECT_EQ(function_value(3).value, 1);
+  write_file("curvplot.ini", "0, 9\n7\n");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, "curvplot.ini", times, 0), 0);
+  struct stat after;
+  ASSERT_EQ(stat("curvplot.ini", &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  refresh_function_source();
+  EXPECT_EQ(function_value(3).value, 7);
+  EXPECT_TRUE(function_value(8).defined);
+  refresh_function_source();  // unchanged: the same answers
+  EXPECT_EQ(function_value(8).value, 7);
+  reset_function_source();
+  std::filesystem::current_path(old_dir);
+}
+
+TEST_F(definition_file, chunked_snapshot_follows_edits) {
+  const std::string path = (dir / "big.ini").string();
+  write_file(path, "0, 5\nx+1\n-9, 9\n2\n");
+  TextFile file{};
+  ASSERT_TRUE(open_text_file(file, path.c_str()));
+  DefinitionSnapshot snapshot{};
+  snapshot.memory_cap = 1;
+  snapshot.chunk_size = 3;
+  take_snapshot(snapshot, file.fd);
+  EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 2);
+  EXPECT_EQ(snapshot_value(snapshot, file.fd, -1).value, 2);
+  write_file(path, "0, 5\nx*3\n-9, 0\n4\n");  // the same places: the lines are read again
+  take_snapshot(snapshot, file.fd);
+  EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 3);
+  EXPECT_EQ(snapshot_value(snapshot, file.fd, -1).value, 4);
+  EXPECT_FALSE(snapshot_value(snapshot, file.fd, 6).defined);
+  close_text_file(file);
 }
 
 TEST_F(definition_file, example_picture_in_the_default_view) {
@@ -157,6 +257,7 @@ TEST_F(definition_file, example_picture_in_the_default_view) {
   std::filesystem::current_path(dir);
   write_file("curvplot.ini", EXAMPLE + "\n");
   reset_function_source();
+  refresh_function_source();
   apply_default_view();
   for (int px = 0; px < 640; ++px) {
     SCOPED_TRACE(px);

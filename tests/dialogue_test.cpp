@@ -120,6 +120,11 @@ TEST(dialogue, answers_give_the_view) {
       {"n\n5, 5, -5, nan\n1, 0.5, 0.5\n", chosen_view(5, 5, -5, 0, 1, 0.5, 0.5)},
       {"n\n5, 5, 0x10, -5\n1, 0.5, 0.5\n", chosen_view(5, 5, 0, 0, 1, 0.5, 0.5)},
       {"n\n5, 5, -5, -5\n1, nan, 0.5\n", chosen_view(5, 5, -5, -5, 1, 1, 1)},
+      // Bounds whose scales leave the doubles are unusable.
+      {"n\n1e308, 5, -1e308, -5\n1, 1, 1\n", chosen_view(1e308, 5, -1e308, -5, 1, 1, 1)},
+      {"n\n1e-320, 5, 0, -5\n1, 1, 1\n", chosen_view(1e-320, 5, 0, -5, 1, 1, 1)},
+      {"n\n5, 1e-320, -5, 0\n1, 1, 1\n", defaults},  // yscale overflows
+      {"n\n1e999, 5, -5, -5\n1, 1, 1\n", defaults},  // MX reads as infinite
       // End of input after each question.
       {"", defaults},
       {"n\n", defaults},

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -95,4 +97,54 @@ TEST(view, denser_then_sparser_grid_restores_spacing) {
   for (int i = 0; i < 40; ++i) apply_key_command('t');
   EXPECT_TRUE(same_bits(view.GX, 0.3));
   EXPECT_TRUE(same_bits(view.GY, 7e-5));
+}
+
+// Far enough in one direction a zoom or a grid change would make the View unusable: it is
+// refused and the View stays as it was, bit for bit, so every other key still
+// works; before that point each press changes the View as usual.
+TEST(view, commands_stop_where_the_view_would_become_unusable) {
+  const struct Row {
+    int code, back;
+  } rows[] = {{',', '.'}, {'.', ','}, {'b', 't'}, {'t', 'b'}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<char>(row.code));
+    apply_default_view();
+    int changed = 0;
+    for (int press = 0; press < 5000; ++press) {
+      const View before = view;
+      EXPECT_TRUE(apply_key_command(row.code));
+      ASSERT_TRUE(view_is_usable(view));
+      if (std::memcmp(&before, &view, sizeof view) != 0) ++changed;
+    }
+    EXPECT_GT(changed, 900);
+    EXPECT_LT(changed, 5000);
+    const View stuck = view;
+    EXPECT_TRUE(apply_key_command(row.back));
+    EXPECT_NE(std::memcmp(&stuck, &view, sizeof view), 0) << "the way back is still open";
+  }
+}
+
+TEST(view, usable_views) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const struct Row {
+    const char* name;
+    View v;
+    bool usable;
+  } rows[] = {
+      {"defaults", {-10, -7.5, 10, 7.5, 20.0 / 639, 479 / 15.0, 0, 1, 1}, true},
+      {"widest", {-1.7e308, -1.7e308, 1.7e308, 1.7e308, 5e305, 1e-306, 1, 1e300, 1e-300}, true},
+      {"MX not above mX", {1, -1, 1, 1, 0, 239.5, 0, 1, 1}, false},
+      {"MY below mY", {-1, 1, 1, -1, 2.0 / 639, -239.5, 0, 1, 1}, false},
+      {"infinite bound", {-inf, -1, 1, 1, inf, 239.5, 0, 1, 1}, false},
+      {"NaN bound", {nan, -1, 1, 1, nan, 239.5, 0, 1, 1}, false},
+      {"infinite yscale", {-1, 0, 1, 1e-320, 2.0 / 639, inf, 0, 1, 1}, false},
+      {"zero xscale", {0, -1, 1e-320, 1, 0, 239.5, 0, 1, 1}, false},
+      {"grid spacing 0", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, 0, 1}, false},
+      {"grid spacing infinite", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, 1, inf}, false},
+      {"grid spacing negative", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, -1, 1}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(view_is_usable(row.v), row.usable);
+  }
 }

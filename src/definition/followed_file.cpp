@@ -32,11 +32,10 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
 }
 
 // Puts the descriptor of a newly opened file in place of the open one.
-void adopt_descriptor(FollowedFile& followed, TextFile& file, int fd, const FileIdentity& identity) {
-  if (followed.open) close_text_file(file);
-  file.fd = fd;
-  rewind_text_file(file);
+void adopt_descriptor(FollowedFile& followed, int fd, const FileIdentity& identity) {
+  if (followed.open) close(followed.fd);
   followed.open = true;
+  followed.fd = fd;
   followed.identity = identity;
 }
 
@@ -50,7 +49,7 @@ FollowStep follow_step(const FileIdentity& open, const FileIdentity& named) {
 // The name is looked at with stat first, so that an unchanged file costs no
 // open; the identity kept is the opened descriptor's, since the name may
 // change between the look and the open. A failed open keeps the old file.
-bool follow_file_by_name(FollowedFile& followed, TextFile& file, const char* name) {
+bool follow_file_by_name(FollowedFile& followed, const char* name) {
   const FileIdentity open = followed.open ? followed.identity : NO_FILE;
   if (follow_step(open, identity_of_name(name)) != FollowStep::OPEN_NAMED) return followed.open;
   const RegularFileResult opened = open_regular_file(name);
@@ -60,11 +59,11 @@ bool follow_file_by_name(FollowedFile& followed, TextFile& file, const char* nam
     close(opened.fd);
     return followed.open;
   }
-  adopt_descriptor(followed, file, opened.fd, identity);
+  adopt_descriptor(followed, opened.fd, identity);
   return true;
 }
 
-void forget_followed_file(FollowedFile& followed, TextFile& file) {
-  if (followed.open) close_text_file(file);
-  followed = FollowedFile{};
+void forget_followed_file(FollowedFile& followed) {
+  if (followed.open) close(followed.fd);
+  followed = FollowedFile{false, -1, {}};
 }

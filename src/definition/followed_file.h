@@ -6,8 +6,6 @@
 
 #include <sys/types.h>
 
-#include "platform/text_file.h"
-
 // Which regular file a name or an open descriptor refers to.
 struct FileIdentity {
   bool regular;  // false: no regular file (missing, a directory, a FIFO, ...)
@@ -28,14 +26,15 @@ FollowStep follow_step(const FileIdentity& open, const FileIdentity& named);
 
 // The file being read and which file it is.
 struct FollowedFile {
-  bool open;              // file holds an open descriptor
+  bool open;              // fd is an open descriptor
+  int fd;                 // the file being read, when open
   FileIdentity identity;  // of the open file, when open
 };
 
-// Looks at name and applies follow_step to file: opens the named file when it
+// Looks at name and applies follow_step to followed: opens the named file when it
 // is another regular file than the one open, closing the old one only once the
 // new one is open. Returns whether a file is open afterwards.
-bool follow_file_by_name(FollowedFile& followed, TextFile& file, const char* name);
+bool follow_file_by_name(FollowedFile& followed, const char* name);
 
 // Closes the open file, if any; the next follow starts as at program start.
-void forget_followed_file(FollowedFile& followed, TextFile& file);
+void forget_followed_file(FollowedFile& followed);

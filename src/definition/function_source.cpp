@@ -1,22 +1,21 @@
 #include "definition/function_source.h"
 
-#include "definition/definition_file.h"
+#include "definition/definition_snapshot.h"
 #include "definition/followed_file.h"
-#include "platform/text_file.h"
 
 namespace {
 
-// The definition file's handle and its first-use flag, for the whole run.
+// The definition file followed by its name, and the snapshot of it that the
+// samples of a redraw answer from, for the whole run.
 struct FunctionSource {
-  bool tried_open;     // the name has been looked at since start (or reset)
-  bool file_open;
+  bool tried_open;        // the name has been looked at since start (or reset)
   TestFunction test_function;
   const char* name;       // the definition file's name
-  FollowedFile followed;  // which file the handle reads
-  TextFile file;
+  FollowedFile followed;  // which file is read
+  DefinitionSnapshot snapshot;
 };
 
-FunctionSource source{false, false, nullptr, DEFINITION_FILE_NAME, {}, {}};
+FunctionSource source{false, nullptr, DEFINITION_FILE_NAME, {false, -1, {}}, {}};
 
 FunctionAnswer parabola(double x) {
   return {true, static_cast<double>(static_cast<long double>(x) * x)};
@@ -24,24 +23,30 @@ FunctionAnswer parabola(double x) {
 
 }  // namespace
 
+// The name is looked at again at every redraw, so a file saved by renaming a
+// new one into place, or created after start, is the one read. The snapshot
+// compares bytes, so a file replaced by one of the same content parses nothing.
+void refresh_function_source() {
+  if (source.test_function != nullptr) return;
+  source.tried_open = true;
+  if (follow_file_by_name(source.followed, source.name)) take_snapshot(source.snapshot, source.followed.fd);
+}
+
+// A caller that samples before any redraw has refreshed the source gets the
+// file as it is at that first sample.
 FunctionAnswer function_value(double x) {
   if (source.test_function != nullptr) return source.test_function(x);
   if (!source.tried_open) refresh_function_source();
-  if (!source.file_open) return parabola(x);
-  return scan_definition(source.file, x);
+  if (!source.followed.open) return parabola(x);
+  return snapshot_value(source.snapshot, source.followed.fd, x);
 }
 
 void set_test_function(TestFunction function) { source.test_function = function; }
 
 void reset_function_source() {
-  forget_followed_file(source.followed, source.file);
-  source.file_open = false;
+  forget_followed_file(source.followed);
+  clear_snapshot(source.snapshot);
   source.tried_open = false;
 }
 
 void set_definition_file_name(const char* name) { source.name = name; }
-
-void refresh_function_source() {
-  source.tried_open = true;
-  source.file_open = follow_file_by_name(source.followed, source.file, source.name);
-}

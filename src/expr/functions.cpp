@@ -2,6 +2,7 @@
 // opening parenthesis, and applied by position.
 #include "expr/functions.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -36,7 +37,6 @@ struct FunctionModule {
   NameKey keys[FUNCTION_TABLE_SIZE];  // of each listed entry; length 0 when not keyed
   int parenthesis = -1;
 };
-constinit FunctionModule functions{};
 
 // Whether the entry's name is exactly the `length` characters at `name`, which
 // hold no NUL: its last character is checked first, since a name that ends
@@ -51,36 +51,56 @@ bool same_name(const char* entry_name, const char* name, int length) {
 constexpr int SHORTEST_KEYED_NAME = 4;
 constexpr int LONGEST_KEYED_NAME = 8;
 
-bool keyed(int length) { return length >= SHORTEST_KEYED_NAME && length <= LONGEST_KEYED_NAME; }
+constexpr bool keyed(int length) { return length >= SHORTEST_KEYED_NAME && length <= LONGEST_KEYED_NAME; }
 
-// The key of the `length` characters at `name`, a keyed length.
-NameKey key_of(const char* name, int length) {
-  NameKey key{length, 0, 0};
-  std::memcpy(&key.head, name, sizeof key.head);
-  std::memcpy(&key.tail, name + length - sizeof key.tail, sizeof key.tail);
-  return key;
+// The key of the `length` characters at `name`, a keyed length: the bytes
+// in memory order, the same at compile time as at run time.
+constexpr NameKey key_of(const char* name, int length) {
+  struct Four {
+    char bytes[4];
+  };
+  Four head{}, tail{};
+  for (int k = 0; k < 4; ++k) {
+    head.bytes[k] = name[k];
+    tail.bytes[k] = name[length - 4 + k];
+  }
+  return {length, std::bit_cast<uint32_t>(head), std::bit_cast<uint32_t>(tail)};
 }
+
+constexpr int name_length(const char* name) {
+  int length = 0;
+  while (name[length] != '\0') ++length;
+  return length;
+}
+
+// The table filled with the built-in functions and its index by initial, made
+// by the compiler: lookups work from the program's first instruction.
+constexpr FunctionModule built_module() {
+  FunctionModule module{};
+  int position = 0;
+  for (const FunctionEntry& entry : BUILT_INS) module.table.entries[position++] = entry;
+  for (int8_t& first : module.first_with_initial) first = -1;
+  for (int8_t& next : module.next_with_initial) next = -1;
+  int listed = 0;
+  while (listed < FUNCTION_TABLE_SIZE && module.table.entries[listed].name[0] != '\0') ++listed;
+  for (position = listed - 1; position >= 0; --position) {
+    const char* name = module.table.entries[position].name;
+    const auto initial = static_cast<unsigned char>(name[0]);
+    module.next_with_initial[position] = module.first_with_initial[initial];
+    module.first_with_initial[initial] = static_cast<int8_t>(position);
+    const int length = name_length(name);
+    module.keys[position] = keyed(length) ? key_of(name, length) : NameKey{0, 0, 0};
+    if (length == 1 && name[0] == '(') module.parenthesis = position;
+  }
+  return module;
+}
+
+constinit FunctionModule functions = built_module();
 
 }  // namespace
 
-void build_function_table() {
-  functions.table = FunctionTable{};
-  int position = 0;
-  for (const FunctionEntry& entry : BUILT_INS) functions.table.entries[position++] = entry;
-  std::memset(functions.first_with_initial, -1, sizeof functions.first_with_initial);
-  std::memset(functions.next_with_initial, -1, sizeof functions.next_with_initial);
-  int listed = 0;
-  while (listed < FUNCTION_TABLE_SIZE && functions.table.entries[listed].name[0] != '\0') ++listed;
-  for (position = listed - 1; position >= 0; --position) {
-    const auto initial = static_cast<unsigned char>(functions.table.entries[position].name[0]);
-    functions.next_with_initial[position] = functions.first_with_initial[initial];
-    functions.first_with_initial[initial] = static_cast<int8_t>(position);
-    const char* name = functions.table.entries[position].name;
-    const int length = static_cast<int>(std::strlen(name));
-    functions.keys[position] = keyed(length) ? key_of(name, length) : NameKey{0, 0, 0};
-  }
-  functions.parenthesis = function_position("(", 1);
-}
+// The table as the compiler built it: a reset of anything changed since.
+void build_function_table() { functions = built_module(); }
 
 int parenthesis_position() { return functions.parenthesis; }
 

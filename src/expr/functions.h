@@ -20,7 +20,8 @@ struct FunctionTable {
   FunctionEntry entries[FUNCTION_TABLE_SIZE];
 };
 
-// Fills the table; runs once at program start, before anything is evaluated.
+// Fills the table afresh. The table is filled at compile time, so lookups
+// need no call first; this resets it to the built-in functions.
 void build_function_table();
 
 // The arity of the entry named exactly `name` (with its parenthesis), or -1.
@@ -37,5 +38,5 @@ int function_position(const char* name, int length);
 OpResult apply_function(int position, double argument);
 
 // The position of the nameless entry "(", which every plain parenthesis calls,
-// or -1; found once when the table is built.
+// or -1; found when the table is built.
 int parenthesis_position();

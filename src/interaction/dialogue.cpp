@@ -1,5 +1,7 @@
 #include "interaction/dialogue.h"
 
+#include <cmath>
+
 #include "interaction/view.h"
 #include "platform/console.h"
 
@@ -48,12 +50,11 @@ void run_settings_dialogue() {
   }
   ask_bounds();
   ask_grid();
-  const bool usable = view.MX > view.mX && view.MY > view.mY;
-  if (!(view.GX > 0)) view.GX = 1;
-  if (!(view.GY > 0)) view.GY = 1;
-  if (usable) {
-    update_scales();
-  } else {
-    apply_default_view();
-  }
+  const bool ordered = view.MX > view.mX && view.MY > view.mY;
+  if (!(view.GX > 0) || !std::isfinite(view.GX)) view.GX = 1;
+  if (!(view.GY > 0) || !std::isfinite(view.GY)) view.GY = 1;
+  if (ordered) update_scales();
+  // Bounds out of order, or so far apart or so close that a bound or a scale
+  // leaves the doubles, give the defaults.
+  if (!ordered || !view_is_usable(view)) apply_default_view();
 }

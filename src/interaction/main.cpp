@@ -10,6 +10,7 @@
 #include "interaction/title.h"
 #include "interaction/view.h"
 #include "platform/sdl_window.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ AnswerSource choose_answer_source(bool ask) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
   if (command.action != CommandAction::RUN)
     return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);

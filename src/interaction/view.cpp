@@ -1,5 +1,7 @@
 #include "interaction/view.h"
 
+#include <cmath>
+
 View view;
 
 void apply_default_view() {
@@ -54,9 +56,8 @@ void pan(double& lo, double& hi, int direction) {
   lo = static_cast<double>(direction > 0 ? Extended{lo} + m : Extended{lo} - m);
 }
 
-}  // namespace
-
-bool apply_key_command(int code) {
+// Applies the command of a key code to the View as it stands.
+bool apply_command(int code) {
   switch (code) {
     case ',': zoom_out(); return true;
     case '.': zoom_in(); return true;
@@ -69,4 +70,23 @@ bool apply_key_command(int code) {
     case 'g': view.grid_on = view.grid_on != 0 ? 0 : 1; return true;
     default: return false;
   }
+}
+
+}  // namespace
+
+bool view_is_usable(const View& v) {
+  const bool bounds = std::isfinite(v.mX) && std::isfinite(v.MX) && std::isfinite(v.mY) && std::isfinite(v.MY) &&
+                      v.MX > v.mX && v.MY > v.mY;
+  const bool scales = std::isfinite(v.xscale) && v.xscale != 0 && std::isfinite(v.yscale) && v.yscale != 0;
+  const bool grid = std::isfinite(v.GX) && v.GX > 0 && std::isfinite(v.GY) && v.GY > 0;
+  return bounds && scales && grid;
+}
+
+// Far enough in one direction a bound overflows or a spacing reaches 0; the
+// command that would get there is refused, so the next one still works.
+bool apply_key_command(int code) {
+  const View before = view;
+  if (!apply_command(code)) return false;
+  if (!view_is_usable(view)) view = before;
+  return true;
 }

@@ -30,6 +30,10 @@ constexpr double PAN_FRACTION = 0.2;
 void apply_default_view();
 // Derives xscale and yscale from the bounds.
 void update_scales();
+// True when the View can be drawn: finite bounds with MX above mX and MY above
+// mY, finite nonzero scales, and grid spacings that are finite and positive.
+bool view_is_usable(const View& candidate);
 // Applies the command of a key code (letters already folded to lower case)
-// to the View; false when the code is not a command.
+// to the View; false when the code is not a command. A command whose result
+// is not usable leaves the View as it was (and still counts as a command).
 bool apply_key_command(int code);

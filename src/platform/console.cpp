@@ -232,9 +232,16 @@ void console_write(const char* text) {
 void console_drop_buffered_input() {
   std::fflush(stdout);
   if (console.at_line_start) return;
-  // A line longer than the buffer goes on in the input: it is read and
-  // dropped through its line feed, unless the last read met the end.
-  for (int c = peek(0); c != CONSOLE_END; c = peek(0)) {
+  while (console.pos < console.size) {
+    advance();
+    if (console.at_line_start) return;
+  }
+  // The rest of the line is still to come: it is read and dropped through its
+  // line feed, but never more than CONSOLE_DROP_LIMIT bytes of it, so that
+  // endless input without line feeds cannot keep the program here.
+  for (int dropped = 0; dropped < CONSOLE_DROP_LIMIT; ++dropped) {
+    const int c = peek(0);
+    if (c == CONSOLE_END) break;
     advance();
     if (c == '\n') break;
   }

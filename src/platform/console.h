@@ -10,6 +10,10 @@ constexpr int CONSOLE_END = -1;
 
 constexpr int CONSOLE_BUFFER_SIZE = 4096;
 
+// The most that dropping reads on from the input, beyond what was buffered,
+// looking for the end of the current line.
+constexpr int CONSOLE_DROP_LIMIT = 4096;
+
 // The console's input side: bytes taken from standard input (or from a text
 // given by a test) and not yet handed out. Whole lines typed ahead stay here
 // until a read asks for them; dropping discards only the rest of the current line.
@@ -53,8 +57,10 @@ void console_silence_output(bool on);
 // first looks at it, so the screen reads like the console session.
 void console_write(const char* text);
 
-// Discards the rest of the line last read, however much of it is still to
-// come; lines after it stay for the next read.
+// Discards the rest of the line last read: what is buffered and, when that
+// holds no line feed, what follows up to and including the next line feed,
+// but at most CONSOLE_DROP_LIMIT bytes more; what lies beyond stays unread.
+// Lines after it stay for the next read.
 void console_drop_buffered_input();
 
 // Reads one character (0 to 255), or CONSOLE_END at the end of input.

@@ -6,6 +6,7 @@
 #define Display XDisplay
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #undef Display
 #include <poll.h>
 #include <unistd.h>
@@ -115,6 +116,25 @@ void present_frame() {
 
 // ---- The title -----------------------------------------------------------
 
+// SDL gives an X window's WM_NAME the UTF-8 type, which older tools and
+// window managers do not read; WM_NAME is stored again as STRING, or as
+// COMPOUND_TEXT when the title holds characters beyond Latin-1, while
+// _NET_WM_NAME keeps the UTF-8 title. Needs a UTF-8 character type.
+void store_plain_window_name(const char* title) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl.window.get(), &info) || info.subsystem != SDL_SYSWM_X11) return;
+  char* list[] = {const_cast<char*>(title)};
+  XTextProperty name;
+  if (XmbTextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &name) < Success) return;
+  XSetWMName(info.info.x11.display, info.info.x11.window, &name);
+  XFree(name.value);
+#else
+  (void)title;
+#endif
+}
+
 void show_title_text(const char* text) {
   if (std::strncmp(sdl.title, text, TITLE_SIZE) == 0) return;
   std::strncpy(sdl.title, text, TITLE_SIZE - 1);
@@ -126,6 +146,7 @@ void show_title_text(const char* text) {
   if (previous != nullptr && std::strlen(previous) < sizeof kept) std::strcpy(kept, previous);
   std::setlocale(LC_CTYPE, "C.UTF-8");
   SDL_SetWindowTitle(sdl.window.get(), sdl.title);
+  store_plain_window_name(sdl.title);
   std::setlocale(LC_CTYPE, kept);
 }
 

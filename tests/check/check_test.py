@@ -119,7 +119,6 @@ AT_CASES = [
     (b",\n1/x\n", "0", "f(0) = 0 (piece 1, lines 1-2: the expression fails here, division by zero, so 0)"),
     (b"0,1\nx\n-1,2\n", "1.5", "f(1.5) = 0 (piece 2, line 3: no expression line, so 0)"),
     (b"x,5\n1\n", "0", "undefined at x = 0"),
-    (b",\nx\n", "1e400", "undefined at x = inf"),
     (b",\nx\n", "1e-400", "f(0) = 0 (piece 1, lines 1-2)"),
 ]
 
@@ -130,6 +129,7 @@ EVAL_CASES = [
     ("0.1+0.2", None, "EVAL_OK: 0.30000000000000004\n", 0),
     ("x*x", "-1.5", "EVAL_OK: 2.25\n", 0),
     ("((((x))))", "5", "EVAL_OK: 5\n", 0),
+    ("log10(0-1)", None, "EVAL_OK: nan\n", 0),
     ("1+", None, "syntax error at column 3: the expression ends where a number, x, a function or \"(\" should follow\n1+\n  ^\n", 1),
     ("2(3)", None, "syntax error at column 2: an operator (+ - * / ^) is missing before \"(\"\n2(3)\n ^\n", 1),
     ("-x", None, "syntax error at column 2: a minus sign in front of an operand must be followed by a digit (write -1*x, not -x)\n-x\n ^\n", 1),
@@ -151,6 +151,8 @@ USAGE_CASES = [
     (["--at", "abc"], 2, 'the value of --at is not a number: "abc"'),
     (["--at", "0,5"], 2, "is not a number"),
     (["--x", "1"], 2, "--x goes with --eval"),
+    (["--at", "1e400"], 2, 'the value of --at is beyond the range of doubles: "1e400"'),
+    (["--eval", "x", "--x", "-1e999"], 2, "--x is beyond the range of doubles"),
     (["--eval", "1", "some.ini"], 2, "--eval takes no file"),
     (["a.ini", "b.ini"], 2, "only one file may be given"),
     (["missing.ini"], 2, 'cannot read "missing.ini": No such file or directory'),

@@ -107,7 +107,7 @@ def unfilter_rows(data, width, height):
 
 
 def read_png(path):
-    """An 8-bit palette PNG as a Picture."""
+    """A 4- or 8-bit palette PNG as a Picture."""
     with open(path, "rb") as file:
         data = file.read()
     check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
@@ -117,11 +117,15 @@ def read_png(path):
         chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
         at += 12 + length
     width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
-    check(depth == 8 and colour_type == 3 and interlace == 0,
-          f"{path}: expected an 8-bit palette PNG, got depth {depth}, colour type {colour_type}")
+    check(depth in (4, 8) and colour_type == 3 and interlace == 0,
+          f"{path}: expected a 4- or 8-bit palette PNG, got depth {depth}, colour type {colour_type}")
     plte = chunks[b"PLTE"][0]
     palette = [tuple(plte[i:i + 3]) for i in range(0, len(plte), 3)]
-    indices = unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), width, height)
+    row_bytes = width if depth == 8 else (width + 1) // 2
+    indices = unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), row_bytes, height)
+    if depth == 4:
+        rows = (indices[y * row_bytes:(y + 1) * row_bytes] for y in range(height))
+        indices = b"".join(bytes(n for byte in row for n in (byte >> 4, byte & 15))[:width] for row in rows)
     return Picture(width, height, indices, palette)
 
 
@@ -275,7 +279,10 @@ FROM_WORKDIR = object()  # render from the working directory's own definition fi
 class Session:
     """The plotter running on an X server in a temporary working directory."""
 
-    def __init__(self, args, server, answers, files=None, stdin="pipe", arguments=()):
+    def __init__(self, args, server, answers, files=None, setup=None, stdin="pipe", arguments=()):
+        """answers go to standard input when stdin is "pipe"; with "devnull", "closed"
+        or an open file as stdin they are only what curvplot-render is told.
+        setup(workdir) runs before the start."""
         self.args, self.server = args, server
         self.env = program_environment(server.display)
         self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-")
@@ -283,18 +290,26 @@ class Session:
             os.makedirs(os.path.dirname(os.path.join(self.workdir, name)), exist_ok=True)
             with open(os.path.join(self.workdir, name), "w") as file:
                 file.write(text)
+        if setup is not None:
+            setup(self.workdir)
         self.answers = answers
-        # stdin: "pipe" (the answers, or left open when None), "devnull" or "closed".
+        # stdin: "pipe" (the answers, or left open when None), "devnull", "closed" or a file.
         self.process = subprocess.Popen(
             [args.program, *arguments], cwd=self.workdir, env=self.env,
-            stdin=subprocess.DEVNULL if stdin == "devnull" else subprocess.PIPE,
+            stdin=self.stdin_for(stdin),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            preexec_fn=default_sigint if stdin != "closed" else sigint_and_no_stdin)
-        if answers is not None:
+            preexec_fn=sigint_and_no_stdin if stdin == "closed" else default_sigint)
+        if answers is not None and stdin == "pipe":
             self.process.stdin.write(answers.encode())
             self.process.stdin.close()
         self.window = self.find_window()
         self.codes = []  # every key code typed so far
+
+    @staticmethod
+    def stdin_for(stdin):
+        if stdin in ("pipe", "closed"):
+            return subprocess.PIPE
+        return subprocess.DEVNULL if stdin == "devnull" else stdin
 
     def xdotool(self, *words):
         result = subprocess.run([need_tool("xdotool", "xdotool"), *words], env=self.env,
@@ -582,6 +597,9 @@ def scenario_title(args, server):
         first = session.wait_for_title(lambda t: t.startswith("curvplot") and len(t) > len("curvplot")
                                        and t != DIALOGUE_TITLE and cursor_coordinates(t) is None,
                                        "the view's read-out")
+        # Tools that read only WM_NAME of a plain text type find the window by its title.
+        found = (session.xdotool("search", "--name", "^curvplot") or "").split()
+        check(session.window in found, f"xdotool search --name finds {found}, not the window {session.window}")
         session.type_keys("period")
         zoomed = session.wait_for_title(lambda t: t != first, "a new read-out after a zoom")
         session.xdotool("mousemove", "--window", session.window, "320", "240")
@@ -834,7 +852,35 @@ def scenario_no_display(args, _server):
         shutil.rmtree(runtime_dir, ignore_errors=True)
 
 
+def cpu_ticks(pid):
+    """User and system clock ticks a process has used so far."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def scenario_hostile_input(args, server):
+    """Endless standard input without line feeds and a definition file that is
+    a device: the questions' reads fail, the defaults apply, the parabola is
+    drawn, keys work, and the program waits without using the processor."""
+    with open("/dev/zero", "rb") as zero:
+        session = Session(args, server, "y\n", stdin=zero,
+                          setup=lambda d: os.symlink("/dev/zero", os.path.join(d, "curvplot.ini")))
+    try:
+        session.expect_picture("first picture")
+        session.type_keys("g")
+        session.expect_picture("grid")
+        before = cpu_ticks(session.process.pid)
+        time.sleep(1.0)
+        used = cpu_ticks(session.process.pid) - before
+        check(used <= 5, f"the waiting program used {used} clock ticks in a second")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
 SCENARIOS = {
+    "hostile_input": scenario_hostile_input,
     "keys": scenario_keys, "grid": scenario_grid, "dialogue": scenario_dialogue,
     "no_answers": scenario_no_answers,
     "definition_file": scenario_definition_file, "scaled": scenario_scaled,

@@ -27,7 +27,7 @@ extern char** environ;
 namespace {
 
 // A decoded PNG: its size, palette and colour indices (empty when not a
-// readable 8-bit palette image).
+// readable 4-bit palette image).
 struct DecodedPng {
   int width = 0, height = 0;
   std::vector<png_color> palette;
@@ -58,8 +58,10 @@ DecodedPng decode_png(const std::string& path) {
   }
   png_init_io(png, file);
   png_read_info(png, info);
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8)
-    png_error(png, "not an 8-bit palette image");
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 4)
+    png_error(png, "not a 4-bit palette image");
+  png_set_packing(png);  // one index a byte
+  png_read_update_info(png, info);
   image.width = static_cast<int>(png_get_image_width(png, info));
   image.height = static_cast<int>(png_get_image_height(png, info));
   png_colorp palette = nullptr;

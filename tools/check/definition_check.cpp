@@ -1,8 +1,10 @@
 // The pieces come from the core's text-mode line reader, line by line exactly
 // as the plotter's scan takes them, and their bounds and expressions from the
-// core's evaluator. The file's bytes are read a second time, whole, only for
-// what the reader hides on purpose: tabs, lone carriage returns, NULs, the
-// rest of long lines and whatever follows a Ctrl-Z.
+// core's evaluator. The file's raw bytes are read through the same descriptor
+// only for what the reader hides on purpose: tabs, lone carriage returns,
+// NULs, the rest of long lines and whatever follows a Ctrl-Z. Nothing is kept
+// per line or per piece but a bit a piece for the hidden-piece analysis, so
+// memory stays small whatever the file's size.
 #include "definition_check.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 #include "definition/definition_file.h"
 #include "platform/text_file.h"
@@ -30,60 +33,100 @@ constexpr size_t MAX_PIECES_NAMED = 1000;
 
 constexpr double ROUND_SAMPLES[] = {0, 1, -1, 0.5, -0.5, 2, -2, 10, -10, 100, -100};
 
-// Reads the whole file into bytes; false with the system's reason when it cannot.
-bool read_bytes(const std::string& name, std::string& bytes, std::string& error) {
-  FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
+// Beyond this many pieces the hidden-piece analysis stops: the union of the
+// intervals it keeps grows with the pieces.
+constexpr size_t MAX_PIECES_ANALYSED = 100000;
+
+// How much of a line of the file is kept for its caret display.
+constexpr size_t KEPT_SHOWN_LENGTH = 1 << 20;
+
+// One line of the file's bytes as it stands: split at line feeds, a carriage
+// return directly before a line feed dropped.
+struct RawLine {
+  std::string text;  // its first KEPT_SHOWN_LENGTH bytes
+  size_t length;     // its whole length
+  off_t start;       // file offset of its first byte, -1 past the file's end
+  int number;        // 1-based line number
+};
+
+// Reads the file's raw lines in turn through its descriptor, from offset 0,
+// without disturbing the text reader, which reads by offset too.
+struct RawReader {
+  int fd;
+  off_t offset = 0;        // of buffer[0]
+  std::vector<char> buffer = std::vector<char>(65536);
+  size_t size = 0, pos = 0;
+  bool ended = false;
+
+  bool fill() {
+    offset += static_cast<off_t>(size);
+    pos = size = 0;
+    if (ended) return false;
+    ssize_t n;
+    do {
+      n = pread(fd, buffer.data(), buffer.size(), offset);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      ended = true;
+      return false;
+    }
+    size = static_cast<size_t>(n);
+    return true;
   }
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  if (failed) error = std::strerror(errno);
-  std::fclose(file);
-  return !failed;
+
+  // The next line; false at the end of the file.
+  bool next(RawLine& line) {
+    line.text.clear();
+    line.length = 0;
+    if (pos == size && !fill()) return false;
+    line.start = offset + static_cast<off_t>(pos);
+    bool last_was_cr = false;
+    for (;;) {
+      if (pos == size && !fill()) break;
+      const char* start = buffer.data() + pos;
+      const char* feed = static_cast<const char*>(std::memchr(start, '\n', size - pos));
+      const size_t chunk = feed != nullptr ? static_cast<size_t>(feed - start) : size - pos;
+      if (chunk > 0) {
+        const size_t room = line.text.size() < KEPT_SHOWN_LENGTH ? KEPT_SHOWN_LENGTH - line.text.size() : 0;
+        line.text.append(start, std::min(chunk, room));
+        line.length += chunk;
+        last_was_cr = start[chunk - 1] == '\r';
+      }
+      pos += chunk;
+      if (feed != nullptr) {
+        ++pos;
+        if (last_was_cr) {
+          --line.length;
+          if (line.text.size() > line.length) line.text.resize(line.length);
+        }
+        break;
+      }
+    }
+    return true;
+  }
+};
+
+// What a first pass learns of the whole file: its size, where its first
+// Ctrl-Z lies, and the pieces hidden by earlier ones.
+struct Survey {
+  off_t size = 0;
+  off_t mark = -1;  // offset of the first Ctrl-Z, -1 when there is none
+  size_t pieces = 0;
+  std::vector<bool> hidden;                    // of the pieces analysed
+  std::map<size_t, std::vector<int>> hiding;  // the pieces that hide each, in a small file
+};
+
+// The file's size and its first Ctrl-Z, read through its descriptor.
+void survey_bytes(int fd, Survey& survey) {
+  RawReader raw{fd};
+  while (raw.fill()) {
+    if (survey.mark < 0)
+      if (const void* m = std::memchr(raw.buffer.data(), END_OF_FILE_MARK, raw.size))
+        survey.mark = raw.offset + (static_cast<const char*>(m) - raw.buffer.data());
+    survey.size = raw.offset + static_cast<off_t>(raw.size);
+  }
 }
 
-// The lines of `bytes` as they stand: split at line feeds, a carriage return
-// directly before a line feed dropped, no line after a final line feed.
-std::vector<std::string> split_lines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t feed = bytes.find('\n', start);
-    const bool has_feed = feed != std::string_view::npos;
-    if (!has_feed) feed = bytes.size();
-    size_t end = feed;
-    if (has_feed && end > start && bytes[end - 1] == '\r') --end;
-    lines.emplace_back(bytes.substr(start, end - start));
-    start = feed + 1;
-  }
-  return lines;
-}
-
-// The file's lines as the plotter's reader gives them, each with the
-// capacity of its role: range lines and expression lines in turn.
-bool read_plotter_lines(const std::string& name, std::vector<std::string>& lines, std::string& error) {
-  auto file = std::make_unique<TextFile>();
-  if (!open_text_file(*file, name.c_str())) {
-    error = std::strerror(errno);
-    return false;
-  }
-  char line[RANGE_LINE_CAPACITY > EXPRESSION_LINE_CAPACITY ? RANGE_LINE_CAPACITY : EXPRESSION_LINE_CAPACITY];
-  for (size_t k = 0;; ++k) {
-    const int capacity = k % 2 == 0 ? RANGE_LINE_CAPACITY : EXPRESSION_LINE_CAPACITY;
-    const int length = read_text_line(*file, line, capacity);
-    if (length < 0) break;
-    lines.emplace_back(line, static_cast<size_t>(length));
-  }
-  close_text_file(*file);
-  return true;
-}
-
-// A line's text for the evaluator: it ends at its first NUL.
-std::string text_of(const std::string& line) { return line.substr(0, line.find('\0')); }
 
 bool only_blanks(const std::string& text, int first, int last) {
   for (int i = first; i <= last; ++i)
@@ -146,42 +189,73 @@ void add_to_union(IntervalUnion& u, double lo, double hi) {
   u[lo] = hi;
 }
 
-// Marks each piece whose whole interval earlier pieces already take, and
-// names the earlier pieces that overlap it (in a file of reasonable size).
-void mark_hidden_pieces(std::vector<Piece>& pieces) {
+// The hidden-piece analysis as it goes: the x taken so far and, while the
+// file is small enough to name them, the pieces that take some x of their own.
+struct HiddenAnalysis {
+  struct Shown {
+    size_t index;
+    double lo, hi;
+  };
   IntervalUnion taken;
-  std::vector<size_t> shown;  // the pieces that take some x of their own
-  for (size_t p = 0; p < pieces.size(); ++p) {
-    Piece& piece = pieces[p];
-    if (piece.fate != PieceFate::MATCHES) continue;
-    const double lo = piece.lo.value, hi = piece.hi.value;
-    piece.hidden = inside_union(taken, lo, hi);
-    if (!piece.hidden) {
-      add_to_union(taken, lo, hi);
-      shown.push_back(p);
-      continue;
-    }
-    if (pieces.size() > MAX_PIECES_NAMED) continue;
-    for (const size_t k : shown)
-      if (pieces[k].lo.value < hi && lo < pieces[k].hi.value) piece.hiding_pieces.push_back(static_cast<int>(k) + 1);
+  std::vector<Shown> shown;
+  bool naming = true;
+};
+
+// Marks the piece p as hidden in the survey when earlier pieces already take
+// its whole interval, and names the earlier pieces that overlap it while the
+// file has at most MAX_PIECES_NAMED pieces.
+void analyse_piece(HiddenAnalysis& analysis, Survey& survey, const Piece& piece, size_t p) {
+  if (p >= MAX_PIECES_ANALYSED) return;
+  if (p == MAX_PIECES_NAMED) {
+    analysis.naming = false;
+    analysis.shown.clear();
+    survey.hiding.clear();
   }
+  bool hidden = false;
+  if (piece.fate == PieceFate::MATCHES) {
+    const double lo = piece.lo.value, hi = piece.hi.value;
+    hidden = inside_union(analysis.taken, lo, hi);
+    if (!hidden) {
+      add_to_union(analysis.taken, lo, hi);
+      if (analysis.naming) analysis.shown.push_back({p, lo, hi});
+    } else if (analysis.naming) {
+      std::vector<int>& by = survey.hiding[p];
+      for (const HiddenAnalysis::Shown& k : analysis.shown)
+        if (k.lo < hi && lo < k.hi) by.push_back(static_cast<int>(k.index) + 1);
+    }
+  }
+  survey.hidden.push_back(hidden);
 }
 
-std::vector<Piece> read_pieces(const std::vector<std::string>& lines) {
-  std::vector<Piece> pieces;
-  for (size_t k = 0; k < lines.size(); k += 2) {
-    Piece piece{};
-    piece.range_line = static_cast<int>(k) + 1;
-    piece.range_text = text_of(lines[k]);
-    if (k + 1 < lines.size()) {
-      piece.expression_line = static_cast<int>(k) + 2;
-      piece.expression_text = text_of(lines[k + 1]);
-    }
-    read_range(piece);
-    pieces.push_back(std::move(piece));
+// A line's text for the evaluator: it ends at its first NUL.
+std::string text_of(const char* line, int length) {
+  const std::string text(line, static_cast<size_t>(length));
+  return text.substr(0, text.find('\0'));
+}
+
+// Reads the next piece from the text reader: its range line and, unless the
+// file ends there, its expression line, with the piece's reading of its
+// bounds. False when no range line is left.
+bool read_piece(TextFile& file, size_t index, Piece& piece) {
+  char line[RANGE_LINE_CAPACITY > EXPRESSION_LINE_CAPACITY ? RANGE_LINE_CAPACITY : EXPRESSION_LINE_CAPACITY];
+  int length = read_text_line(file, line, RANGE_LINE_CAPACITY);
+  if (length < 0) return false;
+  piece = Piece{};
+  piece.range_line = static_cast<int>(2 * index) + 1;
+  piece.range_text = text_of(line, length);
+  length = read_text_line(file, line, EXPRESSION_LINE_CAPACITY);
+  if (length >= 0) {
+    piece.expression_line = piece.range_line + 1;
+    piece.expression_text = text_of(line, length);
   }
-  mark_hidden_pieces(pieces);
-  return pieces;
+  read_range(piece);
+  return true;
+}
+
+// What the survey found of the piece p: hidden, and by which pieces.
+void apply_survey(const Survey& survey, size_t p, Piece& piece) {
+  piece.hidden = p < survey.hidden.size() && survey.hidden[p];
+  if (const auto it = survey.hiding.find(p); it != survey.hiding.end()) piece.hiding_pieces = it->second;
 }
 
 // The x at which an expression line is tried: the ends of its interval nudged
@@ -208,19 +282,23 @@ bool reads_more_simply(double a, double b) {
   return std::fabs(a) < std::fabs(b);
 }
 
+// The checks of one group of lines (a piece's two lines, or what follows the
+// last piece), which give every diagnostic of those lines.
 struct Checker {
-  DefinitionCheck& check;
+  const Survey& survey;
+  const RawLine* lines[2];  // the file's lines of the group, null where none
+  std::vector<Diagnostic> diagnostics;
 
-  // The file's line as it stands; empty for a line the bytes no longer hold
-  // (a file changed between the two reads).
-  const std::string& shown_line(int line) const {
-    static const std::string none;
-    const size_t index = static_cast<size_t>(line - 1);
-    return index < check.shown_lines.size() ? check.shown_lines[index] : none;
+  // The whole length of the group's line as it stands; 0 for a line the
+  // bytes no longer hold (a file changed between two passes).
+  size_t shown_length(int line) const {
+    for (const RawLine* raw : lines)
+      if (raw != nullptr && raw->start >= 0 && raw->number == line) return raw->length;
+    return 0;
   }
 
   void report(int line, int column, Severity severity, std::string message) {
-    check.diagnostics.push_back({line, column, severity, std::move(message)});
+    diagnostics.push_back({line, column, severity, std::move(message)});
   }
 
   // A failure the evaluator reports whatever x is, with its own words.
@@ -260,6 +338,10 @@ struct Checker {
     check_bound(piece, piece.lo, "lower");
     check_bound(piece, piece.hi, "upper");
     const double lo = piece.lo.value, hi = piece.hi.value;
+    if (number == MAX_PIECES_ANALYSED + 1)
+      report(line, 1, Severity::WARNING,
+             "beyond " + std::to_string(MAX_PIECES_ANALYSED) +
+                 " pieces, pieces hidden by earlier ones are no longer looked for");
     if (piece.fate == PieceFate::COVERS_NOTHING) {
       std::string why;
       if (std::isnan(lo) || std::isnan(hi))
@@ -280,7 +362,7 @@ struct Checker {
       report(line, 1, Severity::WARNING,
              "piece " + std::to_string(number) + " is hidden: every x it covers is taken by " + takers);
     }
-    if (piece.range_text.empty() && shown_line(line).empty())
+    if (piece.range_text.empty() && shown_length(line) == 0)
       report(line, 1, Severity::WARNING, "empty range line: this piece covers every x (write \",\" if that is meant)");
   }
 
@@ -289,7 +371,7 @@ struct Checker {
   void check_expression(const Piece& piece) {
     const int line = piece.expression_line;
     if (line == 0) {
-      const int end = static_cast<int>(shown_line(piece.range_line).size());
+      const int end = static_cast<int>(shown_length(piece.range_line));
       report(piece.range_line, end + 1, Severity::ERROR,
              "the file ends after this range line: the piece has no expression line, so f is 0 where it matches");
       return;
@@ -325,11 +407,12 @@ struct Checker {
       report(line, column, Severity::WARNING, "fails at x = " + format_number(x) + ": " + e.reason);
   }
 
-  // What the reader drops or takes literally in one line of the file.
-  void check_bytes(int line, const std::string& raw) {
-    const std::string kept = raw.substr(0, KEPT_LINE_LENGTH);
+  // What the reader drops or takes literally in one line of the file: its
+  // first bytes `kept` and its whole length, both up to any Ctrl-Z.
+  void check_bytes(int line, std::string_view kept_bytes, size_t length) {
+    const std::string_view kept = kept_bytes.substr(0, KEPT_LINE_LENGTH);
     const size_t nul = kept.find('\0');
-    const std::string text = kept.substr(0, nul);
+    const std::string_view text = kept.substr(0, nul);
     if (const size_t tab = text.find('\t'); tab != std::string::npos)
       report(line, static_cast<int>(tab) + 1, Severity::WARNING, "tab character: only spaces are blanks to the evaluator");
     if (const size_t cr = text.find('\r'); cr != std::string::npos)
@@ -338,28 +421,36 @@ struct Checker {
     if (nul != std::string::npos)
       report(line, static_cast<int>(nul) + 1, Severity::WARNING,
              "NUL character: it ends this line's text, and the rest of the line is ignored");
-    if (raw.size() > static_cast<size_t>(KEPT_LINE_LENGTH))
+    if (length > static_cast<size_t>(KEPT_LINE_LENGTH))
       report(line, KEPT_LINE_LENGTH + 1, Severity::WARNING,
-             "line of " + std::to_string(raw.size()) + " characters: only the first " +
+             "line of " + std::to_string(length) + " characters: only the first " +
                  std::to_string(KEPT_LINE_LENGTH) + " are read, the rest is ignored");
   }
 
-  void check_end_of_file_mark(const std::string& bytes) {
-    const size_t mark = bytes.find(END_OF_FILE_MARK);
-    if (mark == std::string::npos || mark + 1 == bytes.size()) return;
-    const size_t line_start = mark == 0 ? 0 : bytes.rfind('\n', mark - 1);
-    const int line = static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(mark), '\n')) + 1;
-    const size_t column = line_start == std::string::npos || mark == 0 ? mark : mark - line_start - 1;
-    const size_t after = bytes.size() - mark - 1;
-    report(line, static_cast<int>(column) + 1, Severity::WARNING,
-           "Ctrl-Z ends the file: the " + std::to_string(after) + (after == 1 ? " byte" : " bytes") +
-               " after it are never read");
+  // True when the file's first Ctrl-Z lies in raw.
+  bool holds_mark(const RawLine& raw) const {
+    return survey.mark >= raw.start && survey.mark < raw.start + static_cast<off_t>(raw.length);
+  }
+
+  // The checks of a line of the file: what the reader hides in its bytes,
+  // and the Ctrl-Z that ends the file when it lies in this line.
+  void check_line(const RawLine& raw, bool read_by_plotter) {
+    const bool marked = survey.mark >= 0 && holds_mark(raw);
+    if (read_by_plotter) {
+      const size_t before_mark = marked ? static_cast<size_t>(survey.mark - raw.start) : raw.length;
+      check_bytes(raw.number, std::string_view(raw.text).substr(0, before_mark), before_mark);
+    }
+    if (!marked || survey.mark + 1 == survey.size) return;
+    const off_t after = survey.size - survey.mark - 1;
+    report(raw.number, static_cast<int>(survey.mark - raw.start) + 1, Severity::WARNING,
+           "Ctrl-Z ends the file: the " + std::to_string(after) +
+               (after == 1 ? " byte after it is never read" : " bytes after it are never read"));
   }
 
   // A tab or lone carriage return that an error already points at needs no
   // warning of its own: the error says what it is.
   void drop_explained_warnings() {
-    auto& all = check.diagnostics;
+    auto& all = diagnostics;
     const auto explained = [&](const Diagnostic& d) {
       const bool about_character = d.message.rfind("tab", 0) == 0 || d.message.rfind("carriage", 0) == 0;
       if (d.severity != Severity::WARNING || !about_character) return false;
@@ -373,35 +464,93 @@ struct Checker {
 
 }  // namespace
 
-CheckResult check_definition_file(const std::string& name, DefinitionCheck& check) {
-  check = DefinitionCheck{};
-  check.name = name;
-  std::string bytes, error;
-  std::vector<std::string> lines;
-  if (!read_bytes(name, bytes, error) || !read_plotter_lines(name, lines, error)) return {false, error};
-  check.shown_lines = split_lines(bytes);
-  const std::vector<std::string> raw_lines = split_lines(std::string_view(bytes).substr(0, bytes.find(END_OF_FILE_MARK)));
-  check.pieces = read_pieces(lines);
+namespace {
 
-  Checker checker{check};
-  for (size_t k = 0; k < raw_lines.size(); ++k) checker.check_bytes(static_cast<int>(k) + 1, raw_lines[k]);
-  checker.check_end_of_file_mark(bytes);
-  for (size_t p = 0; p < check.pieces.size(); ++p) {
-    checker.check_range(check.pieces[p], p + 1);
-    checker.check_expression(check.pieces[p]);
-  }
-  if (check.pieces.empty()) checker.report(1, 1, Severity::WARNING, "the file defines no pieces: nothing is drawn");
+// Hands the group's diagnostics to the listener in line and column order,
+// each with its line of the file, and counts them.
+void emit(Checker& checker, const CheckListener& listener, CheckCounts& counts) {
   checker.drop_explained_warnings();
-  std::stable_sort(check.diagnostics.begin(), check.diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
+  auto& all = checker.diagnostics;
+  std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
-  return {true, {}};
+  for (const Diagnostic& d : all) {
+    (d.severity == Severity::ERROR ? counts.errors : counts.warnings)++;
+    std::string_view text;
+    size_t length = 0;
+    for (const RawLine* raw : checker.lines)
+      if (raw != nullptr && raw->number == d.line) {
+        text = raw->text;
+        length = raw->length;
+      }
+    listener.diagnostic(d, text, length);
+  }
 }
 
-int answering_piece(const DefinitionCheck& check, double x) {
-  for (size_t p = 0; p < check.pieces.size(); ++p) {
-    const Piece& piece = check.pieces[p];
-    if (piece.fate == PieceFate::MATCHES && piece.lo.value < x && x < piece.hi.value) return static_cast<int>(p);
+// Reads the file's next raw line as line `number`; an empty line with no
+// place in the file when the bytes end first.
+void next_raw_line(RawReader& raw, int number, RawLine& line) {
+  if (!raw.next(line)) line = RawLine{{}, 0, -1, number};
+  line.number = number;
+}
+
+}  // namespace
+
+CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
+  Survey survey;
+  survey_bytes(file.fd, survey);
+  rewind_text_file(file);
+  HiddenAnalysis analysis;
+  Piece piece;
+  for (size_t p = 0; read_piece(file, p, piece); ++p) {
+    analyse_piece(analysis, survey, piece, p);
+    survey.pieces = p + 1;
   }
-  return -1;
+  analysis = HiddenAnalysis{};
+
+  listener.start(survey.pieces);
+  rewind_text_file(file);
+  for (size_t p = 0; p < survey.pieces && read_piece(file, p, piece); ++p) {
+    apply_survey(survey, p, piece);
+    listener.piece(piece, p + 1);
+  }
+
+  CheckCounts counts{survey.pieces, 0, 0};
+  rewind_text_file(file);
+  RawReader raw{file.fd};
+  RawLine lines[2];
+  size_t p = 0;
+  for (; p < survey.pieces && read_piece(file, p, piece); ++p) {
+    apply_survey(survey, p, piece);
+    Checker checker{survey, {&lines[0], nullptr}, {}};
+    next_raw_line(raw, piece.range_line, lines[0]);
+    checker.check_line(lines[0], true);
+    if (piece.expression_line != 0) {
+      next_raw_line(raw, piece.expression_line, lines[1]);
+      checker.lines[1] = &lines[1];
+      checker.check_line(lines[1], true);
+    }
+    checker.check_range(piece, p + 1);
+    checker.check_expression(piece);
+    emit(checker, listener, counts);
+  }
+  // After the last piece: a Ctrl-Z at the start of the next line, or no pieces.
+  Checker checker{survey, {&lines[0], nullptr}, {}};
+  const int next_line = p == 0 ? 1 : (piece.expression_line != 0 ? piece.expression_line : piece.range_line) + 1;
+  next_raw_line(raw, next_line, lines[0]);
+  if (lines[0].start >= 0) checker.check_line(lines[0], false);
+  if (survey.pieces == 0) checker.report(1, 1, Severity::WARNING, "the file defines no pieces: nothing is drawn");
+  emit(checker, listener, counts);
+  return counts;
+}
+
+bool find_answering_piece(TextFile& file, double x, Piece& answering, size_t& number) {
+  rewind_text_file(file);
+  for (size_t p = 0; read_piece(file, p, answering); ++p) {
+    if (answering.fate == PieceFate::MATCHES && answering.lo.value < x && x < answering.hi.value) {
+      number = p + 1;
+      return true;
+    }
+  }
+  return false;
 }

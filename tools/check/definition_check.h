@@ -1,12 +1,16 @@
 // What curvplot-check understands of a definition file: its pieces, read with
 // the plotter's own line reader and evaluator, and the problems found in them
-// and in the file's bytes.
+// and in the file's bytes, all read through one open descriptor.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "explain.h"
+#include "platform/text_file.h"
 
 // One bound of a range line.
 struct Bound {
@@ -43,22 +47,26 @@ struct Diagnostic {
   std::string message;
 };
 
-struct DefinitionCheck {
-  std::string name;                     // the file's name as given
-  std::vector<std::string> shown_lines;  // every line of the file's bytes, for the caret display
-  std::vector<Piece> pieces;
-  std::vector<Diagnostic> diagnostics;  // in line and column order
+// What the check hands out as it reads, in the order it is printed: the
+// number of pieces first, then each piece, then each diagnostic in line and
+// column order with the file's line it points into (as much of the line as
+// is kept, and the line's whole length).
+struct CheckListener {
+  std::function<void(size_t pieces)> start;
+  std::function<void(const Piece& piece, size_t number)> piece;
+  std::function<void(const Diagnostic& diagnostic, std::string_view line, size_t length)> diagnostic;
 };
 
-// The outcome of reading a file: ok, or the system's reason why not.
-struct CheckResult {
-  bool ok;
-  std::string error;
+struct CheckCounts {
+  size_t pieces;
+  int errors;
+  int warnings;
 };
 
-// Reads the named file as the plotter does and checks it; fails only when
-// the file cannot be opened or read.
-CheckResult check_definition_file(const std::string& name, DefinitionCheck& check);
+// Reads the open file as the plotter does, from its start, in a few passes
+// of bounded memory, and hands the listing and the problems to listener.
+CheckCounts check_definition(TextFile& file, const CheckListener& listener);
 
-// The piece that answers f(x) (0-based index), or -1 when none does.
-int answering_piece(const DefinitionCheck& check, double x);
+// The piece that answers f(x), read from the open file's start: the first
+// piece that covers x; false when none does.
+bool find_answering_piece(TextFile& file, double x, Piece& answering, size_t& number);

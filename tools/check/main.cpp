@@ -1,8 +1,11 @@
 // curvplot-check: reads a definition file exactly as curvplot does and says
 // what it understood (the pieces) and what is wrong with it, in the manner of
 // a compiler; also answers f(X) from the file and evaluates one expression.
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +16,8 @@
 #include "explain.h"
 #include "expr/functions.h"
 #include "expr/number.h"
+#include "platform/regular_file.h"
+#include "platform/standard_streams.h"
 #include "platform/text_file.h"
 #include "text.h"
 
@@ -83,6 +88,8 @@ bool take_value(int argc, char** argv, int& i, std::string_view inline_value, bo
 ParseResult parse_number_option(std::string_view option, const std::string& value, std::optional<double>& out) {
   out = parse_number(value);
   if (!out) return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
+  if (!std::isfinite(*out))
+    return {false, "the value of " + std::string(option) + " is beyond the range of doubles: \"" + value + "\""};
   return {true, {}};
 }
 
@@ -144,24 +151,17 @@ std::string interval_text(const Piece& piece) {
   return text;
 }
 
-void print_pieces(const DefinitionCheck& check) {
-  const size_t count = check.pieces.size();
-  std::printf("%s: %zu %s\n", check.name.c_str(), count, count == 1 ? "piece" : "pieces");
-  for (size_t p = 0; p < count; ++p) {
-    const Piece& piece = check.pieces[p];
-    std::printf("piece %zu, %s: %s\n", p + 1, lines_text(piece).c_str(), interval_text(piece).c_str());
-    if (piece.expression_line == 0)
-      std::printf("    y = 0 (no expression line)\n");
-    else
-      std::printf("    y = %s\n", printable(piece.expression_text).c_str());
-  }
+void print_piece(const Piece& piece, size_t number) {
+  std::printf("piece %zu, %s: %s\n", number, lines_text(piece).c_str(), interval_text(piece).c_str());
+  if (piece.expression_line == 0)
+    std::printf("    y = 0 (no expression line)\n");
+  else
+    std::printf("    y = %s\n", printable(piece.expression_text).c_str());
 }
 
-void print_diagnostic(const DefinitionCheck& check, const Diagnostic& d) {
-  std::printf("%s:%d:%d: %s: %s\n", check.name.c_str(), d.line, d.column,
+void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view line) {
+  std::printf("%s:%d:%d: %s: %s\n", name.c_str(), d.line, d.column,
               d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
-  const size_t index = static_cast<size_t>(d.line - 1);
-  const std::string line = index < check.shown_lines.size() ? check.shown_lines[index] : std::string();
   std::fputs(caret_display(line, d.column - 1).c_str(), stdout);
 }
 
@@ -169,29 +169,49 @@ std::string count_text(int n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// Reads the file or says why not; the plotter draws y = x*x without its file.
-bool load(const std::string& name, DefinitionCheck& check) {
-  const CheckResult result = check_definition_file(name, check);
-  if (result.ok) return true;
-  std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", name.c_str(), result.error.c_str());
-  if (name == DEFINITION_FILE_NAME)
-    std::fprintf(stderr, "(without this file in its working directory, curvplot draws y = x*x)\n");
-  return false;
+// Opens the file through the plotter's reader when it is a regular file, or
+// says why not: the plotter draws y = x*x without its file, and takes
+// anything but a regular file (a directory, a FIFO, a device) for none.
+std::unique_ptr<TextFile> open_definition(const std::string& name) {
+  const RegularFileResult opened = open_regular_file(name.c_str());
+  const bool is_default = name == DEFINITION_FILE_NAME;
+  if (opened.kind == FileKind::REGULAR) {
+    auto file = std::make_unique<TextFile>();
+    file->fd = opened.fd;
+    rewind_text_file(*file);
+    return file;
+  }
+  if (opened.kind == FileKind::MISSING || opened.kind == FileKind::UNREADABLE) {
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", name.c_str(), std::strerror(opened.error));
+    if (is_default) std::fprintf(stderr, "(without this file in its working directory, curvplot draws y = x*x)\n");
+  } else {
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": it is %s, not a regular file%s\n", name.c_str(),
+                 file_kind_name(opened.kind), is_default ? ": curvplot draws y = x*x" : "");
+  }
+  return nullptr;
 }
 
 int run_check(const std::string& name) {
-  DefinitionCheck check;
-  if (!load(name, check)) return EXIT_USAGE;
-  print_pieces(check);
-  int errors = 0, warnings = 0;
-  for (const Diagnostic& d : check.diagnostics) (d.severity == Severity::ERROR ? errors : warnings)++;
-  if (!check.diagnostics.empty()) std::printf("\n");
-  for (const Diagnostic& d : check.diagnostics) print_diagnostic(check, d);
-  if (errors + warnings == 0)
+  const std::unique_ptr<TextFile> file = open_definition(name);
+  if (file == nullptr) return EXIT_USAGE;
+  bool any_diagnostic = false;
+  CheckListener listener;
+  listener.start = [&](size_t count) {
+    std::printf("%s: %zu %s\n", name.c_str(), count, count == 1 ? "piece" : "pieces");
+  };
+  listener.piece = print_piece;
+  listener.diagnostic = [&](const Diagnostic& d, std::string_view line, size_t) {
+    if (!any_diagnostic) std::printf("\n");
+    any_diagnostic = true;
+    print_diagnostic(name, d, line);
+  };
+  const CheckCounts counts = check_definition(*file, listener);
+  close_text_file(*file);
+  if (counts.errors + counts.warnings == 0)
     std::printf("no problems found\n");
   else
-    std::printf("%s, %s\n", count_text(errors, "error").c_str(), count_text(warnings, "warning").c_str());
-  return errors > 0 ? EXIT_ERRORS : EXIT_CLEAN;
+    std::printf("%s, %s\n", count_text(counts.errors, "error").c_str(), count_text(counts.warnings, "warning").c_str());
+  return counts.errors > 0 ? EXIT_ERRORS : EXIT_CLEAN;
 }
 
 // How the answering piece gives its value at x: its expression, or 0 when
@@ -206,18 +226,16 @@ std::string value_note(const Piece& piece, double x) {
 // f(x) from the plotter's own scan; the piece is named from the check's
 // reading, and a reading that disagrees with the scan is reported as a fault.
 int run_at(const std::string& name, double x) {
-  DefinitionCheck check;
-  if (!load(name, check)) return EXIT_USAGE;
-  auto file = std::make_unique<TextFile>();
-  if (!open_text_file(*file, name.c_str())) {
-    std::fprintf(stderr, "curvplot-check: cannot read \"%s\"\n", name.c_str());
-    return EXIT_USAGE;
-  }
+  const std::unique_ptr<TextFile> file = open_definition(name);
+  if (file == nullptr) return EXIT_USAGE;
+  Piece piece;
+  size_t number = 0;
+  const bool found = find_answering_piece(*file, x, piece, number);
+  rewind_text_file(*file);
   const FunctionAnswer answer = scan_definition(*file, x);
   close_text_file(*file);
   const std::string x_text = format_number(x);
-  const int p = answering_piece(check, x);
-  if (answer.defined != (p >= 0)) {
+  if (answer.defined != found) {
     std::fprintf(stderr, "curvplot-check: internal error: the pieces listed disagree with the plotter at x = %s\n",
                  x_text.c_str());
     return EXIT_ERRORS;
@@ -226,8 +244,7 @@ int run_at(const std::string& name, double x) {
     std::printf("undefined at x = %s\n", x_text.c_str());
     return EXIT_CLEAN;
   }
-  const Piece& piece = check.pieces[static_cast<size_t>(p)];
-  std::printf("f(%s) = %s (piece %d, %s%s)\n", x_text.c_str(), format_number(answer.value).c_str(), p + 1,
+  std::printf("f(%s) = %s (piece %zu, %s%s)\n", x_text.c_str(), format_number(answer.value).c_str(), number,
               lines_text(piece).c_str(), value_note(piece, x).c_str());
   return EXIT_CLEAN;
 }
@@ -252,9 +269,7 @@ int run_eval(const std::string& expression, double x) {
   return EXIT_ERRORS;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   Options options;
   const ParseResult parsed = parse_arguments(argc, argv, options);
   if (!parsed.ok) {
@@ -274,4 +289,21 @@ int main(int argc, char** argv) {
   const std::string file = options.file.value_or(DEFINITION_FILE_NAME);
   if (options.at) return run_at(file, *options.at);
   return run_check(file);
+}
+
+}  // namespace
+
+// Every answer must reach standard output: a failed write there is a failure
+// of the run. Memory that cannot be had ends the run with a message.
+int main(int argc, char** argv) {
+  if (!guard_standard_descriptors()) return EXIT_USAGE;
+  int status;
+  try {
+    status = run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "curvplot-check: out of memory\n");
+    return EXIT_USAGE;
+  }
+  if (!finish_standard_output("curvplot-check")) return EXIT_USAGE;
+  return status;
 }

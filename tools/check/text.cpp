@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/c_locale_number.h"
@@ -35,6 +36,7 @@ double read_out_of_range(const std::string& text) { return convert_in_c_locale(t
 }  // namespace
 
 std::string format_number(double value) {
+  if (std::isnan(value)) return "nan";  // whatever its sign bit says
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   return std::string(buffer, result.ptr);

@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""The companion programs against hostile surroundings: a definition file that
+is a FIFO, a device or a directory, a huge file, a full output, a size limit,
+closed standard descriptors. One table of cases; each run must end within its
+time bound with the exit status and message words given, within its memory
+bound where one is given, and draw the picture given (the parabola: the
+program's picture without a file) where one is drawn.
+
+usage: hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER
+(with CURVPLOT_SANITIZED=1 in the environment the memory bounds are not applied)
+"""
+import os
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from e2e import read_png  # noqa: E402
+
+MIB = 1024 * 1024
+EXAMPLE = b"-3.14159, 0\nsin(x)\n0,\nx^2\n"
+
+
+class Run:
+    def __init__(self, status, out, err, seconds, peak_mib):
+        self.status, self.out, self.err, self.seconds, self.peak_mib = status, out, err, seconds, peak_mib
+
+
+def run(argv, cwd, seconds, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, file_limit=None, close_fds=()):
+    """Runs argv, killed after `seconds`; the child's own peak memory from wait4."""
+    def prepare():
+        if file_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
+        for fd in close_fds:
+            os.close(fd)
+    err_file = tempfile.TemporaryFile()
+    out_file = tempfile.TemporaryFile() if stdout == subprocess.PIPE else stdout
+    start = time.monotonic()
+    child = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=out_file, stderr=err_file, preexec_fn=prepare)
+    while True:
+        pid, wait_status, usage = os.wait4(child.pid, os.WNOHANG)
+        if pid == child.pid:
+            break
+        if time.monotonic() - start > seconds:
+            child.kill()
+            _, wait_status, usage = os.wait4(child.pid, 0)
+            child.returncode = -1
+            return Run("timeout", b"", b"", seconds, 0)
+        time.sleep(0.005)
+    child.returncode = 0  # reaped here: keep Popen from waiting again
+    elapsed = time.monotonic() - start
+    status = os.waitstatus_to_exitcode(wait_status)
+    err_file.seek(0)
+    out = b""
+    if stdout == subprocess.PIPE:
+        out_file.seek(0)
+        out = out_file.read()
+    return Run(status, out, err_file.read(), elapsed, usage.ru_maxrss / 1024)
+
+
+# ---- Set-ups: each makes the working folder's curvplot.ini (and other files) ----
+
+def fifo(d):
+    os.mkfifo(os.path.join(d, "curvplot.ini"))
+
+
+def device(d):
+    os.symlink("/dev/zero", os.path.join(d, "curvplot.ini"))
+
+
+def directory(d):
+    os.mkdir(os.path.join(d, "curvplot.ini"))
+
+
+def example(d):
+    write(d, "curvplot.ini", EXAMPLE)
+
+
+def huge(d):
+    # 100 MB of pieces with long lines, each hidden by the first.
+    piece = b"0, 1" + b" " * 300 + b"\n" + b"x*2" + b" " * 400 + b"\n"
+    with open(os.path.join(d, "curvplot.ini"), "wb") as f:
+        block = piece * 1000
+        for _ in range(100_000_000 // len(block)):
+            f.write(block)
+
+
+def old_picture(d):
+    example(d)
+    write(d, "old.png", b"the old picture")
+
+
+def write(d, name, data):
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def read(d, name):
+    with open(os.path.join(d, name), "rb") as f:
+        return f.read()
+
+
+def full():
+    return open("/dev/full", "wb")
+
+
+# name, set-up, program ("check" or "render"), arguments, options for run(),
+# time bound in seconds, exit status, words of standard error,
+# peak memory bound in MiB (None: not measured), picture ("parabola", None),
+# a check of the folder afterwards (None: none)
+CASES = [
+    ("check: FIFO", fifo, "check", [], {}, 5, 2,
+     ["curvplot.ini", "is a FIFO, not a regular file", "curvplot draws y = x*x"], None, None, None),
+    ("check: link to /dev/zero", device, "check", [], {}, 5, 2,
+     ["is a character device, not a regular file", "y = x*x"], None, None, None),
+    ("check: directory", directory, "check", [], {}, 5, 2,
+     ["is a directory, not a regular file", "y = x*x"], None, None, None),
+    ("check --at: FIFO", fifo, "check", ["--at", "1"], {}, 5, 2, ["is a FIFO"], None, None, None),
+    ("check: 100 MB file in bounded memory", huge, "check", [], {"stdout": subprocess.DEVNULL}, 60, 0,
+     [], 64, None, None),
+    ("render: FIFO", fifo, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
+    ("render: link to /dev/zero", device, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
+    ("render: directory", directory, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
+    ("render: file size limit keeps the old picture", old_picture, "render", ["-o", "old.png", "--scale", "4"],
+     {"file_limit": 2000}, 5, 2, ["cannot write old.png", "File too large"], None, None,
+     lambda d: read(d, "old.png") == b"the old picture" and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    ("render: a picture replaced whole", old_picture, "render", ["-o", "old.png"], {}, 5, 0, [], None, None,
+     lambda d: read_png(os.path.join(d, "old.png")).width == 640 and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    ("render: -o /dev/stdout with standard output closed", example, "render", ["-o", "/dev/stdout"],
+     {"stdout": subprocess.DEVNULL, "close_fds": (1,)}, 5, 0, [], None, None,
+     lambda d: read(d, "curvplot.ini") == EXAMPLE),
+    ("render: standard input and error closed", None, "render", ["-o", "out.png"],
+     {"close_fds": (0, 2)}, 5, 0, [], None, "parabola", None),
+    ("check --eval to a full disk", None, "check", ["--eval", "1+1"], {"stdout": "full"}, 5, 2,
+     ["cannot write standard output", "No space left on device"], None, None, None),
+    ("check to a full disk", example, "check", [], {"stdout": "full"}, 5, 2, ["No space left on device"],
+     None, None, None),
+    ("check --at to a full disk", example, "check", ["--at", "1"], {"stdout": "full"}, 5, 2,
+     ["No space left on device"], None, None, None),
+    ("check --help to a full disk", None, "check", ["--help"], {"stdout": "full"}, 5, 2,
+     ["No space left on device"], None, None, None),
+    ("check --version to a full disk", None, "check", ["--version"], {"stdout": "full"}, 5, 2,
+     ["No space left on device"], None, None, None),
+    ("render --help to a full disk", None, "render", ["--help"], {"stdout": "full"}, 5, 2,
+     ["No space left on device"], None, None, None),
+    ("render --version to a full disk", None, "render", ["--version"], {"stdout": "full"}, 5, 2,
+     ["No space left on device"], None, None, None),
+    ("render -o /dev/full", None, "render", ["-o", "/dev/full"], {}, 5, 2,
+     ["cannot write /dev/full", "No space left on device"], None, None, None),
+]
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    # A sanitizer's shadow memory and quarantine are no part of the program's own.
+    sanitized = os.environ.get("CURVPLOT_SANITIZED") == "1"
+    programs = {"check": os.path.abspath(sys.argv[1]), "render": os.path.abspath(sys.argv[2])}
+    failures = 0
+    with tempfile.TemporaryDirectory(prefix="curvplot-hostile-") as top:
+        reference = os.path.join(top, "reference")
+        os.mkdir(reference)
+        subprocess.run([programs["render"], "-o", "parabola.png"], cwd=reference, check=True, timeout=30)
+        parabola = read_png(os.path.join(reference, "parabola.png"))
+        for number, (name, setup, program, arguments, options, bound, status, words, peak, picture,
+                     after) in enumerate(CASES):
+            d = os.path.join(top, str(number))
+            os.mkdir(d)
+            if setup is not None:
+                setup(d)
+            options = dict(options)
+            if options.get("stdout") == "full":
+                options["stdout"] = full()
+            r = run([programs[program]] + arguments, d, bound, **options)
+            problems = []
+            if r.status == "timeout":
+                problems.append(f"still running after {bound} s")
+            else:
+                err = r.err.decode(errors="replace")
+                if r.status != status:
+                    problems.append(f"exit status {r.status}, expected {status}")
+                problems += [f"standard error lacks {w!r}" for w in words if w not in err]
+                if peak is not None and r.peak_mib > peak and not sanitized:
+                    problems.append(f"peak memory {r.peak_mib:.1f} MiB, more than {peak} MiB")
+                if picture == "parabola":
+                    drawn = read_png(os.path.join(d, "out.png"))
+                    if (drawn.width, drawn.height, drawn.indices) != (parabola.width, parabola.height,
+                                                                     parabola.indices):
+                        problems.append("the picture is not the parabola")
+                if after is not None and not after(d):
+                    problems.append(f"the folder is not as expected afterwards: {sorted(os.listdir(d))}")
+                if problems:
+                    problems.append(f"standard error: {err!r}")
+            if isinstance(options.get("stdout"), type(full())):
+                options["stdout"].close()
+            print(f"{'FAIL' if problems else 'ok  '} {name} ({r.seconds:.2f} s, {r.peak_mib:.1f} MiB)")
+            for problem in problems:
+                print("       " + problem)
+            failures += bool(problems)
+            if os.path.exists(os.path.join(d, "curvplot.ini")) and setup is huge:
+                os.remove(os.path.join(d, "curvplot.ini"))
+    print("hostile: " + ("ok" if failures == 0 else f"{failures} failures"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    sys.exit(main())

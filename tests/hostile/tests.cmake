@@ -1,0 +1,13 @@
+# curvplot-check and curvplot-render against hostile surroundings: files that
+# are not regular files, a huge file, full outputs, size limits, closed
+# standard descriptors; each with a time bound, and a memory bound where it matters.
+if(TARGET curvplot-check AND TARGET curvplot-render)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME hostile_surroundings
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/hostile_test.py
+                   $<TARGET_FILE:curvplot-check> $<TARGET_FILE:curvplot-render>)
+  set_tests_properties(hostile_surroundings PROPERTIES TIMEOUT 300 LABELS hostile)
+  if(CURVPLOT_SANITIZE)
+    set_tests_properties(hostile_surroundings PROPERTIES ENVIRONMENT "CURVPLOT_SANITIZED=1")
+  endif()
+endif()
