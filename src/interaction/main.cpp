@@ -25,9 +25,14 @@ void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
 
 // The questions are asked in the window when a person is there to answer:
 // standard input is a terminal, or --ask says so. A script's answers on a
-// pipe or a file are read as they come.
+// pipe or a file are read as they come. A job started in the background
+// would be stopped by reading its terminal: only the window answers then.
 AnswerSource choose_answer_source(bool ask) {
-  if (isatty(STDIN_FILENO) != 0) return AnswerSource::WINDOW_AND_TERMINAL;
+  if (isatty(STDIN_FILENO) != 0) {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    const bool in_background = foreground != -1 && foreground != getpgrp();
+    return in_background ? AnswerSource::WINDOW : AnswerSource::WINDOW_AND_TERMINAL;
+  }
   return ask ? AnswerSource::WINDOW : AnswerSource::STANDARD_INPUT;
 }
 
