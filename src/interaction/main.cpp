@@ -1,4 +1,6 @@
 // The plotter's entry point: the start-up and key loop over the SDL window.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 
@@ -21,6 +23,19 @@ void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
   }
 }
 
+// The questions are asked in the window when a person is there to answer:
+// standard input is a terminal, or --ask says so. A script's answers on a
+// pipe or a file are read as they come. A job started in the background
+// would be stopped by reading its terminal: only the window answers then.
+AnswerSource choose_answer_source(bool ask) {
+  if (isatty(STDIN_FILENO) != 0) {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    const bool in_background = foreground != -1 && foreground != getpgrp();
+    return in_background ? AnswerSource::WINDOW : AnswerSource::WINDOW_AND_TERMINAL;
+  }
+  return ask ? AnswerSource::WINDOW : AnswerSource::STANDARD_INPUT;
+}
+
 // Ends the program the way the system's break key ends a console program:
 // killed by SIGINT, with nothing of the program running afterwards.
 [[noreturn]] void end_by_break() {
@@ -37,7 +52,8 @@ int main(int argc, char** argv) {
   if (command.action != CommandAction::RUN)
     return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
   set_definition_file_name(command.file);
-  const int status = main_loop(sdl_window_platform(read_out_view, command.file));
+  const AnswerSource answers = choose_answer_source(command.ask);
+  const int status = main_loop(sdl_window_platform(read_out_view, command.file, answers));
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }

@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/file_watch.h"
+#include "platform/line_editor.h"
 #include "platform/palette.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct SdlWindow {
   const char* followed_name;   // the definition file's name, watched for changes
   FileWatch watch;             // change notification for it (fd -1 when none)
   bool file_changed;           // the watch saw a change not yet redrawn
+  AnswerSource answers;        // where the start-up questions take their answers from
 };
 
 SdlWindow sdl;
@@ -407,19 +409,71 @@ int read_key(void*) {
   }
 }
 
-// The console's input while the start-up questions wait: standard input is
-// read once it has something, and meanwhile the window's events are handled,
-// so the break keys end the program at once and other keys wait for the key
-// loop. After a break the input ends, for this read and every later one.
+// Sleeps until the window or (when extra_fd is not -1) another descriptor
+// has something; true when extra_fd is readable. Without an X connection
+// SDL's own wait serves, looking at extra_fd every 50 ms.
+bool sleep_until_input(int extra_fd) {
+  if (sdl.x_display != nullptr) return wait_for_input(extra_fd);
+  if (extra_fd == -1) {
+    if (SDL_WaitEvent(nullptr) == 0) sdl.break_requested = true;
+    return false;
+  }
+  SDL_WaitEventTimeout(nullptr, 50);
+  pollfd waiting = {extra_fd, POLLIN, 0};
+  return poll(&waiting, 1, 0) > 0 && (waiting.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// Shows what the console has drawn since the last frame before the wait
+// sleeps; the events handled meanwhile are looked at again first. False when
+// the frame was already up to date.
+bool present_if_stale() {
+  if (!sdl.frame_stale) return false;
+  present_frame();
+  return true;
+}
+
+// The console's input while the start-up questions wait with the answers on
+// standard input: it is read once it has something, and meanwhile the
+// window's events are handled, so the break keys end the program at once and
+// other keys wait for the key loop. After a break the input ends, for this
+// read and every later one.
 long read_answers(void*, char* into, size_t room) {
+  sdl.frame_stale = true;  // the console has written since it last asked
   for (;;) {
     if (take_pending_event()) continue;
     if (sdl.break_requested) return 0;
-    if (sdl.frame_stale) {
-      present_frame();
-      continue;
-    }
-    if (wait_for_input(STDIN_FILENO)) return read(STDIN_FILENO, into, room);
+    if (present_if_stale()) continue;
+    if (sleep_until_input(STDIN_FILENO)) return read(STDIN_FILENO, into, room);
+  }
+}
+
+// Gives the window's key codes to the line editor, oldest first, until one
+// finishes a line; the codes after it stay for the key loop. True when a
+// line was finished.
+bool edit_queued_codes() {
+  while (sdl.queue_size > 0) {
+    const bool finished = line_editor_take_key(pop_code());
+    sdl.frame_stale = true;
+    if (finished) return true;
+  }
+  return false;
+}
+
+// The console's input while the questions are asked in the window: the lines
+// typed in the window and, when standard input is a terminal, the lines typed
+// there, each handed over once finished, in the order finished. A terminal
+// in its usual line mode hands over only whole lines, which it has echoed
+// itself. After a break the input ends, for this read and every later one.
+long read_window_answers(void*, char* into, size_t room) {
+  const int terminal = sdl.answers == AnswerSource::WINDOW_AND_TERMINAL ? STDIN_FILENO : -1;
+  sdl.frame_stale = true;  // the console has written since it last asked
+  for (;;) {
+    if (sdl.break_requested) return 0;
+    if (line_editor_has_line()) return static_cast<long>(line_editor_hand_over(into, room));
+    if (edit_queued_codes()) continue;
+    if (take_pending_event()) continue;
+    if (present_if_stale()) continue;
+    if (sleep_until_input(terminal)) return read(terminal, into, room);
   }
 }
 
@@ -432,13 +486,17 @@ XDisplay* x_display_of(SDL_Window* window) {
 }
 
 // On X11 the waits sleep on the connection and the file watch together, and
-// the dialogue's reads listen to the window.
+// the dialogue's reads of standard input listen to the window. Answers typed
+// in the window are taken on any video driver.
 void start_waiting_on_x11() {
   sdl.x_display = x_display_of(sdl.window.get());
   sdl.watch.fd = -1;
-  if (sdl.x_display == nullptr) return;
-  if (sdl.followed_name != nullptr) start_file_watch(sdl.watch, sdl.followed_name);
-  console_use_input(read_answers, nullptr);
+  if (sdl.answers != AnswerSource::STANDARD_INPUT) {
+    console_use_input(read_window_answers, nullptr);
+  } else if (sdl.x_display != nullptr) {
+    console_use_input(read_answers, nullptr);
+  }
+  if (sdl.x_display != nullptr && sdl.followed_name != nullptr) start_file_watch(sdl.watch, sdl.followed_name);
 }
 
 // ---- The Platform's operations -------------------------------------------
@@ -485,8 +543,9 @@ void after_redraw(void*) {
 
 }  // namespace
 
-Platform sdl_window_platform(ReadOut read_out, const char* followed_name) {
+Platform sdl_window_platform(ReadOut read_out, const char* followed_name, AnswerSource answers) {
   sdl.read_out = read_out;
   sdl.followed_name = followed_name;
+  sdl.answers = answers;
   return {nullptr, open_window, read_key, set_title, after_redraw};
 }

@@ -11,14 +11,22 @@
 // raster pixel (px, py) when the pointer is on the picture.
 using ReadOut = void (*)(bool on_picture, int px, int py, char* out, size_t size);
 
+// Where the start-up questions take their answers from.
+enum class AnswerSource {
+  STANDARD_INPUT,       // standard input as it comes (a pipe, a file); window keys wait for the key loop
+  WINDOW,               // lines typed in the window; standard input is not read
+  WINDOW_AND_TERMINAL,  // lines typed in the window or at the terminal on standard input
+};
+
 // The Platform of the window, whose title after each redraw and on every
 // pointer move is read_out's; the window itself opens in its
 // enter_graphics_mode, which fails with SDL's reason when there is no display.
 // While it waits for a key, the window also redraws when the file
-// followed_name changes (may be null: no watch); while the start-up questions
-// wait, it listens to the window too, so the break keys end the program.
+// followed_name changes (may be null: no watch). While the start-up questions
+// wait, the window shows them and takes the answers from `answers`; it
+// listens to the window throughout, so the break keys end the program.
 // The window lives until the program ends; SDL is never shut down, because its
 // shutdown can meet one of its own wake-up messages still on the way to the
 // destroyed window, an X error that would end the program with status 1.
-Platform sdl_window_platform(ReadOut read_out, const char* followed_name);
+Platform sdl_window_platform(ReadOut read_out, const char* followed_name, AnswerSource answers);
 

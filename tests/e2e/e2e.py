@@ -17,6 +17,7 @@ import argparse
 import ctypes
 import ctypes.util
 import os
+import pty
 import re
 import shutil
 import signal
@@ -368,11 +369,12 @@ class Session:
               f"curvplot-render drew {picture.width}x{picture.height}")
         return picture
 
-    def expect_picture(self, label, definition=FROM_WORKDIR):
+    def expect_picture(self, label, definition=FROM_WORKDIR, picture=None):
         """Polls the window until it shows what the core draws for the keys so
-        far (and the definition text, when given), through the VGA palette, at
-        the window's whole-number scale."""
-        picture = self.render(definition=definition)
+        far (and the definition text, when given), or the picture given,
+        through the VGA palette, at the window's whole-number scale."""
+        if picture is None:
+            picture = self.render(definition=definition)
         deadline = time.monotonic() + SETTLE_TIMEOUT
         while True:
             capture = self.capture()
@@ -395,7 +397,7 @@ class Session:
                       capture.channel_bytes)
             report += f"\n  pictures kept as {stem}-window.ppm and {stem}-expected.ppm"
         raise Failure(f"{label}: after codes {self.codes} the {capture.width}x{capture.height} window "
-                      f"(scale {scale}) differs from curvplot-render's picture: {report}")
+                      f"(scale {scale}) differs from the expected picture: {report}")
 
     def title(self):
         return self.xdotool("getwindowname", self.window) or ""
@@ -879,6 +881,107 @@ def scenario_hostile_input(args, server):
         session.close()
 
 
+# ---- The questions asked in the window ---------------------------------------
+
+ANSWERS = "n\n5, 5, -5, -5\n1, 0.5, 0.5\n"
+
+
+def console_screen(args, text):
+    """The raster a text console leaves after printing text, drawn from the
+    console font file read by the dialogue screen test, apart from the
+    program's own font table."""
+    check(args.font is not None, "the console font file is not given (--font)")
+    screen_test = dialogue_screen_test()
+    if not hasattr(args, "loaded_font"):
+        args.loaded_font = screen_test.load_font(args.font)
+    return Picture(SCREEN_COLUMNS, SCREEN_ROWS, screen_test.draw_console(args.loaded_font, text), None)
+
+
+def dialogue_screen_test():
+    """The dialogue screen test's module, whose font reader and console
+    drawing the scenarios share."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
+    import dialogue_screen_test as module
+    return module
+
+
+def prompts_and_answers(lines):
+    """What the console shows once the given answer lines are in: each prompt
+    followed by its answer, and the next prompt waiting."""
+    prompts = dialogue_screen_test().PROMPTS
+    return "".join(prompt + line + "\n" for prompt, line in zip(prompts, lines)) + prompts[len(lines)]
+
+
+def type_in_window(session, *steps):
+    """Types into the window: text as characters (xdotool type), names in
+    brackets as keys, e.g. "[BackSpace]"."""
+    for step in steps:
+        if step.startswith("["):
+            session.xdotool("key", "--delay", "5", *step[1:-1].split())
+        else:
+            session.xdotool("type", "--delay", "5", step)
+
+
+def answer_in_window(args, session):
+    """The three answers typed in the window, the second corrected with
+    Backspace, checking the screen at each question: the first prompt alone,
+    then the echo of the line being typed and corrected."""
+    session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
+    session.expect_picture("the first question", picture=console_screen(args, prompts_and_answers([])))
+    type_in_window(session, "n", "[Return]", "5, 5, -5, -7", "[BackSpace]")
+    session.expect_picture("a line typed and corrected",
+                           picture=console_screen(args, prompts_and_answers(["n"]) + "5, 5, -5, -"))
+    type_in_window(session, "5", "[Return]", "1, 0.5, 0.5")
+
+
+def scenario_ask_window(args, server):
+    """--ask with standard input /dev/null: the answers typed in the window give
+    the first picture the same answers give on a pipe."""
+    session = Session(args, server, ANSWERS, stdin="devnull", arguments=["--ask"])
+    try:
+        answer_in_window(args, session)
+        type_in_window(session, "[Return]")
+        session.expect_picture("first picture after the answers typed in the window")
+        session.type_keys("b", "comma")
+        session.expect_picture("b and zoom out")
+        session.end_with_escape()
+    finally:
+        session.close()
+
+
+def scenario_ask_terminal(args, server):
+    """Standard input a terminal: the answers typed in the window, keys typed
+    after the last Enter going to the key loop; and a line typed at the
+    terminal answering among lines typed in the window."""
+    master, slave = pty.openpty()
+    try:
+        session = Session(args, server, ANSWERS, stdin=slave)
+        try:
+            answer_in_window(args, session)
+            session.codes += KEY_CODES["b"] + KEY_CODES["comma"]
+            type_in_window(session, "[Return b comma]")
+            session.expect_picture("keys after the last answer")
+            session.end_with_escape()
+        finally:
+            session.close()
+        session = Session(args, server, ANSWERS, stdin=slave)
+        try:
+            session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
+            type_in_window(session, "n", "[Return]")
+            session.expect_picture("the window's answer", picture=console_screen(args, prompts_and_answers(["n"])))
+            os.write(master, b"5, 5, -5, -5\n")
+            session.expect_picture("the terminal's answer",
+                                   picture=console_screen(args, prompts_and_answers(["n", "5, 5, -5, -5"])))
+            type_in_window(session, "1, 0.5, 0.5", "[Return]")
+            session.expect_picture("first picture after answers from both")
+            session.end_with_escape()
+        finally:
+            session.close()
+    finally:
+        os.close(slave)
+        os.close(master)
+
+
 SCENARIOS = {
     "hostile_input": scenario_hostile_input,
     "keys": scenario_keys, "grid": scenario_grid, "dialogue": scenario_dialogue,
@@ -888,6 +991,7 @@ SCENARIOS = {
     "live_file": scenario_live_file, "live_created": scenario_live_created,
     "live_named": scenario_live_named, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line,
+    "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
 }
 WITHOUT_SERVER = ("no_display", "command_line")
 
@@ -896,6 +1000,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built curvplot")
     parser.add_argument("--render", help="the built curvplot-render")
+    parser.add_argument("--font", help="the console font file (PSF, gzipped) the dialogue is drawn in")
     parser.add_argument("--keep", help="directory for the pictures of a failed comparison")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["all"])
     args = parser.parse_args()

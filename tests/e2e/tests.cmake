@@ -8,13 +8,14 @@ if(TARGET curvplot)
   set(e2e_scenarios no_display title break dialogue_window command_line)
   set(e2e_render_option)
   if(TARGET curvplot-render)
-    list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named hostile_input)
+    list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named hostile_input
+                              ask_window ask_terminal)
     set(e2e_render_option --render $<TARGET_FILE:curvplot-render>)
   endif()
   foreach(scenario IN LISTS e2e_scenarios)
     add_test(NAME e2e_${scenario}
              COMMAND Python3::Interpreter ${e2e_script} --program $<TARGET_FILE:curvplot>
-                     ${e2e_render_option} --keep ${CMAKE_CURRENT_BINARY_DIR}/e2e-failures ${scenario})
+                     ${e2e_render_option} --font ${CURVPLOT_FONT_FILE} --keep ${CMAKE_CURRENT_BINARY_DIR}/e2e-failures ${scenario})
     # LeakSanitizer reports leaks inside libdbus under X11; the in-process tests check leaks.
     set_tests_properties(e2e_${scenario} PROPERTIES
                          TIMEOUT 60 LABELS e2e ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
