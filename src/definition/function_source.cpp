@@ -1,6 +1,7 @@
 #include "definition/function_source.h"
 
 #include "definition/definition_file.h"
+#include "interaction/extended.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct FunctionSource {
 FunctionSource source{};
 
 FunctionAnswer parabola(double x) {
-  return {true, static_cast<double>(static_cast<long double>(x) * x)};
+  return {true, static_cast<double>(Extended{x} * x)};
 }
 
 }  // namespace
