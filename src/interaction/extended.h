@@ -121,6 +121,7 @@ constexpr bool smaller_magnitude(SoftExtended a, SoftExtended b) {
 
 constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
   using K = SoftExtended;
+  if (a.kind == K::FINITE && b.kind == K::FINITE) return smaller_magnitude(a, b) ? add_finite(b, a) : add_finite(a, b);
   if (a.kind == K::NOT_A_NUMBER || b.kind == K::NOT_A_NUMBER) return not_a_number();
   if (a.kind == K::INFINITE) return b.kind == K::INFINITE && a.negative != b.negative ? not_a_number() : a;
   if (b.kind == K::INFINITE) return b;
@@ -155,11 +156,21 @@ constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
   if (a.kind == K::ZERO) return zero(negative);
   // 64 or 65 quotient bits, then two more from the remainder, so that the
   // rounding point lies at least two bits above the last one.
-  const Wide numerator = Wide{a.significand} << 64;
-  const Wide quotient = numerator / b.significand;
-  const Wide remainder = (numerator % b.significand) << 2;
-  const Wide extended = (quotient << 2) | (remainder / b.significand);
-  const bool inexact = remainder % b.significand != 0;
+  // The quotient's leading bit by comparison, 64 more in one division whose
+  // quotient fits in 64 bits, the last two by subtraction.
+  const bool leading = a.significand >= b.significand;
+  const uint64_t rest = leading ? a.significand - b.significand : a.significand;
+  const Wide numerator = Wide{rest} << 64;
+  const uint64_t low = static_cast<uint64_t>(numerator / b.significand);
+  const Wide quotient = (Wide{leading} << 64) | low;
+  Wide remainder = (numerator - Wide{low} * b.significand) << 2;
+  unsigned extra = 0;
+  while (remainder >= b.significand) {
+    remainder -= b.significand;
+    ++extra;
+  }
+  const Wide extended = (quotient << 2) | extra;
+  const bool inexact = remainder != 0;
   return round_wide(negative, extended, a.exponent - b.exponent - 66, inexact);
 }
 
