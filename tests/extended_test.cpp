@@ -204,6 +204,15 @@ TEST(extended, software_form_matches_x87_on_the_edge_cases) {
     comparison.compare(row.b, row.a);
     comparison.compare(-row.a, row.b);
   }
+  // Squares of squares out of the exponent range, at both ends.
+  for (const double start : {1e300, -1e-300}) {
+    NativeExtended n{start};
+    SoftExtended s{start};
+    for (int k = 0; k < 6; ++k, n = n * n, s = s * s) {
+      SCOPED_TRACE(k);
+      comparison.compare_pair(n, n * n, s, s * s);
+    }
+  }
   const int whole[] = {0, 1, -1, 639, 479, 2147483647, -2147483647 - 1};
   for (const int i : whole) {
     SCOPED_TRACE(i);

@@ -41,8 +41,8 @@ inline NativeExtended ceil(NativeExtended a) { return native_extended(std::ceil(
 #endif
 
 // The same format in integer arithmetic: sign, a 64-bit significand with its
-// top bit set, and an exponent wide enough that no product or quotient of
-// doubles leaves it (so, like x87 on those values, it never goes subnormal).
+// top bit set, and x87's exponent range. It has no subnormals: no product or
+// quotient of doubles comes near them, and there it agrees with x87.
 struct SoftExtended {
   enum Kind : uint8_t { ZERO, FINITE, INFINITE, NOT_A_NUMBER };
   Kind kind;
@@ -66,6 +66,18 @@ constexpr int top_bit(Wide w) {
   return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<uint64_t>(w));
 }
 
+constexpr int32_t LARGEST_EXPONENT = 16383;
+constexpr int32_t SMALLEST_EXPONENT = -16382;
+
+// A finite result in the x87 exponent range: above it infinity, as x87 rounds
+// to nearest; below it zero, where x87 would go subnormal (no product or
+// quotient of doubles comes near either end).
+constexpr SoftExtended bounded(bool negative, int32_t exponent, uint64_t significand) {
+  if (exponent > LARGEST_EXPONENT) return {SoftExtended::INFINITE, negative, 0, 0};
+  if (exponent < SMALLEST_EXPONENT) return {SoftExtended::ZERO, negative, 0, 0};
+  return {SoftExtended::FINITE, negative, exponent, significand};
+}
+
 // The value wide * 2^unit, wide nonzero, rounded to 64 bits nearest-even. When
 // inexact is set the true value lies strictly between wide and wide + 1 units;
 // the callers leave at least two bits below the rounding point in that case.
@@ -73,7 +85,7 @@ constexpr SoftExtended round_wide(bool negative, Wide wide, int32_t unit, bool i
   if (inexact) wide |= 1;  // an odd stand-in never sits on a tie or a representable value
   const int top = top_bit(wide);
   if (top <= 63) {
-    return {SoftExtended::FINITE, negative, unit + top, static_cast<uint64_t>(wide << (63 - top))};
+    return bounded(negative, unit + top, static_cast<uint64_t>(wide << (63 - top)));
   }
   const int shift = top - 63;
   uint64_t m = static_cast<uint64_t>(wide >> shift);
@@ -87,7 +99,7 @@ constexpr SoftExtended round_wide(bool negative, Wide wide, int32_t unit, bool i
       exponent += 1;
     }
   }
-  return {SoftExtended::FINITE, negative, exponent, m};
+  return bounded(negative, exponent, m);
 }
 
 constexpr SoftExtended not_a_number() { return {SoftExtended::NOT_A_NUMBER, true, 0, 0}; }
