@@ -61,13 +61,9 @@ namespace extended_detail {
 
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr int top_bit(Wide w) {
-  const uint64_t high = static_cast<uint64_t>(w >> 64);
-  return high != 0 ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<uint64_t>(w));
-}
-
 constexpr int32_t LARGEST_EXPONENT = 16383;
 constexpr int32_t SMALLEST_EXPONENT = -16382;
+constexpr uint64_t TOP_BIT = uint64_t{1} << 63;
 
 // A finite result in the x87 exponent range: above it infinity, as x87 rounds
 // to nearest; below it zero, where x87 would go subnormal (no product or
@@ -83,19 +79,21 @@ constexpr SoftExtended bounded(bool negative, int32_t exponent, uint64_t signifi
 // the callers leave at least two bits below the rounding point in that case.
 constexpr SoftExtended round_wide(bool negative, Wide wide, int32_t unit, bool inexact) {
   if (inexact) wide |= 1;  // an odd stand-in never sits on a tie or a representable value
-  const int top = top_bit(wide);
-  if (top <= 63) {
-    return bounded(negative, unit + top, static_cast<uint64_t>(wide << (63 - top)));
+  const uint64_t high = static_cast<uint64_t>(wide >> 64), low = static_cast<uint64_t>(wide);
+  if (high == 0) {
+    const int lead = std::countl_zero(low);
+    return bounded(negative, unit + 63 - lead, low << lead);
   }
-  const int shift = top - 63;
-  uint64_t m = static_cast<uint64_t>(wide >> shift);
-  const Wide rest = wide & ((Wide{1} << shift) - 1);
-  const Wide half = Wide{1} << (shift - 1);
-  int32_t exponent = unit + top;
-  if (rest > half || (rest == half && (m & 1) != 0)) {
+  // The leading 64 bits are the significand; the rest, shifted to the top of
+  // a word, decides the rounding against half a unit in the last place.
+  const int lead = std::countl_zero(high);
+  uint64_t m = lead == 0 ? high : (high << lead) | (low >> (64 - lead));
+  const uint64_t rest = low << lead;
+  int32_t exponent = unit + 127 - lead;
+  if (rest > TOP_BIT || (rest == TOP_BIT && (m & 1) != 0)) {
     m += 1;
     if (m == 0) {  // carried out of the significand: the next power of two
-      m = uint64_t{1} << 63;
+      m = TOP_BIT;
       exponent += 1;
     }
   }
@@ -228,10 +226,10 @@ constexpr uint64_t double_bits(SoftExtended a) {
   // How many low significand bits fall below a double's last place.
   const int64_t shift = a.exponent >= -1022 ? 11 : int64_t{-1011} - a.exponent;
   if (shift > 64) return sign;
-  const Wide m = a.significand;
-  uint64_t kept = static_cast<uint64_t>(m >> shift);
-  const Wide rest = m & ((Wide{1} << shift) - 1);
-  const Wide half = Wide{1} << (shift - 1);
+  const uint64_t m = a.significand;
+  uint64_t kept = shift == 64 ? 0 : m >> shift;
+  const uint64_t rest = shift == 64 ? m : m & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
   if (rest > half || (rest == half && (kept & 1) != 0)) kept += 1;
   // Adding the significand with its leading bit into the exponent field lets a
   // carry move the exponent, and a subnormal that rounds up become normal.
