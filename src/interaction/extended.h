@@ -129,6 +129,7 @@ constexpr bool smaller_magnitude(SoftExtended a, SoftExtended b) {
   return a.significand < b.significand;
 }
 
+// a + b; two zeros of opposite signs give +0, opposite infinities NaN.
 constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
   using K = SoftExtended;
   if (a.kind == K::FINITE && b.kind == K::FINITE) return smaller_magnitude(a, b) ? add_finite(b, a) : add_finite(a, b);
@@ -136,8 +137,7 @@ constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
   if (a.kind == K::INFINITE) return b.kind == K::INFINITE && a.negative != b.negative ? not_a_number() : a;
   if (b.kind == K::INFINITE) return b;
   if (a.kind == K::ZERO) return b.kind == K::ZERO ? zero(a.negative && b.negative) : b;
-  if (b.kind == K::ZERO) return a;
-  return smaller_magnitude(a, b) ? add_finite(b, a) : add_finite(a, b);
+  return a;  // b is zero
 }
 
 constexpr SoftExtended negate(SoftExtended a) {
@@ -145,6 +145,7 @@ constexpr SoftExtended negate(SoftExtended a) {
   return a;
 }
 
+// a * b, exact products rounded once; infinity times zero is NaN.
 constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
   using K = SoftExtended;
   const bool negative = a.negative != b.negative;
@@ -156,6 +157,7 @@ constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
   return round_wide(negative, product, a.exponent + b.exponent - 126, false);
 }
 
+// a / b rounded once; a nonzero value over zero is infinity, 0/0 and inf/inf NaN.
 constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
   using K = SoftExtended;
   const bool negative = a.negative != b.negative;
@@ -164,10 +166,9 @@ constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
   if (b.kind == K::INFINITE) return zero(negative);
   if (b.kind == K::ZERO) return a.kind == K::ZERO ? not_a_number() : infinity(negative);
   if (a.kind == K::ZERO) return zero(negative);
-  // 64 or 65 quotient bits, then two more from the remainder, so that the
-  // rounding point lies at least two bits above the last one.
   // The quotient's leading bit by comparison, 64 more in one division whose
-  // quotient fits in 64 bits, the last two by subtraction.
+  // quotient fits in 64 bits, and two more by subtraction, so that the
+  // rounding point lies at least two bits above the last one.
   const bool leading = a.significand >= b.significand;
   const uint64_t rest = leading ? a.significand - b.significand : a.significand;
   const Wide numerator = Wide{rest} << 64;
@@ -314,6 +315,6 @@ using Extended = SoftExtended;
 
 // Whichever form was chosen rounds at exactly 64 bits, to nearest-even: a
 // wider or a narrower type fails here.
-static_assert(Extended{1.0} + 0x1p-64 == Extended{1.0}, "a tie below 1 + 2^-63 rounds to even");
+static_assert(Extended{1.0} + 0x1p-64 == Extended{1.0}, "1 + 2^-64, a tie, rounds to the even 1");
 static_assert(Extended{1.0} + 0x1.8p-64 > Extended{1.0}, "more than half an ulp rounds up");
-static_assert(Extended{1.0} + 0x1p-63 + 0x1p-64 == Extended{1.0} + 0x1p-62, "a tie above an odd significand rounds up");
+static_assert(Extended{1.0} + 0x1p-63 + 0x1p-64 == Extended{1.0} + 0x1p-62, "a tie above an odd significand rounds up to the even one");
