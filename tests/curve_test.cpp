@@ -9,7 +9,7 @@
 namespace {
 
 // The x that sample_column passes to the function for column px.
-double column_x(int px) { return static_cast<double>(px * static_cast<long double>(view.xscale) + view.mX); }
+double column_x(int px) { return static_cast<double>(px * Extended{view.xscale} + view.mX); }
 
 double isolated_x;
 FunctionAnswer flat(double) { return {true, 0}; }

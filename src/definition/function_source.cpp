@@ -2,6 +2,7 @@
 
 #include "definition/definition_snapshot.h"
 #include "definition/followed_file.h"
+#include "interaction/extended.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct FunctionSource {
 FunctionSource source{false, nullptr, DEFINITION_FILE_NAME, {false, -1, {}}, {}};
 
 FunctionAnswer parabola(double x) {
-  return {true, static_cast<double>(static_cast<long double>(x) * x)};
+  return {true, static_cast<double>(Extended{x} * x)};
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ void apply_default_view() {
 
 // Every formula here is carried in extended precision and rounded to double
 // only where it is stored: a View field or a command's shift.
-using Extended = long double;
 
 void update_scales() {
   view.xscale = static_cast<double>((Extended{view.MX} - view.mX) / 639);
@@ -36,15 +35,15 @@ void widen(double& lo, double& hi, Extended shift_fraction) {
 
 // Zoom out doubles the width and height around the centre: shift by a half.
 void zoom_out() {
-  widen(view.mX, view.MX, 0.5L);
-  widen(view.mY, view.MY, 0.5L);
+  widen(view.mX, view.MX, Extended{0.5});
+  widen(view.mY, view.MY, Extended{0.5});
   update_scales();
 }
 
 // Zoom in halves them: shift each bound inwards by a quarter.
 void zoom_in() {
-  widen(view.mX, view.MX, -0.25L);
-  widen(view.mY, view.MY, -0.25L);
+  widen(view.mX, view.MX, Extended{-0.25});
+  widen(view.mY, view.MY, Extended{-0.25});
   update_scales();
 }
 

@@ -3,12 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 // The plotting formulas carry intermediates with a 64-bit significand; that
 // decides which pixel a sample or grid line lands on at a pixel border.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended format");
+#include "interaction/extended.h"
 
 struct View {
   double mX;        // x at the left edge (column 0)

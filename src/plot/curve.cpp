@@ -6,8 +6,6 @@
 #include "interaction/view.h"
 #include "platform/display.h"
 
-using Extended = long double;
-
 ColumnSample sample_column(int16_t px) {
   // The x passed to the function is rounded to double; the row is computed in
   // extended precision and rounded once.

@@ -5,8 +5,6 @@
 #include "interaction/view.h"
 #include "platform/display.h"
 
-using Extended = long double;
-
 namespace {
 
 // A pixel covers the interval of width w (in grid units) centred on c. A
@@ -15,10 +13,10 @@ namespace {
 // edge gives a product of 0 and an ordinary grid line. The product is
 // compared unrounded.
 int16_t interval_colour(double w, double c, int16_t axis_colour) {
-  const double hi = static_cast<double>(w * 0.5L + c);
-  const double lo = static_cast<double>(c - w * 0.5L);
+  const double hi = static_cast<double>(Extended{w} * 0.5 + c);
+  const double lo = static_cast<double>(c - Extended{w} * 0.5);
   if (std::floor(hi) == std::floor(lo)) return 0;
-  const Extended product = (c - w * 0.5L) * (c + w * 0.5L);
+  const Extended product = (c - Extended{w} * 0.5) * (c + Extended{w} * 0.5);
   return product >= 0 ? GRID_COLOUR : axis_colour;
 }
 

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Renders the same pictures with two builds of curvplot-render (the build
+machine's and another architecture's, run through an emulator) and requires
+the PNGs to be byte-identical, apart from the known exceptions listed below
+with their reasons.
+
+usage: compare_renders.py HOST_RENDER OTHER_RENDER [EMULATOR ARGS...]
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n"
+
+# Every built-in function and operator, so that a difference in the C
+# library's last bits shows up here if it moves a pixel.
+LIBM = ("-100, -50\nexp(x/10)*sin(x)\n-50, -10\ntan(x/7)\n-10, -5\nlog(fabs(x))^3\n"
+        "-5, 0\nlog10(x*x)*cos(x*3)\n0, 5\nsqrt(x)*sin(1/x)\n5, 100\nfloor(x)^0.5+x^1.5/50\n")
+
+# One piece for every x (a blank range line) of trigonometric and
+# exponential functions, for views far from 0 as well.
+WAVES = "\nsin(x)+cos(x*3)/2+tan(x)/10+exp(sin(x/3))/3\n"
+
+# Pictures whose bytes may differ between the builds, and why. A listed
+# picture that comes out identical is reported, never hidden.
+KNOWN_EXCEPTIONS = {}
+
+
+def view_answers(centre_x, centre_y, width, grid_divisions):
+    """The dialogue's answers for a view of the given width (height 3/4 of it)
+    around a centre, with the grid on at width / grid_divisions."""
+    half_w, half_h = width / 2, width * 3 / 8
+    spacing = width / grid_divisions
+    return (f"n\n{centre_x + half_w!r}, {centre_y + half_h!r}, {centre_x - half_w!r}, {centre_y - half_h!r}\n"
+            f"1, {spacing!r}, {spacing!r}\n")
+
+
+def cases():
+    """(name, definition file or None, keys, answers or None)."""
+    yield "default", None, "", None
+    for keys in ["g", "g,", "g..", "gad", "gwx", "gbb", "gtt", "g,,ax.", "g.....dddw"]:
+        yield f"example keys {keys}", EXAMPLE, keys, None
+    for exponent in range(-9, 10):
+        width = 10.0 ** exponent
+        for centre in [(0.0, 0.0), (0.3 * width + 1.0, 1.0), (-1.5, 0.5), (width * 2.5, width * 6.25)]:
+            yield f"width 1e{exponent} at {centre}", EXAMPLE, "", view_answers(*centre, width, 8)
+        yield f"width 1e{exponent} zoomed", EXAMPLE, ",.,.a", view_answers(0.1, 0.0, width, 5)
+    for spacing in ["5e-324", "1e-300", "1e-9", "0.001", "1e9", "1e300", "1.7976931348623157e308"]:
+        yield f"grid spacing {spacing}", EXAMPLE, "", f"n\n10, 7.5, -10, -7.5\n1, {spacing}, {spacing}\n"
+    yield "denser grid 60 times", EXAMPLE, "g" + "b" * 60, None
+    yield "sparser grid 60 times", EXAMPLE, "g" + "t" * 60, None
+    yield "extreme bounds", EXAMPLE, "g", "n\n1e308, 1e308, -1e308, -1e308\n1, 1e307, 1e307\n"
+    yield "tiny bounds", EXAMPLE, "g", "n\n1e-300, 1e-300, -1e-300, -1e-300\n1, 1e-301, 1e-301\n"
+    for exponent in range(-9, 10, 3):
+        for centre_x in [0.0, 12345.678, 1e15]:
+            yield f"waves width 1e{exponent} at {centre_x}", WAVES, "", view_answers(centre_x, 0.0, 10.0 ** exponent, 4)
+    yield "library functions", LIBM, "g,", "n\n100, 20, -100, -20\n1, 10, 5\n"
+    yield "library functions near 0", LIBM, "g", "n\n2, 3, -2, -3\n1, 0.25, 0.25\n"
+
+
+def render(command, directory, definition, keys, answers, output):
+    if definition is not None:
+        with open(os.path.join(directory, "curvplot.ini"), "w") as f:
+            f.write(definition)
+    arguments = command + ["--keys", keys.replace("\\", "\\\\"), "-o", output]
+    if answers is not None:
+        arguments += ["--answers", answers.replace("\\", "\\\\").replace("\n", "\\n")]
+    result = subprocess.run(arguments, cwd=directory, capture_output=True, timeout=120)
+    if result.returncode != 0:
+        raise RuntimeError(f"{' '.join(arguments)} failed: {result.stderr.decode(errors='replace')}")
+    with open(output, "rb") as f:
+        return f.read()
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    host = [os.path.abspath(sys.argv[1])]
+    other = sys.argv[3:] + [os.path.abspath(sys.argv[2])]
+    differ, excepted, count = [], [], 0
+    for name, definition, keys, answers in cases():
+        count += 1
+        with tempfile.TemporaryDirectory(prefix="curvplot-compare-") as directory:
+            a = render(host, directory, definition, keys, answers, os.path.join(directory, "host.png"))
+            b = render(other, directory, definition, keys, answers, os.path.join(directory, "other.png"))
+        if a == b:
+            if name in KNOWN_EXCEPTIONS:
+                print(f"note: '{name}' is listed as an exception but is now identical")
+            continue
+        (excepted if name in KNOWN_EXCEPTIONS else differ).append(name)
+    for name in excepted:
+        print(f"known difference: '{name}': {KNOWN_EXCEPTIONS[name]}")
+    for name in differ:
+        print(f"DIFFERENT: '{name}'")
+    print(f"{count} pictures compared, {count - len(differ) - len(excepted)} identical, "
+          f"{len(excepted)} known exceptions, {len(differ)} unexpected differences")
+    sys.exit(1 if differ else 0)
+
+
+if __name__ == "__main__":
+    main()
