@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "expr/functions.h"
-#include "expr/number.h"
+#include "expr/number_scan.h"
 
 namespace {
 
@@ -260,6 +260,21 @@ ScanStep evaluate(const char* text, int i, int last) {
   return to_eval_result(evaluate(text, first, last));
 }
 
+// The evaluation of text[first .. last] for both public entries; with
+// `measure_text` the text is first checked to be there and short enough to
+// address, which a caller of eval_terminated_range has already made sure of.
+[[gnu::always_inline]] inline EvalResult eval_checked_range(const char* text, int16_t first, int16_t last,
+                                                            bool measure_text) {
+  if (first < 0) return {0, 0, 0};
+  if (first > last) return {first, 0, 0};
+  if (measure_text) {
+    const int error = start_error(text, first);
+    if (error != EVAL_OK) return {static_cast<int16_t>(error), 0, 0};
+  }
+  if (double value; lone_number(text, first, last, value)) return {EVAL_OK, value, last};
+  return evaluate_range(text, first, last);
+}
+
 }  // namespace
 
 void set_variable_x(double value) { binding.x = value; }
@@ -271,19 +286,11 @@ bool reduces_before(char stacked, char incoming) {
 OpResult apply_operator(char op, double left, double right) { return operate(op, left, right); }
 
 EvalResult eval_range(const char* text, int16_t first, int16_t last) {
-  if (first < 0) return {0, 0, 0};
-  if (first > last) return {first, 0, 0};
-  const int error = start_error(text, first);
-  if (error != EVAL_OK) return {static_cast<int16_t>(error), 0, 0};
-  if (double value; lone_number(text, first, last, value)) return {EVAL_OK, value, last};
-  return evaluate_range(text, first, last);
+  return eval_checked_range(text, first, last, true);
 }
 
 EvalResult eval_terminated_range(const char* text, int16_t first, int16_t last) {
-  if (first < 0) return {0, 0, 0};
-  if (first > last) return {first, 0, 0};
-  if (double value; lone_number(text, first, last, value)) return {EVAL_OK, value, last};
-  return evaluate_range(text, first, last);
+  return eval_checked_range(text, first, last, false);
 }
 
 EvalResult scan_name(const char* text, int16_t start) {

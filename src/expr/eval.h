@@ -13,6 +13,9 @@ constexpr int16_t EVAL_FUNC_DOMAIN = -4;    // a built-in function rejected its 
 constexpr int16_t EVAL_UNKNOWN_NAME = -5;   // an unknown function, or a variable other than x
 constexpr int16_t EVAL_NAME_TOO_LONG = -6;  // a name longer than 31 characters
 
+// The longest text whose every position, terminator included, fits a 16-bit index.
+constexpr int MAX_TEXT_LENGTH = 32767;
+
 // What the scanners and the evaluator return. value and end mean something
 // only when status is EVAL_OK; end is the last character of the scanned item
 // (for the evaluator, the `last` it was given).
