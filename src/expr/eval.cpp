@@ -6,6 +6,7 @@
 //
 // Blanks may stand around every operand. A call's argument is evaluated in the
 // same pass that finds its end: it ends at the first ")" in operator position.
+// ORDER GRAMMAR: eval.cpp, compiled.cpp, tools/check/explain.cpp, tests/eval_reference.h.
 #include "expr/eval.h"
 
 #include <climits>
@@ -69,18 +70,11 @@ constexpr CharacterClasses CLASSES = make_classes();
 
 unsigned char at(const char* text, int i) { return static_cast<unsigned char>(text[i]); }
 
-// The precedence of an operator character, 0 for any other.
-int precedence_of(char c) {
-  const unsigned char precedence = CLASSES.after_operand[static_cast<unsigned char>(c)];
-  return precedence == BLANK_AFTER_OPERAND ? NOT_AN_OPERATOR : precedence;
-}
-
 int skip_blanks(const char* text, int i) {
   while (text[i] == ' ') ++i;
   return i;
 }
 
-constexpr int MAX_NAME_LENGTH = 31;
 // The `last` of a call's argument, which ends at its ")" instead. No range
 // handed in has it, since its positions fit 16 bits.
 constexpr int NO_LAST = INT_MAX;
@@ -279,8 +273,13 @@ ScanStep evaluate(const char* text, int i, int last) {
 
 void set_variable_x(double value) { binding.x = value; }
 
+int operator_precedence(char c) {
+  const unsigned char precedence = CLASSES.after_operand[static_cast<unsigned char>(c)];
+  return precedence == BLANK_AFTER_OPERAND ? NOT_AN_OPERATOR : precedence;
+}
+
 bool reduces_before(char stacked, char incoming) {
-  return precedence_of(stacked) >= precedence_of(incoming);
+  return operator_precedence(stacked) >= operator_precedence(incoming);
 }
 
 OpResult apply_operator(char op, double left, double right) { return operate(op, left, right); }
