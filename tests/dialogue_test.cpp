@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "interaction/headless.h"
 #include "interaction/view.h"
 #include "platform/console.h"
 #include "view_text.h"
@@ -72,9 +73,8 @@ void run_dialogue_on_standard_input(int fd) {
   } else {
     close(STDIN_FILENO);
   }
-  console_use_text(nullptr);
+  reset_program_state();
   console_silence_output(true);
-  view = View{};
   run_settings_dialogue();
   console_silence_output(false);
   dup2(saved, STDIN_FILENO);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "definition/function_source.h"
+#include "interaction/headless.h"
 #include "interaction/view.h"
 #include "view_text.h"
 
@@ -44,7 +45,7 @@ class key_loop : public testing::Test {
     set_test_function(flat);
     apply_default_view();
   }
-  void TearDown() override { set_test_function(nullptr); }
+  void TearDown() override { reset_program_state(); }
 };
 
 }  // namespace

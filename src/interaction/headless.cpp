@@ -30,8 +30,7 @@ int read_scripted_key(void* context) {
 // A fresh program's state, with the answers taken from text and the
 // prompts kept off standard output.
 void begin_headless_run(const char* answers) {
-  view = View{};
-  reset_function_source();
+  reset_program_state();
   console_use_text(answers != nullptr ? answers : DEFAULT_ANSWERS);
   console_silence_output(true);
 }
@@ -42,6 +41,15 @@ void end_headless_run() {
 }
 
 }  // namespace
+
+void reset_program_state() {
+  view = View{};
+  set_test_function(nullptr);
+  reset_function_source();
+  console_use_input(nullptr, nullptr);
+  console_use_text(nullptr);
+  console_silence_output(false);
+}
 
 // The View starts all zero and the definition file is opened afresh, as at
 // program start, so that every run draws what a fresh process would.

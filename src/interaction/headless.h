@@ -3,6 +3,12 @@
 // in the raster. Used by the render tool and by tests.
 #pragma once
 
+// Puts the state of every module back as a fresh process finds it: the View
+// all zero, the definition file not yet looked at and no test function, the
+// console reading standard input and writing its prompts. The function table
+// is built at start-up and needs no reset.
+void reset_program_state();
+
 // Runs the whole program (function table, dialogue, first redraw, key loop)
 // as if freshly started: the dialogue reads answers (null: "y\n", the
 // defaults), the key loop reads the key_count codes of keys and then a break
