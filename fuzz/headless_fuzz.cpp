@@ -11,6 +11,7 @@
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
+#include "render/escapes.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < keys.size() && i < MAX_KEYS; ++i) codes.push_back(static_cast<unsigned char>(keys[i]));
   const std::string answers(split == std::string_view::npos ? std::string_view("y\n") : input.substr(split + 1));
   const int status = run_headless(codes.data(), static_cast<int>(codes.size()), answers.c_str());
-  require(status == KEY_ESC || status == BREAK_STATUS);
+  require(status == ESC_STATUS || status == BREAK_STATUS);
   require(view_is_usable(view));
   return 0;
 }

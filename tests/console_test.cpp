@@ -46,23 +46,57 @@ struct GridCase {
   double spacing[2];
 };
 
-// Puts text on standard input through a real pipe, whose write end is closed
-// at once, and gives the console standard input; the old input comes back after.
-struct StdinFromPipe {
-  int saved;
-  explicit StdinFromPipe(const std::string& text) : saved(dup(STDIN_FILENO)) {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(ends[1]);
-    dup2(ends[0], STDIN_FILENO);
-    close(ends[0]);
+// Where the console's answers come from.
+enum class AnswerSource { TEXT, PIPE, TERMINAL };
+
+// Gives the console `typed` from the source (standard input for a pipe or a
+// terminal); the old input comes back after. ready is false when the source
+// cannot be had (no pseudo-terminal).
+struct AnswersFrom {
+  bool ready = false;
+  int saved = -1;
+  int terminal_master = -1;
+
+  AnswersFrom(AnswerSource source, const std::string& typed) {
+    if (source == AnswerSource::TEXT) {
+      console_use_text(typed.c_str());
+      ready = true;
+      return;
+    }
+    const int fd = source == AnswerSource::PIPE ? pipe_holding(typed) : terminal_holding(typed);
+    if (fd < 0) return;
+    saved = dup(STDIN_FILENO);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    console_use_text(nullptr);
+    ready = true;
+  }
+  ~AnswersFrom() {
+    if (saved >= 0) {
+      dup2(saved, STDIN_FILENO);
+      close(saved);
+    }
+    if (terminal_master >= 0) close(terminal_master);
     console_use_text(nullptr);
   }
-  ~StdinFromPipe() {
-    dup2(saved, STDIN_FILENO);
-    close(saved);
-    console_use_text(nullptr);
+
+  // The read end of a pipe that holds text, its write end closed.
+  static int pipe_holding(const std::string& text) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    return ends[0];
+  }
+
+  // The far side of a pseudo-terminal on which text has been typed.
+  int terminal_holding(const std::string& text) {
+    terminal_master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_master < 0 || grantpt(terminal_master) != 0 || unlockpt(terminal_master) != 0) return -1;
+    const int terminal = open(ptsname(terminal_master), O_RDWR | O_NOCTTY);
+    if (terminal < 0) return -1;
+    EXPECT_EQ(write(terminal_master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    return terminal;
   }
 };
 
@@ -148,16 +182,6 @@ TEST(console, drop_discards_only_the_rest_of_the_current_line) {
   EXPECT_EQ(console_read_char(), CONSOLE_END);
 }
 
-TEST(console, drop_after_a_formatted_read_leaves_the_next_answer) {
-  console_use_text("5, 5, -5, -5 and more\n1, 0.5, 0.5\n");
-  Bounds bounds;
-  EXPECT_EQ(scan_bounds(bounds), 4);
-  console_drop_buffered_input();
-  Grid grid;
-  EXPECT_EQ(scan_grid(grid), 3);
-  EXPECT_EQ(grid.spacing[1], 0.5);
-}
-
 TEST(console, lines_longer_than_the_buffer) {
   const std::string blanks(3 * CONSOLE_BUFFER_SIZE + 7, ' ');
   const std::string rest(CONSOLE_DROP_LIMIT - 2, ' ');
@@ -189,7 +213,7 @@ TEST(console, drop_reads_on_a_bounded_amount) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rest);
     const std::string text = "y" + std::string(row.rest, 'z') + "\n1\n";
-    StdinFromPipe input(text.substr(0, 60000));
+    const AnswersFrom input(AnswerSource::PIPE, text.substr(0, 60000));
     EXPECT_EQ(console_read_char(), 'y');
     console_drop_buffered_input();
     EXPECT_EQ(console_read_char(), row.next_char);
@@ -234,45 +258,27 @@ TEST(console, bytes_may_hold_nul) {
   EXPECT_EQ(bounds.values[0], 5);
 }
 
-// A pipe holds lines typed ahead all at once: none of them may be lost to
-// the reading of the one before.
-TEST(console, typed_ahead_lines_through_a_pipe) {
-  StdinFromPipe input("n\n5, 5, -5, -5\n1, 0.5, 0.5\n");
-  EXPECT_EQ(console_read_char(), 'n');
-  console_drop_buffered_input();
-  Bounds bounds;
-  EXPECT_EQ(scan_bounds(bounds), 4);
-  EXPECT_EQ(bounds.values[3], -5);
-  console_drop_buffered_input();
-  Grid grid;
-  EXPECT_EQ(scan_grid(grid), 3);
-  EXPECT_EQ(grid.spacing[0], 0.5);
-  console_drop_buffered_input();
-  EXPECT_EQ(console_read_char(), CONSOLE_END);
-}
-
-// A terminal hands over one line per read; the lines typed ahead wait in it.
-TEST(console, typed_ahead_lines_at_a_terminal) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  const std::string typed = "yes\n5, 5, -5, -5\n1, 0.5, 0.5\n";
-  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  const int saved = dup(STDIN_FILENO);
-  dup2(terminal, STDIN_FILENO);
-  console_use_text(nullptr);
-  EXPECT_EQ(console_read_char(), 'y');
-  console_drop_buffered_input();
-  Bounds bounds;
-  EXPECT_EQ(scan_bounds(bounds), 4);
-  console_drop_buffered_input();
-  Grid grid;
-  EXPECT_EQ(scan_grid(grid), 3);
-  EXPECT_EQ(grid.spacing[1], 0.5);
-  dup2(saved, STDIN_FILENO);
-  close(saved);
-  close(terminal);
-  close(master);
-  console_use_text(nullptr);
+// Lines typed ahead all at once, as text, through a pipe, which holds them all,
+// or at a terminal, which hands over one line per read: none may be lost to
+// the reading of the one before, nor to the drop after a formatted read.
+TEST(console, typed_ahead_lines_from_every_source) {
+  const std::string typed = "yes\n5, 5, -5, -5 and more\n1, 0.5, 0.5\n";
+  for (const AnswerSource source : {AnswerSource::TEXT, AnswerSource::PIPE, AnswerSource::TERMINAL}) {
+    SCOPED_TRACE(static_cast<int>(source));
+    const AnswersFrom input(source, typed);
+    if (!input.ready) continue;  // no terminal to be had
+    EXPECT_EQ(console_read_char(), 'y');
+    console_drop_buffered_input();
+    Bounds bounds;
+    EXPECT_EQ(scan_bounds(bounds), 4);
+    EXPECT_EQ(bounds.values[3], -5);
+    console_drop_buffered_input();
+    Grid grid;
+    EXPECT_EQ(scan_grid(grid), 3);
+    EXPECT_EQ(grid.spacing[0], 0.5);
+    EXPECT_EQ(grid.spacing[1], 0.5);
+    if (source == AnswerSource::TERMINAL) continue;  // a terminal never ends by itself
+    console_drop_buffered_input();
+    EXPECT_EQ(console_read_char(), CONSOLE_END);
+  }
 }

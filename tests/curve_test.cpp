@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "definition/function_source.h"
+#include "interaction/headless.h"
 #include "interaction/view.h"
 #include "raster_picture.h"
 
@@ -23,7 +24,7 @@ FunctionAnswer not_a_number(double) { return {true, __builtin_nan("")}; }
 class curve : public testing::Test {
  protected:
   void SetUp() override { apply_default_view(); }
-  void TearDown() override { set_test_function(nullptr); }
+  void TearDown() override { reset_program_state(); }
   void draw(TestFunction f) {
     set_test_function(f);
     clear_screen();

@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "interaction/headless.h"
 #include "interaction/view.h"
 #include "platform/console.h"
+#include "view_text.h"
 
 namespace {
 
@@ -38,18 +40,6 @@ View chosen_view(double MX, double MY, double mX, double mY, int16_t grid_on, do
   view.GY = GY;
   update_scales();
   return view;
-}
-
-void expect_same_view(const View& got, const View& want) {
-  EXPECT_EQ(got.MX, want.MX);
-  EXPECT_EQ(got.MY, want.MY);
-  EXPECT_EQ(got.mX, want.mX);
-  EXPECT_EQ(got.mY, want.mY);
-  EXPECT_EQ(got.xscale, want.xscale);
-  EXPECT_EQ(got.yscale, want.yscale);
-  EXPECT_EQ(got.grid_on, want.grid_on);
-  EXPECT_EQ(got.GX, want.GX);
-  EXPECT_EQ(got.GY, want.GY);
 }
 
 struct DialogueCase {
@@ -83,9 +73,8 @@ void run_dialogue_on_standard_input(int fd) {
   } else {
     close(STDIN_FILENO);
   }
-  console_use_text(nullptr);
+  reset_program_state();
   console_silence_output(true);
-  view = View{};
   run_settings_dialogue();
   console_silence_output(false);
   dup2(saved, STDIN_FILENO);
@@ -134,7 +123,7 @@ TEST(dialogue, answers_give_the_view) {
   console_silence_output(true);
   for (const DialogueCase& c : cases) {
     SCOPED_TRACE(c.answers);
-    expect_same_view(run_dialogue_on(c.answers), c.expected);
+    EXPECT_EQ(view_text(run_dialogue_on(c.answers)), view_text(c.expected));
   }
   console_silence_output(false);
 }
@@ -160,11 +149,11 @@ TEST(dialogue, typed_ahead_answers_through_a_pipe) {
   close(ends[1]);
   run_dialogue_on_standard_input(ends[0]);
   close(ends[0]);
-  expect_same_view(view, square);
+  EXPECT_EQ(view_text(view), view_text(square));
 }
 
 TEST(dialogue, closed_standard_input_gives_the_defaults) {
   const View defaults = default_view();
   run_dialogue_on_standard_input(-1);
-  expect_same_view(view, defaults);
+  EXPECT_EQ(view_text(view), view_text(defaults));
 }

@@ -3,6 +3,7 @@
 // keeps a ten-entry stack, drives the literal scanner by its state table and
 // converts with sscanf "%lf". It shares only the operator and function table
 // code with the engine. Header-only, for the tests and the fuzz target.
+// ORDER GRAMMAR: src/expr/eval.cpp, src/expr/compiled.cpp, tools/check/explain.cpp, eval_reference.h.
 #pragma once
 
 #include <cstdio>

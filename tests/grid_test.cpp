@@ -5,6 +5,7 @@
 #include <string>
 
 #include "definition/function_source.h"
+#include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
 #include "raster_picture.h"
@@ -61,8 +62,7 @@ TEST(grid, zero_on_an_interval_edge_is_an_ordinary_line) {
 }
 
 TEST(grid, spacing_below_a_pixel_fills_the_screen_except_the_x_axis) {
-  set_test_function(nullptr);
-  reset_function_source();
+  reset_program_state();
   apply_default_view();
   view.grid_on = 1;
   for (int i = 0; i < 5; ++i) apply_key_command('b');
@@ -87,8 +87,7 @@ TEST(grid, spacing_larger_than_the_view_shows_only_multiples_in_view) {
 }
 
 TEST(grid, drawn_over_the_curve_and_toggled_with_g) {
-  set_test_function(nullptr);
-  reset_function_source();
+  reset_program_state();
   apply_default_view();
   apply_key_command('g');
   redraw();

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "definition/function_source.h"
+#include "interaction/headless.h"
 #include "interaction/view.h"
+#include "view_text.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ class key_loop : public testing::Test {
     set_test_function(flat);
     apply_default_view();
   }
-  void TearDown() override { set_test_function(nullptr); }
+  void TearDown() override { reset_program_state(); }
 };
 
 }  // namespace
@@ -79,10 +81,7 @@ TEST_F(key_loop, a_changed_file_redraws_with_the_view_unchanged) {
   const KeyLoopRun run = run_keys({KEY_FILE_CHANGED, KEY_FILE_CHANGED, 27});
   EXPECT_EQ(run.status, 27);
   EXPECT_EQ(run.redraws, 2);
-  EXPECT_EQ(view.mX, before.mX);
-  EXPECT_EQ(view.MY, before.MY);
-  EXPECT_EQ(view.xscale, before.xscale);
-  EXPECT_EQ(view.grid_on, before.grid_on);
+  EXPECT_EQ(view_text(view), view_text(before));
 }
 
 TEST_F(key_loop, every_command_redraws_once_and_other_keys_never) {

@@ -213,13 +213,12 @@ TEST(screen_text, dialogue_shows_prompts_and_answers) {
 
 TEST(screen_text, dialogue_typed_into_the_window) {
   TypedKeys keys{codes_of("n\n5, 5, -5, -6\b5\n1, 0.5, 0.5\nx")};
-  console_use_text(nullptr);
+  reset_program_state();
   console_use_input(read_typed_lines, &keys);
   console_silence_output(true);
   clear_screen();
   screen_text_start();
   line_editor_reset();
-  view = View{};
   run_settings_dialogue();
   screen_text_stop();
   console_silence_output(false);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "view_text.h"
+
 namespace {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -42,15 +44,9 @@ TEST(view, each_command_from_the_defaults) {
     SCOPED_TRACE(static_cast<char>(c.code));
     apply_default_view();
     ASSERT_TRUE(apply_key_command(c.code));
-    EXPECT_EQ(view.mX, c.mX);
-    EXPECT_EQ(view.MX, c.MX);
-    EXPECT_EQ(view.mY, c.mY);
-    EXPECT_EQ(view.MY, c.MY);
-    EXPECT_EQ(view.GX, c.GX);
-    EXPECT_EQ(view.GY, c.GY);
-    EXPECT_EQ(view.grid_on, c.grid_on);
-    EXPECT_EQ(view.xscale, (view.MX - view.mX) / 639);
-    EXPECT_EQ(view.yscale, 479 / (view.MY - view.mY));
+    const View want{.mX = c.mX, .mY = c.mY, .MX = c.MX, .MY = c.MY, .xscale = (c.MX - c.mX) / 639,
+                    .yscale = 479 / (c.MY - c.mY), .grid_on = c.grid_on, .GX = c.GX, .GY = c.GY};
+    EXPECT_EQ(view_text(view), view_text(want));
   }
 }
 

@@ -37,9 +37,8 @@ unsigned char role(const char* line, int k) { return RANGE_ROLES.of[static_cast<
 // part after the comma is searched, and its bound evaluated, only when the
 // lower bound leaves x in: otherwise the answer is no whatever it holds.
 bool range_line_matches(TextFile& file, double x) {
-  int length;
-  const char* line = next_text_line(file, RANGE_LINE_CAPACITY, length);
-  if (line == nullptr) return false;
+  char line[RANGE_LINE_CAPACITY];
+  if (read_text_line(file, line, RANGE_LINE_CAPACITY) < 0) return false;
   int i = 0;
   while (role(line, i) == ORDINARY) ++i;
   if (line[i] == 'x') return false;
@@ -55,9 +54,9 @@ bool range_line_matches(TextFile& file, double x) {
 // the line's length, never short of it, is the last position passed.
 double expression_line_value(TextFile& file, double x) {
   set_variable_x(x);
-  int length;
-  const char* line = next_text_line(file, EXPRESSION_LINE_CAPACITY, length);
-  if (line == nullptr) return 0;
+  char line[EXPRESSION_LINE_CAPACITY];
+  const int length = read_text_line(file, line, EXPRESSION_LINE_CAPACITY);
+  if (length < 0) return 0;
   return value_or(line, 0, length, 0);
 }
 

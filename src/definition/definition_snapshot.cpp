@@ -9,11 +9,10 @@
 
 #include "definition/definition_file.h"
 #include "expr/eval.h"
-#include "platform/text_file.h"
+#include "platform/text_line.h"
 
 namespace {
 
-constexpr int KEPT_CHARACTERS = TEXT_LINE_CAPACITY - 1;  // what the reader keeps of a line
 constexpr int32_t NO_PIECE = -1;
 
 // The value of text[first .. last], or fallback when it does not evaluate.
@@ -43,27 +42,20 @@ void read_bounds(const char* line, Piece& piece) {
   piece.can_match = piece.lo < piece.hi;
 }
 
-// Cuts bytes into the lines the text-mode reader hands out: a line ends at
-// its line feed, a CR directly before that line feed is dropped, a line keeps
-// its first 255 characters, and a last line without a line feed still counts.
-// The bytes may come in several chunks. Each line goes to the pieces: range
-// lines and expression lines in turn.
+// Cuts bytes into lines by the text-mode line rule; the bytes may come in
+// several chunks. Each line goes to the pieces: range lines and expression
+// lines in turn.
 struct LineSplitter {
   std::vector<Piece>* pieces;
   long lines;             // lines finished so far
   bool in_line;           // a line has begun and not yet ended
-  long total;             // its characters so far
-  int stored;             // of which kept in text
-  char last;              // its last character so far
+  TextLine line;          // the line begun, kept in text
   uint64_t line_offset;   // where it began in the file
   char text[TEXT_LINE_CAPACITY];
 };
 
 void finish_line(LineSplitter& splitter, bool ended_by_line_feed) {
-  long length = splitter.total;
-  if (ended_by_line_feed && length > 0 && splitter.last == '\r') --length;
-  if (length > KEPT_CHARACTERS) length = KEPT_CHARACTERS;
-  splitter.text[length] = '\0';
+  const int length = end_text_line(splitter.line, ended_by_line_feed);
   if (splitter.lines % 2 == 0) {
     Piece piece{};
     read_bounds(splitter.text, piece);
@@ -84,26 +76,12 @@ void split_chunk(LineSplitter& splitter, const char* data, long n, uint64_t base
   while (p < n) {
     if (!splitter.in_line) {
       splitter.in_line = true;
-      splitter.total = 0;
-      splitter.stored = 0;
+      start_text_line(splitter.line, splitter.text, TEXT_LINE_CAPACITY);
       splitter.line_offset = base + static_cast<uint64_t>(p);
     }
-    const char* start = data + p;
-    const char* feed = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(n - p)));
-    const long part = feed != nullptr ? feed - start : n - p;
-    const long room = KEPT_CHARACTERS - splitter.stored;
-    const long copied = part < room ? part : room;
-    if (copied > 0) {
-      std::memcpy(splitter.text + splitter.stored, start, static_cast<size_t>(copied));
-      splitter.stored += static_cast<int>(copied);
-    }
-    if (part > 0) splitter.last = start[part - 1];
-    splitter.total += part;
-    p += part;
-    if (feed != nullptr) {
-      ++p;
-      finish_line(splitter, true);
-    }
+    bool ended;
+    p += add_to_text_line(splitter.line, data + p, n - p, ended);
+    if (ended) finish_line(splitter, true);
   }
 }
 
@@ -116,13 +94,6 @@ LineSplitter splitter_into(std::vector<Piece>& pieces) {
   LineSplitter splitter{};
   splitter.pieces = &pieces;
   return splitter;
-}
-
-// The bytes before the first Ctrl-Z, which ends the file.
-long before_end_mark(const char* data, long n) {
-  if (n <= 0) return 0;
-  const void* mark = std::memchr(data, END_OF_FILE_MARK, static_cast<size_t>(n));
-  return mark != nullptr ? static_cast<const char*>(mark) - data : n;
 }
 
 // Reads up to `size` bytes from offset into buffer; returns how many were

@@ -14,7 +14,7 @@
 
 #include "expr/eval.h"
 #include "expr/functions.h"
-#include "expr/number.h"
+#include "expr/number_scan.h"
 
 namespace {
 

@@ -6,13 +6,14 @@
 //
 // Blanks may stand around every operand. A call's argument is evaluated in the
 // same pass that finds its end: it ends at the first ")" in operator position.
+// ORDER GRAMMAR: eval.cpp, compiled.cpp, tools/check/explain.cpp, tests/eval_reference.h.
 #include "expr/eval.h"
 
 #include <climits>
 #include <cmath>
 
 #include "expr/functions.h"
-#include "expr/number.h"
+#include "expr/number_scan.h"
 
 namespace {
 
@@ -69,18 +70,11 @@ constexpr CharacterClasses CLASSES = make_classes();
 
 unsigned char at(const char* text, int i) { return static_cast<unsigned char>(text[i]); }
 
-// The precedence of an operator character, 0 for any other.
-int precedence_of(char c) {
-  const unsigned char precedence = CLASSES.after_operand[static_cast<unsigned char>(c)];
-  return precedence == BLANK_AFTER_OPERAND ? NOT_AN_OPERATOR : precedence;
-}
-
 int skip_blanks(const char* text, int i) {
   while (text[i] == ' ') ++i;
   return i;
 }
 
-constexpr int MAX_NAME_LENGTH = 31;
 // The `last` of a call's argument, which ends at its ")" instead. No range
 // handed in has it, since its positions fit 16 bits.
 constexpr int NO_LAST = INT_MAX;
@@ -260,30 +254,42 @@ ScanStep evaluate(const char* text, int i, int last) {
   return to_eval_result(evaluate(text, first, last));
 }
 
+// The evaluation of text[first .. last] for both public entries; with
+// `measure_text` the text is first checked to be there and short enough to
+// address, which a caller of eval_terminated_range has already made sure of.
+[[gnu::always_inline]] inline EvalResult eval_checked_range(const char* text, int16_t first, int16_t last,
+                                                            bool measure_text) {
+  if (first < 0) return {0, 0, 0};
+  if (first > last) return {first, 0, 0};
+  if (measure_text) {
+    const int error = start_error(text, first);
+    if (error != EVAL_OK) return {static_cast<int16_t>(error), 0, 0};
+  }
+  if (double value; lone_number(text, first, last, value)) return {EVAL_OK, value, last};
+  return evaluate_range(text, first, last);
+}
+
 }  // namespace
 
 void set_variable_x(double value) { binding.x = value; }
 
+int operator_precedence(char c) {
+  const unsigned char precedence = CLASSES.after_operand[static_cast<unsigned char>(c)];
+  return precedence == BLANK_AFTER_OPERAND ? NOT_AN_OPERATOR : precedence;
+}
+
 bool reduces_before(char stacked, char incoming) {
-  return precedence_of(stacked) >= precedence_of(incoming);
+  return operator_precedence(stacked) >= operator_precedence(incoming);
 }
 
 OpResult apply_operator(char op, double left, double right) { return operate(op, left, right); }
 
 EvalResult eval_range(const char* text, int16_t first, int16_t last) {
-  if (first < 0) return {0, 0, 0};
-  if (first > last) return {first, 0, 0};
-  const int error = start_error(text, first);
-  if (error != EVAL_OK) return {static_cast<int16_t>(error), 0, 0};
-  if (double value; lone_number(text, first, last, value)) return {EVAL_OK, value, last};
-  return evaluate_range(text, first, last);
+  return eval_checked_range(text, first, last, true);
 }
 
 EvalResult eval_terminated_range(const char* text, int16_t first, int16_t last) {
-  if (first < 0) return {0, 0, 0};
-  if (first > last) return {first, 0, 0};
-  if (double value; lone_number(text, first, last, value)) return {EVAL_OK, value, last};
-  return evaluate_range(text, first, last);
+  return eval_checked_range(text, first, last, false);
 }
 
 EvalResult scan_name(const char* text, int16_t start) {

@@ -1,6 +1,6 @@
 // Number literals: the state machine that finds where a literal ends, and its
 // conversion in the C locale, with an exact fast path for short decimals.
-#include "expr/number.h"
+#include "expr/number_scan.h"
 
 #include <cstring>
 

@@ -27,38 +27,10 @@ int read_scripted_key(void* context) {
   return keyboard->keys[keyboard->next++];
 }
 
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The byte of the escape whose letter is at text[at]; at moves to the escape's
-// last character.
-EscapeResult decode_one_escape(std::string_view text, size_t& at, std::string& bytes) {
-  switch (text[at]) {
-    case '\\': bytes += '\\'; return {true, nullptr};
-    case 'e': bytes += '\x1b'; return {true, nullptr};
-    case 'n': bytes += '\n'; return {true, nullptr};
-    case 'x': {
-      const int high = at + 1 < text.size() ? hex_digit_value(text[at + 1]) : -1;
-      const int low = at + 2 < text.size() ? hex_digit_value(text[at + 2]) : -1;
-      if (high < 0 || low < 0) return {false, "\\x must be followed by two hexadecimal digits"};
-      bytes += static_cast<char>(high * 16 + low);
-      at += 2;
-      return {true, nullptr};
-    }
-    default:
-      return {false, "unknown escape (the escapes are \\\\, \\e, \\n and \\xHH)"};
-  }
-}
-
 // A fresh program's state, with the answers taken from text and the
 // prompts kept off standard output.
 void begin_headless_run(const char* answers) {
-  view = View{};
-  reset_function_source();
+  reset_program_state();
   console_use_text(answers != nullptr ? answers : DEFAULT_ANSWERS);
   console_silence_output(true);
 }
@@ -70,18 +42,13 @@ void end_headless_run() {
 
 }  // namespace
 
-EscapeResult decode_escapes(std::string_view text, std::string& bytes) {
-  bytes.clear();
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != '\\') {
-      bytes += text[at];
-      continue;
-    }
-    if (++at == text.size()) return {false, "a backslash ends the text (write \\\\ for a backslash)"};
-    const EscapeResult escape = decode_one_escape(text, at, bytes);
-    if (!escape.ok) return escape;
-  }
-  return {true, nullptr};
+void reset_program_state() {
+  view = View{};
+  set_test_function(nullptr);
+  reset_function_source();
+  console_use_input(nullptr, nullptr);
+  console_use_text(nullptr);
+  console_silence_output(false);
 }
 
 // The View starts all zero and the definition file is opened afresh, as at

@@ -46,7 +46,7 @@ int run_key_loop(const Platform& platform) {
       continue;
     }
     if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
-    if (code == KEY_ESC) return KEY_ESC;
+    if (code == KEY_ESC) return ESC_STATUS;
     if (code == KEY_FILE_CHANGED) {
       redraw_and_tell(platform);
       continue;

@@ -4,6 +4,8 @@
 
 #include "platform/platform.h"
 
+// Exit status after Esc: the key's own code, as the program has always ended.
+constexpr int ESC_STATUS = 27;
 // Exit status after a break key (Ctrl-C or the close button).
 constexpr int BREAK_STATUS = 130;
 // Exit status when no graphics display could be opened.
@@ -13,7 +15,7 @@ constexpr int NO_DISPLAY_STATUS = 1;
 // curve and, when the grid is on, draws it.
 void redraw();
 
-// Runs the key loop until Esc (returns 27) or a break key (BREAK_STATUS).
+// Runs the key loop until Esc (ESC_STATUS) or a break key (BREAK_STATUS).
 int run_key_loop(const Platform& platform);
 
 // Start-up up to the first redraw: builds the function table, opens and

@@ -284,193 +284,217 @@ bool reads_more_simply(double a, double b) {
 
 // The checks of one group of lines (a piece's two lines, or what follows the
 // last piece), which give every diagnostic of those lines.
-struct Checker {
-  const Survey& survey;
+struct GroupCheck {
+  const Survey* survey;
   const RawLine* lines[2];  // the file's lines of the group, null where none
   std::vector<Diagnostic> diagnostics;
-
-  // The whole length of the group's line as it stands; 0 for a line the
-  // bytes no longer hold (a file changed between two passes).
-  size_t shown_length(int line) const {
-    for (const RawLine* raw : lines)
-      if (raw != nullptr && raw->start >= 0 && raw->number == line) return raw->length;
-    return 0;
-  }
-
-  void report(int line, int column, Severity severity, std::string message) {
-    diagnostics.push_back({line, column, severity, std::move(message)});
-  }
-
-  // A failure the evaluator reports whatever x is, with its own words.
-  void report_static(int line, const Explanation& e, const std::string& prefix, const std::string& suffix) {
-    const std::string kind = e.status >= 0 ? "syntax error: " : "";
-    report(line, e.position + 1 > 0 ? e.position + 1 : 1, Severity::ERROR, prefix + kind + e.reason + suffix);
-  }
-
-  void check_bound(const Piece& piece, const Bound& bound, const char* which) {
-    if (!bound.failed) return;
-    const Explanation& e = bound.failure;
-    const std::string& text = piece.range_text;
-    const bool upper_x = e.status == EVAL_UNKNOWN_NAME && e.position >= 0 && text[e.position] == 'X' &&
-                         !std::isalnum(static_cast<unsigned char>(text[e.position + 1])) &&
-                         text[e.position + 1] != '_' && text[e.position + 1] != '(';
-    const std::string end = std::string("; the ") + which + " bound is left open";
-    if (upper_x) {
-      report(piece.range_line, e.position + 1, Severity::ERROR,
-             std::string("upper-case X is not the variable x and does not evaluate") + end);
-      return;
-    }
-    const bool at_comma = e.status >= 0 && text[static_cast<size_t>(e.status)] == ',';
-    report_static(piece.range_line, e, std::string(which) + " bound: ",
-                  (at_comma ? " (the first comma on a range line ends the lower bound)" : "") + end);
-  }
-
-  void check_range(const Piece& piece, size_t number) {
-    const int line = piece.range_line;
-    if (piece.fate == PieceFate::HOLDS_X) {
-      const bool in_exp = piece.range_text.compare(static_cast<size_t>(std::max(0, piece.x_position - 1)), 3,
-                                                   "exp") == 0 && piece.x_position > 0;
-      report(line, piece.x_position + 1, Severity::ERROR,
-             std::string("the range line holds a lower-case x") + (in_exp ? " (in \"exp(\")" : "") +
-                 ", so this piece never matches (bounds may not use x)");
-      return;
-    }
-    check_bound(piece, piece.lo, "lower");
-    check_bound(piece, piece.hi, "upper");
-    const double lo = piece.lo.value, hi = piece.hi.value;
-    if (number == MAX_PIECES_ANALYSED + 1)
-      report(line, 1, Severity::WARNING,
-             "beyond " + std::to_string(MAX_PIECES_ANALYSED) +
-                 " pieces, pieces hidden by earlier ones are no longer looked for");
-    if (piece.fate == PieceFate::COVERS_NOTHING) {
-      std::string why;
-      if (std::isnan(lo) || std::isnan(hi))
-        why = std::string("the ") + (std::isnan(lo) ? "lower" : "upper") + " bound is not a number (NaN)";
-      else if (lo < hi)
-        why = "no number lies between " + format_number(lo) + " and " + format_number(hi);
-      else
-        why = "the bounds are in the wrong order: " + format_number(lo) + " is not below " + format_number(hi);
-      report(line, 1, Severity::ERROR, why + ", so this piece covers nothing");
-    }
-    if (piece.hidden) {
-      std::string by;
-      for (size_t k = 0; k < piece.hiding_pieces.size(); ++k)
-        by += (k == 0 ? "" : k + 1 == piece.hiding_pieces.size() ? " and " : ", ") +
-              std::to_string(piece.hiding_pieces[k]);
-      const std::string takers = piece.hiding_pieces.empty() ? "earlier pieces"
-                                 : (piece.hiding_pieces.size() == 1 ? "piece " : "pieces ") + by + " before it";
-      report(line, 1, Severity::WARNING,
-             "piece " + std::to_string(number) + " is hidden: every x it covers is taken by " + takers);
-    }
-    if (piece.range_text.empty() && shown_length(line) == 0)
-      report(line, 1, Severity::WARNING, "empty range line: this piece covers every x (write \",\" if that is meant)");
-  }
-
-  // Tries the expression line across its piece's interval. A failure at
-  // every x is an error, one at some x only a warning: the plotter takes 0 there.
-  void check_expression(const Piece& piece) {
-    const int line = piece.expression_line;
-    if (line == 0) {
-      const int end = static_cast<int>(shown_length(piece.range_line));
-      report(piece.range_line, end + 1, Severity::ERROR,
-             "the file ends after this range line: the piece has no expression line, so f is 0 where it matches");
-      return;
-    }
-    const std::string& text = piece.expression_text;
-    const int n = static_cast<int>(text.size());
-    if (only_blanks(text, 0, n - 1)) {
-      report(line, 1, Severity::ERROR, "empty expression line: the piece is 0 wherever it matches");
-      return;
-    }
-    const bool matches = piece.fate == PieceFate::MATCHES;
-    const std::vector<double> xs =
-        matches ? sample_points(piece.lo.value, piece.hi.value) : sample_points(-OPEN_BOUND, OPEN_BOUND);
-    std::vector<std::pair<double, Explanation>> failures;
-    for (const double x : xs) {
-      Explanation e = explain_evaluation(text.c_str(), 0, n, x);
-      if (e.status == EVAL_OK) continue;
-      if (!depends_on_x(e.status)) {
-        report_static(line, e, "", "");
-        return;
-      }
-      failures.emplace_back(x, std::move(e));
-    }
-    if (!matches || failures.empty()) return;
-    const auto& [x, e] = *std::min_element(failures.begin(), failures.end(), [](const auto& a, const auto& b) {
-      return reads_more_simply(a.first, b.first);
-    });
-    const int column = e.position >= 0 ? e.position + 1 : 1;
-    if (failures.size() == xs.size())
-      report(line, column, Severity::ERROR,
-             "fails at every x tried on this piece, e.g. x = " + format_number(x) + ": " + e.reason);
-    else
-      report(line, column, Severity::WARNING, "fails at x = " + format_number(x) + ": " + e.reason);
-  }
-
-  // What the reader drops or takes literally in one line of the file: its
-  // first bytes `kept` and its whole length, both up to any Ctrl-Z.
-  void check_bytes(int line, std::string_view kept_bytes, size_t length) {
-    const std::string_view kept = kept_bytes.substr(0, KEPT_LINE_LENGTH);
-    const size_t nul = kept.find('\0');
-    const std::string_view text = kept.substr(0, nul);
-    if (const size_t tab = text.find('\t'); tab != std::string::npos)
-      report(line, static_cast<int>(tab) + 1, Severity::WARNING, "tab character: only spaces are blanks to the evaluator");
-    if (const size_t cr = text.find('\r'); cr != std::string::npos)
-      report(line, static_cast<int>(cr) + 1, Severity::WARNING,
-             "carriage return not followed by a line feed: it is an ordinary character here");
-    if (nul != std::string::npos)
-      report(line, static_cast<int>(nul) + 1, Severity::WARNING,
-             "NUL character: it ends this line's text, and the rest of the line is ignored");
-    if (length > static_cast<size_t>(KEPT_LINE_LENGTH))
-      report(line, KEPT_LINE_LENGTH + 1, Severity::WARNING,
-             "line of " + std::to_string(length) + " characters: only the first " +
-                 std::to_string(KEPT_LINE_LENGTH) + " are read, the rest is ignored");
-  }
-
-  // True when the file's first Ctrl-Z lies in raw.
-  bool holds_mark(const RawLine& raw) const {
-    return survey.mark >= raw.start && survey.mark < raw.start + static_cast<off_t>(raw.length);
-  }
-
-  // The checks of a line of the file: what the reader hides in its bytes,
-  // and the Ctrl-Z that ends the file when it lies in this line.
-  void check_line(const RawLine& raw, bool read_by_plotter) {
-    const bool marked = survey.mark >= 0 && holds_mark(raw);
-    if (read_by_plotter) {
-      const size_t before_mark = marked ? static_cast<size_t>(survey.mark - raw.start) : raw.length;
-      check_bytes(raw.number, std::string_view(raw.text).substr(0, before_mark), before_mark);
-    }
-    if (!marked || survey.mark + 1 == survey.size) return;
-    const off_t after = survey.size - survey.mark - 1;
-    report(raw.number, static_cast<int>(survey.mark - raw.start) + 1, Severity::WARNING,
-           "Ctrl-Z ends the file: the " + std::to_string(after) +
-               (after == 1 ? " byte after it is never read" : " bytes after it are never read"));
-  }
-
-  // A tab or lone carriage return that an error already points at needs no
-  // warning of its own: the error says what it is.
-  void drop_explained_warnings() {
-    auto& all = diagnostics;
-    const auto explained = [&](const Diagnostic& d) {
-      const bool about_character = d.message.rfind("tab", 0) == 0 || d.message.rfind("carriage", 0) == 0;
-      if (d.severity != Severity::WARNING || !about_character) return false;
-      return std::any_of(all.begin(), all.end(), [&](const Diagnostic& e) {
-        return e.severity == Severity::ERROR && e.line == d.line && e.column == d.column;
-      });
-    };
-    all.erase(std::remove_if(all.begin(), all.end(), explained), all.end());
-  }
 };
 
-}  // namespace
+// The whole length of the group's line as it stands; 0 for a line the bytes
+// no longer hold (a file changed between two passes).
+size_t shown_length(const GroupCheck& group, int line) {
+  for (const RawLine* raw : group.lines)
+    if (raw != nullptr && raw->start >= 0 && raw->number == line) return raw->length;
+  return 0;
+}
 
-namespace {
+void report(GroupCheck& group, int line, int column, DiagnosticKind kind, std::string message) {
+  group.diagnostics.push_back({line, column, kind, severity_of(kind), std::move(message)});
+}
+
+// A failure the evaluator reports whatever x is, with its own words.
+void report_static(GroupCheck& group, int line, const Explanation& e, DiagnosticKind kind,
+                   const std::string& prefix, const std::string& suffix) {
+  const std::string syntax = e.status >= 0 ? "syntax error: " : "";
+  report(group, line, e.position + 1 > 0 ? e.position + 1 : 1, kind, prefix + syntax + e.reason + suffix);
+}
+
+// True when text[position] is an upper-case X standing alone as a name.
+bool upper_case_x_at(const std::string& text, int position) {
+  const auto after = static_cast<size_t>(position + 1);
+  return text[static_cast<size_t>(position)] == 'X' && !std::isalnum(static_cast<unsigned char>(text[after])) &&
+         text[after] != '_' && text[after] != '(';
+}
+
+void check_bound(GroupCheck& group, const Piece& piece, const Bound& bound, const char* which) {
+  if (!bound.failed) return;
+  const Explanation& e = bound.failure;
+  const std::string& text = piece.range_text;
+  const std::string end = std::string("; the ") + which + " bound is left open";
+  if (e.status == EVAL_UNKNOWN_NAME && e.position >= 0 && upper_case_x_at(text, e.position)) {
+    report(group, piece.range_line, e.position + 1, DiagnosticKind::UPPER_CASE_X,
+           std::string("upper-case X is not the variable x and does not evaluate") + end);
+    return;
+  }
+  const bool at_comma = e.status >= 0 && text[static_cast<size_t>(e.status)] == ',';
+  report_static(group, piece.range_line, e, DiagnosticKind::BOUND_FAILS, std::string(which) + " bound: ",
+                (at_comma ? " (the first comma on a range line ends the lower bound)" : "") + end);
+}
+
+void report_range_holds_x(GroupCheck& group, const Piece& piece) {
+  const bool in_exp = piece.x_position > 0 &&
+                      piece.range_text.compare(static_cast<size_t>(piece.x_position - 1), 3, "exp") == 0;
+  report(group, piece.range_line, piece.x_position + 1, DiagnosticKind::RANGE_HOLDS_X,
+         std::string("the range line holds a lower-case x") + (in_exp ? " (in \"exp(\")" : "") +
+             ", so this piece never matches (bounds may not use x)");
+}
+
+// Why bounds that leave no x between them do so.
+std::string covers_nothing_reason(double lo, double hi) {
+  if (std::isnan(lo) || std::isnan(hi))
+    return std::string("the ") + (std::isnan(lo) ? "lower" : "upper") + " bound is not a number (NaN)";
+  if (lo < hi) return "no number lies between " + format_number(lo) + " and " + format_number(hi);
+  return "the bounds are in the wrong order: " + format_number(lo) + " is not below " + format_number(hi);
+}
+
+// The pieces that hide this one, in words: "piece 2 before it", "pieces 1,
+// 3 and 4 before it", or "earlier pieces" when they are not named.
+std::string hiding_pieces_words(const std::vector<int>& hiding) {
+  if (hiding.empty()) return "earlier pieces";
+  std::string by;
+  for (size_t k = 0; k < hiding.size(); ++k)
+    by += (k == 0 ? "" : k + 1 == hiding.size() ? " and " : ", ") + std::to_string(hiding[k]);
+  return (hiding.size() == 1 ? "piece " : "pieces ") + by + " before it";
+}
+
+void check_range(GroupCheck& group, const Piece& piece, size_t number) {
+  const int line = piece.range_line;
+  if (piece.fate == PieceFate::HOLDS_X) {
+    report_range_holds_x(group, piece);
+    return;
+  }
+  check_bound(group, piece, piece.lo, "lower");
+  check_bound(group, piece, piece.hi, "upper");
+  if (number == MAX_PIECES_ANALYSED + 1)
+    report(group, line, 1, DiagnosticKind::ANALYSIS_STOPPED,
+           "beyond " + std::to_string(MAX_PIECES_ANALYSED) +
+               " pieces, pieces hidden by earlier ones are no longer looked for");
+  if (piece.fate == PieceFate::COVERS_NOTHING)
+    report(group, line, 1, DiagnosticKind::COVERS_NOTHING,
+           covers_nothing_reason(piece.lo.value, piece.hi.value) + ", so this piece covers nothing");
+  if (piece.hidden)
+    report(group, line, 1, DiagnosticKind::HIDDEN_PIECE,
+           "piece " + std::to_string(number) + " is hidden: every x it covers is taken by " +
+               hiding_pieces_words(piece.hiding_pieces));
+  if (piece.range_text.empty() && shown_length(group, line) == 0)
+    report(group, line, 1, DiagnosticKind::EMPTY_RANGE,
+           "empty range line: this piece covers every x (write \",\" if that is meant)");
+}
+
+using Failures = std::vector<std::pair<double, Explanation>>;
+
+// Evaluates the expression line at each x, collecting the failures that
+// depend on x. False, with that failure reported, when it fails whatever x is.
+bool try_expression(GroupCheck& group, const Piece& piece, const std::vector<double>& xs, Failures& failures) {
+  const std::string& text = piece.expression_text;
+  for (const double x : xs) {
+    Explanation e = explain_evaluation(text.c_str(), 0, static_cast<int>(text.size()), x);
+    if (e.status == EVAL_OK) continue;
+    if (!depends_on_x(e.status)) {
+      report_static(group, piece.expression_line, e, DiagnosticKind::EXPRESSION_FAILS, "", "");
+      return false;
+    }
+    failures.emplace_back(x, std::move(e));
+  }
+  return true;
+}
+
+// Reports the failure at the x that reads most simply: an error when the
+// expression failed at every x tried, else a warning.
+void report_failures(GroupCheck& group, int line, const Failures& failures, size_t tried) {
+  const auto& [x, e] = *std::min_element(failures.begin(), failures.end(), [](const auto& a, const auto& b) {
+    return reads_more_simply(a.first, b.first);
+  });
+  const int column = e.position >= 0 ? e.position + 1 : 1;
+  if (failures.size() == tried)
+    report(group, line, column, DiagnosticKind::FAILS_AT_EVERY_X,
+           "fails at every x tried on this piece, e.g. x = " + format_number(x) + ": " + e.reason);
+  else
+    report(group, line, column, DiagnosticKind::FAILS_AT_SOME_X, "fails at x = " + format_number(x) + ": " + e.reason);
+}
+
+// Tries the expression line across its piece's interval. A failure at every
+// x is an error, one at some x only a warning: the plotter takes 0 there.
+void check_expression(GroupCheck& group, const Piece& piece) {
+  const int line = piece.expression_line;
+  if (line == 0) {
+    const int end = static_cast<int>(shown_length(group, piece.range_line));
+    report(group, piece.range_line, end + 1, DiagnosticKind::NO_EXPRESSION_LINE,
+           "the file ends after this range line: the piece has no expression line, so f is 0 where it matches");
+    return;
+  }
+  const std::string& text = piece.expression_text;
+  if (only_blanks(text, 0, static_cast<int>(text.size()) - 1)) {
+    report(group, line, 1, DiagnosticKind::EMPTY_EXPRESSION, "empty expression line: the piece is 0 wherever it matches");
+    return;
+  }
+  const bool matches = piece.fate == PieceFate::MATCHES;
+  const std::vector<double> xs =
+      matches ? sample_points(piece.lo.value, piece.hi.value) : sample_points(-OPEN_BOUND, OPEN_BOUND);
+  Failures failures;
+  if (try_expression(group, piece, xs, failures) && matches && !failures.empty())
+    report_failures(group, line, failures, xs.size());
+}
+
+// What the reader drops or takes literally in one line of the file: its
+// first bytes `kept` and its whole length, both up to any Ctrl-Z.
+void check_bytes(GroupCheck& group, int line, std::string_view kept_bytes, size_t length) {
+  const std::string_view kept = kept_bytes.substr(0, KEPT_LINE_LENGTH);
+  const size_t nul = kept.find('\0');
+  const std::string_view text = kept.substr(0, nul);
+  if (const size_t tab = text.find('\t'); tab != std::string::npos)
+    report(group, line, static_cast<int>(tab) + 1, DiagnosticKind::TAB,
+           "tab character: only spaces are blanks to the evaluator");
+  if (const size_t cr = text.find('\r'); cr != std::string::npos)
+    report(group, line, static_cast<int>(cr) + 1, DiagnosticKind::LONE_CARRIAGE_RETURN,
+           "carriage return not followed by a line feed: it is an ordinary character here");
+  if (nul != std::string::npos)
+    report(group, line, static_cast<int>(nul) + 1, DiagnosticKind::NUL_CHARACTER,
+           "NUL character: it ends this line's text, and the rest of the line is ignored");
+  if (length > static_cast<size_t>(KEPT_LINE_LENGTH))
+    report(group, line, KEPT_LINE_LENGTH + 1, DiagnosticKind::LONG_LINE,
+           "line of " + std::to_string(length) + " characters: only the first " + std::to_string(KEPT_LINE_LENGTH) +
+               " are read, the rest is ignored");
+}
+
+// True when the file's first Ctrl-Z lies in raw.
+bool holds_mark(const Survey& survey, const RawLine& raw) {
+  return survey.mark >= 0 && survey.mark >= raw.start && survey.mark < raw.start + static_cast<off_t>(raw.length);
+}
+
+// The checks of a line of the file: what the reader hides in its bytes, and
+// the Ctrl-Z that ends the file when it lies in this line.
+void check_line(GroupCheck& group, const RawLine& raw, bool read_by_plotter) {
+  const Survey& survey = *group.survey;
+  const bool marked = holds_mark(survey, raw);
+  if (read_by_plotter) {
+    const size_t before_mark = marked ? static_cast<size_t>(survey.mark - raw.start) : raw.length;
+    check_bytes(group, raw.number, std::string_view(raw.text).substr(0, before_mark), before_mark);
+  }
+  if (!marked || survey.mark + 1 == survey.size) return;
+  const off_t after = survey.size - survey.mark - 1;
+  report(group, raw.number, static_cast<int>(survey.mark - raw.start) + 1, DiagnosticKind::TEXT_AFTER_END_MARK,
+         "Ctrl-Z ends the file: the " + std::to_string(after) +
+             (after == 1 ? " byte after it is never read" : " bytes after it are never read"));
+}
+
+// A tab or lone carriage return that an error already points at needs no
+// warning of its own: the error says what it is.
+void drop_explained_warnings(std::vector<Diagnostic>& all) {
+  const auto explained = [&](const Diagnostic& d) {
+    if (d.kind != DiagnosticKind::TAB && d.kind != DiagnosticKind::LONE_CARRIAGE_RETURN) return false;
+    return std::any_of(all.begin(), all.end(), [&](const Diagnostic& e) {
+      return e.severity == Severity::ERROR && e.line == d.line && e.column == d.column;
+    });
+  };
+  all.erase(std::remove_if(all.begin(), all.end(), explained), all.end());
+}
 
 // Hands the group's diagnostics to the listener in line and column order,
 // each with its line of the file, and counts them.
-void emit(Checker& checker, const CheckListener& listener, CheckCounts& counts) {
-  checker.drop_explained_warnings();
-  auto& all = checker.diagnostics;
+void emit(GroupCheck& group, const CheckListener& listener, CheckCounts& counts) {
+  auto& all = group.diagnostics;
+  drop_explained_warnings(all);
   std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
@@ -478,7 +502,7 @@ void emit(Checker& checker, const CheckListener& listener, CheckCounts& counts) 
     (d.severity == Severity::ERROR ? counts.errors : counts.warnings)++;
     std::string_view text;
     size_t length = 0;
-    for (const RawLine* raw : checker.lines)
+    for (const RawLine* raw : group.lines)
       if (raw != nullptr && raw->number == d.line) {
         text = raw->text;
         length = raw->length;
@@ -496,7 +520,10 @@ void next_raw_line(RawReader& raw, int number, RawLine& line) {
 
 }  // namespace
 
-CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
+namespace {
+
+// The first pass: the file's bytes, its pieces counted and the hidden ones found.
+Survey survey_file(TextFile& file) {
   Survey survey;
   survey_bytes(file.fd, survey);
   rewind_text_file(file);
@@ -506,41 +533,59 @@ CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
     analyse_piece(analysis, survey, piece, p);
     survey.pieces = p + 1;
   }
-  analysis = HiddenAnalysis{};
+  return survey;
+}
 
+// The second pass: each piece handed to the listener.
+void list_pieces(TextFile& file, const Survey& survey, const CheckListener& listener) {
   listener.start(survey.pieces);
   rewind_text_file(file);
+  Piece piece;
   for (size_t p = 0; p < survey.pieces && read_piece(file, p, piece); ++p) {
     apply_survey(survey, p, piece);
     listener.piece(piece, p + 1);
   }
+}
 
+// The checks of one piece and of its lines of the file, read from raw.
+void check_piece(const Survey& survey, RawReader& raw, RawLine (&lines)[2], const Piece& piece, size_t number,
+                 const CheckListener& listener, CheckCounts& counts) {
+  GroupCheck group{&survey, {&lines[0], nullptr}, {}};
+  next_raw_line(raw, piece.range_line, lines[0]);
+  check_line(group, lines[0], true);
+  if (piece.expression_line != 0) {
+    next_raw_line(raw, piece.expression_line, lines[1]);
+    group.lines[1] = &lines[1];
+    check_line(group, lines[1], true);
+  }
+  check_range(group, piece, number);
+  check_expression(group, piece);
+  emit(group, listener, counts);
+}
+
+}  // namespace
+
+// The third pass gives the diagnostics, piece by piece, then those of what
+// follows the last piece: a Ctrl-Z at the start of the next line, or no pieces.
+CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
+  Survey survey = survey_file(file);
+  list_pieces(file, survey, listener);
   CheckCounts counts{survey.pieces, 0, 0};
   rewind_text_file(file);
   RawReader raw{file.fd};
   RawLine lines[2];
+  Piece piece;
   size_t p = 0;
   for (; p < survey.pieces && read_piece(file, p, piece); ++p) {
     apply_survey(survey, p, piece);
-    Checker checker{survey, {&lines[0], nullptr}, {}};
-    next_raw_line(raw, piece.range_line, lines[0]);
-    checker.check_line(lines[0], true);
-    if (piece.expression_line != 0) {
-      next_raw_line(raw, piece.expression_line, lines[1]);
-      checker.lines[1] = &lines[1];
-      checker.check_line(lines[1], true);
-    }
-    checker.check_range(piece, p + 1);
-    checker.check_expression(piece);
-    emit(checker, listener, counts);
+    check_piece(survey, raw, lines, piece, p + 1, listener, counts);
   }
-  // After the last piece: a Ctrl-Z at the start of the next line, or no pieces.
-  Checker checker{survey, {&lines[0], nullptr}, {}};
+  GroupCheck group{&survey, {&lines[0], nullptr}, {}};
   const int next_line = p == 0 ? 1 : (piece.expression_line != 0 ? piece.expression_line : piece.range_line) + 1;
   next_raw_line(raw, next_line, lines[0]);
-  if (lines[0].start >= 0) checker.check_line(lines[0], false);
-  if (survey.pieces == 0) checker.report(1, 1, Severity::WARNING, "the file defines no pieces: nothing is drawn");
-  emit(checker, listener, counts);
+  if (lines[0].start >= 0) check_line(group, lines[0], false);
+  if (survey.pieces == 0) report(group, 1, 1, DiagnosticKind::NO_PIECES, "the file defines no pieces: nothing is drawn");
+  emit(group, listener, counts);
   return counts;
 }
 
@@ -553,4 +598,28 @@ bool find_answering_piece(TextFile& file, double x, Piece& answering, size_t& nu
     }
   }
   return false;
+}
+
+Severity severity_of(DiagnosticKind kind) {
+  switch (kind) {
+    case DiagnosticKind::BOUND_FAILS:
+    case DiagnosticKind::UPPER_CASE_X:
+    case DiagnosticKind::RANGE_HOLDS_X:
+    case DiagnosticKind::COVERS_NOTHING:
+    case DiagnosticKind::NO_EXPRESSION_LINE:
+    case DiagnosticKind::EMPTY_EXPRESSION:
+    case DiagnosticKind::EXPRESSION_FAILS:
+    case DiagnosticKind::FAILS_AT_EVERY_X: return Severity::ERROR;
+    case DiagnosticKind::TAB:
+    case DiagnosticKind::LONE_CARRIAGE_RETURN:
+    case DiagnosticKind::NUL_CHARACTER:
+    case DiagnosticKind::LONG_LINE:
+    case DiagnosticKind::TEXT_AFTER_END_MARK:
+    case DiagnosticKind::HIDDEN_PIECE:
+    case DiagnosticKind::EMPTY_RANGE:
+    case DiagnosticKind::ANALYSIS_STOPPED:
+    case DiagnosticKind::FAILS_AT_SOME_X:
+    case DiagnosticKind::NO_PIECES: break;
+  }
+  return Severity::WARNING;
 }

@@ -40,10 +40,37 @@ struct Piece {
 
 enum class Severity { WARNING, ERROR };
 
+// What a diagnostic is about; decisions about diagnostics go by it, never by
+// the words of the message.
+enum class DiagnosticKind {
+  TAB,                   // a tab, which is no blank (warning)
+  LONE_CARRIAGE_RETURN,  // a CR not before a line feed (warning)
+  NUL_CHARACTER,         // a NUL, which ends the line's text (warning)
+  LONG_LINE,             // a line longer than the reader keeps (warning)
+  TEXT_AFTER_END_MARK,   // bytes after the Ctrl-Z that ends the file (warning)
+  BOUND_FAILS,           // a written bound that does not evaluate (error)
+  UPPER_CASE_X,          // a bound that uses X for x (error)
+  RANGE_HOLDS_X,         // a range line with a lower-case x: never matches (error)
+  COVERS_NOTHING,        // bounds with no x between them (error)
+  HIDDEN_PIECE,          // every x of the piece taken by earlier ones (warning)
+  EMPTY_RANGE,           // an empty range line, which covers every x (warning)
+  ANALYSIS_STOPPED,      // too many pieces to look for hidden ones (warning)
+  NO_EXPRESSION_LINE,    // the file ends after a range line (error)
+  EMPTY_EXPRESSION,      // a blank expression line (error)
+  EXPRESSION_FAILS,      // fails whatever x is (error)
+  FAILS_AT_EVERY_X,      // fails at every x tried (error)
+  FAILS_AT_SOME_X,       // fails at some x tried (warning)
+  NO_PIECES,             // the file defines nothing (warning)
+};
+
+// The severity each kind of diagnostic has.
+Severity severity_of(DiagnosticKind kind);
+
 struct Diagnostic {
   int line;    // 1-based
   int column;  // 1-based byte column
-  Severity severity;
+  DiagnosticKind kind;
+  Severity severity;  // severity_of(kind)
   std::string message;
 };
 

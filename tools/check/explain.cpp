@@ -4,7 +4,9 @@
 //   operand    := number | "x" | name "(" expression ")" | "(" expression ")"
 //
 // with blanks around operands, operators pending in rising precedence, and a
-// call's argument ending at the first ")" in operator position.
+// call's argument ending at the first ")" in operator position. The operators'
+// precedence and the longest name come from the evaluator itself.
+// ORDER GRAMMAR: src/expr/eval.cpp, src/expr/compiled.cpp, explain.cpp, tests/eval_reference.h.
 #include "explain.h"
 
 #include <cctype>
@@ -18,7 +20,6 @@
 
 namespace {
 
-constexpr int MAX_NAME_LENGTH = 31;
 constexpr int TOP_LEVEL = 0;
 constexpr int NO_LAST = 1 << 30;
 // Deeper than this the walk gives up (the evaluator's answer still stands).
@@ -43,15 +44,6 @@ Step syntax_fault(int position) { return {position, 0, 0, position, {}}; }
 bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_in_name(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int precedence(char c) {
-  switch (c) {
-    case '+': case '-': return 1;
-    case '*': case '/': return 2;
-    case '^': return 3;
-    default: return 0;
-  }
-}
 
 int skip_blanks(const char* text, int i) {
   while (text[i] == ' ') ++i;
@@ -191,7 +183,7 @@ Step walk_expression(const Walk& walk, int i, int last, int depth) {
     double value = operand.value;
     i = skip_blanks(text, operand.end + 1);
     const char c = text[i];
-    const int rank = i > last ? 0 : precedence(c);
+    const int rank = i > last ? 0 : operator_precedence(c);
     if (rank == 0) {
       if (i <= last && c != (depth == TOP_LEVEL ? '\0' : ')')) return syntax_fault(i);
       while (!pending.empty())
@@ -241,13 +233,14 @@ std::string syntax_reason(const char* text, int first, int last, int position) {
   return "unexpected " + quoted(std::string_view(&c, 1));
 }
 
+// ORDER STATUS: the codes in src/expr/eval.h; status_name below.
 std::string generic_reason(int16_t status) {
   switch (status) {
     case EVAL_ARITH: return "division by zero or a power outside its domain";
     case EVAL_BAD_NUMBER: return "a number that is too long or does not convert";
     case EVAL_FUNC_DOMAIN: return "a function rejects its argument";
     case EVAL_UNKNOWN_NAME: return "an unknown name";
-    case EVAL_NAME_TOO_LONG: return "a name longer than 31 characters";
+    case EVAL_NAME_TOO_LONG: return "a name longer than " + std::to_string(MAX_NAME_LENGTH) + " characters";
     default: return "the evaluation fails";
   }
 }
@@ -274,6 +267,7 @@ Explanation explain_evaluation(const char* text, int first, int last, double x) 
   return e;
 }
 
+// ORDER STATUS: the codes in src/expr/eval.h; generic_reason above.
 const char* status_name(int16_t status) {
   switch (status) {
     case EVAL_OK: return "EVAL_OK";

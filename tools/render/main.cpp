@@ -24,6 +24,7 @@
 #include "platform/display.h"
 #include "platform/palette.h"
 #include "platform/standard_streams.h"
+#include "render/escapes.h"
 
 namespace {
 
