@@ -35,3 +35,12 @@ bool view_is_usable(const View& candidate);
 // to the View; false when the code is not a command. A command whose result
 // is not usable leaves the View as it was (and still counts as a command).
 bool apply_key_command(int code);
+
+// The mapping between pixels and the plane, unrounded: each caller rounds the
+// result where its own formula says, since that point decides pixels.
+// The x of pixel column px: px * xscale + mX.
+Extended column_x(const View& v, int px);
+// The y of pixel row py: MY - py / yscale.
+Extended row_y(const View& v, int py);
+// The real row at which the value y lies: (MY - y) * yscale (0 at the top edge).
+Extended row_of_y(const View& v, double y);
