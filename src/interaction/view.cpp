@@ -89,9 +89,3 @@ bool apply_key_command(int code) {
   if (!view_is_usable(view)) view = before;
   return true;
 }
-
-Extended column_x(const View& v, int px) { return px * Extended{v.xscale} + v.mX; }
-
-Extended row_y(const View& v, int py) { return v.MY - py / Extended{v.yscale}; }
-
-Extended row_of_y(const View& v, double y) { return (Extended{v.MY} - y) * v.yscale; }

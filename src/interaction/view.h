@@ -37,10 +37,11 @@ bool view_is_usable(const View& candidate);
 bool apply_key_command(int code);
 
 // The mapping between pixels and the plane, unrounded: each caller rounds the
-// result where its own formula says, since that point decides pixels.
+// result where its own formula says, since that point decides pixels. Inline,
+// as they run for every column and row of a redraw.
 // The x of pixel column px: px * xscale + mX.
-Extended column_x(const View& v, int px);
+inline Extended column_x(const View& v, int px) { return px * Extended{v.xscale} + v.mX; }
 // The y of pixel row py: MY - py / yscale.
-Extended row_y(const View& v, int py);
+inline Extended row_y(const View& v, int py) { return v.MY - py / Extended{v.yscale}; }
 // The real row at which the value y lies: (MY - y) * yscale (0 at the top edge).
-Extended row_of_y(const View& v, double y);
+inline Extended row_of_y(const View& v, double y) { return (Extended{v.MY} - y) * v.yscale; }
