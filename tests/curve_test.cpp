@@ -10,7 +10,7 @@
 namespace {
 
 // The x that sample_column passes to the function for column px.
-double column_x(int px) { return static_cast<double>(px * Extended{view.xscale} + view.mX); }
+double sampled_x(int px) { return static_cast<double>(column_x(view, px)); }
 
 double isolated_x;
 FunctionAnswer flat(double) { return {true, 0}; }
@@ -79,7 +79,7 @@ TEST_F(curve, value_equal_to_top_bound_is_row_0) {
 }
 
 TEST_F(curve, isolated_visible_column_is_one_pixel) {
-  isolated_x = column_x(100);
+  isolated_x = sampled_x(100);
   draw(only_near_isolated_x);
   EXPECT_EQ(raster_picture(99, 239, 3, 3), "...\n.7.\n...\n");
   for (int px = 0; px < SCREEN_COLUMNS; ++px) {

@@ -107,8 +107,8 @@ void format_view_title(const View& view, char* out, size_t size) {
 void format_cursor_title(const View& view, int px, int py, char* out, size_t size) {
   TitleText text = start_text(out, size);
   append_view(text, view);
-  const double x = static_cast<double>(view.mX + Extended{px} * view.xscale);
-  const double y = static_cast<double>(view.MY - Extended{py} / view.yscale);
+  const double x = static_cast<double>(column_x(view, px));
+  const double y = static_cast<double>(row_y(view, py));
   append(text, " \u2014 x = ");
   append_to_step(text, x, view.xscale);
   append(text, ", y = ");

@@ -35,3 +35,13 @@ bool view_is_usable(const View& candidate);
 // to the View; false when the code is not a command. A command whose result
 // is not usable leaves the View as it was (and still counts as a command).
 bool apply_key_command(int code);
+
+// The mapping between pixels and the plane, unrounded: each caller rounds the
+// result where its own formula says, since that point decides pixels. Inline,
+// as they run for every column and row of a redraw.
+// The x of pixel column px: px * xscale + mX.
+inline Extended column_x(const View& v, int px) { return px * Extended{v.xscale} + v.mX; }
+// The y of pixel row py: MY - py / yscale.
+inline Extended row_y(const View& v, int py) { return v.MY - py / Extended{v.yscale}; }
+// The real row at which the value y lies: (MY - y) * yscale (0 at the top edge).
+inline Extended row_of_y(const View& v, double y) { return (Extended{v.MY} - y) * v.yscale; }

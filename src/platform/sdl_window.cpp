@@ -279,18 +279,18 @@ void take_key_down(const SDL_Keysym& keysym) {
   if (ctrl && (key == SDLK_c || key == SDLK_PAUSE || keysym.scancode == SDL_SCANCODE_PAUSE)) {
     push_code(KEY_BREAK);
   } else if (key == SDLK_ESCAPE) {
-    push_code(27);
+    push_code(KEY_ESC);
   } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-    push_code(13);
+    push_code(KEY_ENTER);
   } else if (key == SDLK_BACKSPACE) {
-    push_code(8);
+    push_code(KEY_BACKSPACE);
   } else if (key == SDLK_TAB && !shift && !ctrl && !alt) {
-    push_code(9);
+    push_code(KEY_TAB);
   } else if (const int second = alt ? alt_code(keysym) : 0; second != 0) {
     push_extended(second);  // its text event must not also count as a key
     sdl.drop_next_text = true;
   } else if (ctrl && is_letter(key)) {
-    push_code(static_cast<int>(key - SDLK_a) + 1);
+    push_code(static_cast<int>(key - SDLK_a) + 1);  // Ctrl-A is 1, Ctrl-Z is 26
   } else if (const int second = extended_code(keysym, shift, ctrl, alt); second != 0) {
     push_extended(second);
   }

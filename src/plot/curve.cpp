@@ -9,10 +9,10 @@
 ColumnSample sample_column(int16_t px) {
   // The x passed to the function is rounded to double; the row is computed in
   // extended precision and rounded once.
-  const double x = static_cast<double>(px * Extended{view.xscale} + view.mX);
+  const double x = static_cast<double>(column_x(view, px));
   const FunctionAnswer f = function_value(x);
   if (!f.defined) return {false, 0};
-  const double r = static_cast<double>((Extended{view.MY} - f.value) * view.yscale);
+  const double r = static_cast<double>(row_of_y(view, f.value));
   // The test is made before rounding, and fails for a NaN.
   if (!(r >= 0 && r <= SCREEN_ROWS - 1)) return {false, 0};
   return {true, static_cast<int16_t>(round_half_up(r))};

@@ -25,7 +25,7 @@ int16_t interval_colour(double w, double c, int16_t axis_colour) {
 int16_t grid_column_colour(int16_t px) {
   const double w = static_cast<double>(Extended{view.xscale} / view.GX);
   // The column's x is not rounded on its own here, only the centre is.
-  const double c = static_cast<double>((px * Extended{view.xscale} + view.mX) / view.GX);
+  const double c = static_cast<double>(column_x(view, px) / view.GX);
   return interval_colour(w, c, Y_AXIS_COLOUR);
 }
 
@@ -33,7 +33,7 @@ int16_t grid_row_colour(int16_t py) {
   const double h = static_cast<double>((1 / Extended{view.yscale}) / view.GY);
   // Neither py / yscale nor the difference is rounded on its own: rounding the
   // quotient loses the horizontal axis of the default view.
-  const double c = static_cast<double>((view.MY - py / Extended{view.yscale}) / view.GY);
+  const double c = static_cast<double>(row_y(view, py) / view.GY);
   return interval_colour(h, c, X_AXIS_COLOUR);
 }
 

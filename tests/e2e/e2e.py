@@ -278,7 +278,8 @@ FROM_WORKDIR = object()  # render from the working directory's own definition fi
 
 
 class Session:
-    """The plotter running on an X server in a temporary working directory."""
+    """The plotter running on an X server in a temporary working directory; as
+    a context manager it is killed and its directory removed at the end."""
 
     def __init__(self, args, server, answers, files=None, setup=None, stdin="pipe", arguments=()):
         """answers go to standard input when stdin is "pipe"; with "devnull", "closed"
@@ -300,11 +301,21 @@ class Session:
             stdin=self.stdin_for(stdin),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             preexec_fn=sigint_and_no_stdin if stdin == "closed" else default_sigint)
-        if answers is not None and stdin == "pipe":
-            self.process.stdin.write(answers.encode())
-            self.process.stdin.close()
-        self.window = self.find_window()
         self.codes = []  # every key code typed so far
+        try:
+            if answers is not None and stdin == "pipe":
+                self.process.stdin.write(answers.encode())
+                self.process.stdin.close()
+            self.window = self.find_window()
+        except BaseException:
+            self.close()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()
 
     @staticmethod
     def stdin_for(stdin):
@@ -334,7 +345,8 @@ class Session:
         for key in keys:
             check(key in KEY_CODES, f"the test knows no key codes for {key}")
             self.codes += KEY_CODES[key]
-        self.xdotool("key", "--delay", "10", *keys)
+        if keys:
+            self.xdotool("key", "--delay", "10", *keys)
 
     def capture(self):
         dump = subprocess.run([need_tool("xwd", "x11-apps"), "-silent", "-id", self.window],
@@ -472,87 +484,69 @@ def send_close_request(display, window):
 
 # ---- Scenarios ----------------------------------------------------------------
 
-def scenario_keys(args, server):
-    """Zoom and pan keys, with extended keys, Alt and Shift combinations and
-    other non-commands among them: the picture after each burst."""
-    session = Session(args, server, "y\n")
-    try:
-        capture = session.expect_picture("first picture")
-        check((capture.width, capture.height) == (SCREEN_COLUMNS, SCREEN_ROWS),
-              f"the window opened at {capture.width}x{capture.height}, not 640x480")
-        threads = len(os.listdir(f"/proc/{session.process.pid}/task"))
-        check(threads == 1, f"curvplot runs {threads} threads, not 1")
-        session.type_keys("period", "Home", "alt+z", "a", "Up", "F1", "shift+w")
-        session.expect_picture("zoom and pan")
-        session.type_keys("comma", "KP_Home", "alt+c", "alt+comma", "d", "x", "Left", "Right", "Down",
-                          "End", "Prior", "Next", "Insert", "Delete", "F10", "shift+F1", "shift+g",
-                          "alt+g", "Tab", "BackSpace", "Return", "space", "q", "ctrl+a", "shift+a",
-                          "period", "period", "KP_Up", "KP_Prior", "KP_Delete", "shift+comma", "F2")
-        session.expect_picture("mixed keys")
-        session.end_with_escape()
-    finally:
-        session.close()
-
-
-def scenario_grid(args, server):
-    """The grid switched on, made denser and sparser, and switched off."""
-    session = Session(args, server, "y\n")
-    try:
-        session.type_keys("g")
-        session.expect_picture("grid on")
-        session.type_keys("b", "b", "b", "b", "b")
-        session.expect_picture("five b")
-        session.type_keys("t", "t", "t", "t", "t", "t", "period", "a")
-        session.expect_picture("t and pan")
-        session.type_keys("shift+g", "b", "g")
-        session.expect_picture("grid off, b, on")
-        session.end_with_escape()
-    finally:
-        session.close()
-
-
-def scenario_dialogue(args, server):
-    """Bounds and grid typed in the dialogue: the first picture follows them."""
-    session = Session(args, server, "n\n5, 5, -5, -5\n1, 0.5, 0.5\n")
-    try:
-        session.expect_picture("first picture")
-        session.type_keys("b", "comma")
-        session.expect_picture("b and zoom out")
-        session.end_with_escape()
-    finally:
-        session.close()
-
-
-def scenario_no_answers(args, server):
-    """Standard input /dev/null or closed: the defaults' picture at once."""
-    for stdin in ("devnull", "closed"):
-        session = Session(args, server, None, stdin=stdin)
-        try:
-            session.expect_picture(f"first picture, standard input {stdin}")
-            session.end_with_escape()
-        finally:
-            session.close()
+def one_window_one_thread(capture, session):
+    """The window opens at the raster's size, and the program runs one thread."""
+    check((capture.width, capture.height) == (SCREEN_COLUMNS, SCREEN_ROWS),
+          f"the window opened at {capture.width}x{capture.height}, not 640x480")
+    threads = len(os.listdir(f"/proc/{session.process.pid}/task"))
+    check(threads == 1, f"curvplot runs {threads} threads, not 1")
 
 
 DEFINITION_FILE = "-3.14159, 0\nsin(x)\n0,\nx^2\n"
+ANSWERS = "n\n5, 5, -5, -5\n1, 0.5, 0.5\n"
+
+MIXED_KEYS = ("comma", "KP_Home", "alt+c", "alt+comma", "d", "x", "Left", "Right", "Down",
+              "End", "Prior", "Next", "Insert", "Delete", "F10", "shift+F1", "shift+g",
+              "alt+g", "Tab", "BackSpace", "Return", "space", "q", "ctrl+a", "shift+a",
+              "period", "period", "KP_Up", "KP_Prior", "KP_Delete", "shift+comma", "F2")
+
+# The scenarios that type keys and compare pictures: for each session, the
+# Session's options and its steps (label, keys typed before the picture is
+# compared[, a check of the capture]); every session ends with Esc.
+PICTURE_SCENARIOS = {
+    # Zoom and pan keys, with extended keys, Alt and Shift combinations and
+    # other non-commands among them: the picture after each burst.
+    "keys": [({"answers": "y\n"}, [
+        ("first picture", (), one_window_one_thread),
+        ("zoom and pan", ("period", "Home", "alt+z", "a", "Up", "F1", "shift+w")),
+        ("mixed keys", MIXED_KEYS)])],
+    # The grid switched on, made denser and sparser, and switched off.
+    "grid": [({"answers": "y\n"}, [
+        ("grid on", ("g",)),
+        ("five b", ("b",) * 5),
+        ("t and pan", ("t",) * 6 + ("period", "a")),
+        ("grid off, b, on", ("shift+g", "b", "g"))])],
+    # Bounds and grid typed in the dialogue: the first picture follows them.
+    "dialogue": [({"answers": ANSWERS}, [
+        ("first picture", ()),
+        ("b and zoom out", ("b", "comma"))])],
+    # Standard input /dev/null or closed: the defaults' picture at once.
+    "no_answers": [({"answers": None, "stdin": stdin}, [(f"first picture, standard input {stdin}", ())])
+                   for stdin in ("devnull", "closed")],
+    # The piecewise function of a curvplot.ini in the working directory.
+    "definition_file": [({"answers": "y\n", "files": {"curvplot.ini": DEFINITION_FILE}}, [
+        ("first picture", ()),
+        ("grid, zoom and pan", ("g", "period", "d"))])],
+}
 
 
-def scenario_definition_file(args, server):
-    """The piecewise function of a curvplot.ini in the working directory."""
-    session = Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE})
-    try:
-        session.expect_picture("first picture")
-        session.type_keys("g", "period", "d")
-        session.expect_picture("grid, zoom and pan")
-        session.end_with_escape()
-    finally:
-        session.close()
+def run_picture_scenario(sessions):
+    """The scenario function of a PICTURE_SCENARIOS entry."""
+    def run(args, server):
+        for options, steps in sessions:
+            with Session(args, server, **options) as session:
+                for label, keys, *extra_check in steps:
+                    session.type_keys(*keys)
+                    capture = session.expect_picture(label)
+                    for each in extra_check:
+                        each(capture, session)
+                session.end_with_escape()
+    return run
 
 
 def scenario_scaled(args, server):
     """A resized window shows the picture enlarged by a whole number, centred."""
-    session = Session(args, server, "y\n")
-    try:
+    with Session(args, server, "y\n") as session:
         session.expect_picture("first picture")
         session.xdotool("windowmove", session.window, "0", "0")  # xwd captures only what is on the screen
         for width, height in ((1300, 980), (1000, 700), (1920 // 2, 1440 // 2 + 1)):
@@ -562,8 +556,6 @@ def scenario_scaled(args, server):
             check((capture.width, capture.height) == (width, height),
                   f"window is {capture.width}x{capture.height} after resizing to {width}x{height}")
         session.end_with_escape()
-    finally:
-        session.close()
 
 
 NUMBER = r"([−-]?[0-9][0-9.]*(?:[eE][−+-]?[0-9]+)?)"
@@ -593,8 +585,7 @@ def expect_cursor(session, view_title, px, py, bounds):
 def scenario_title(args, server):
     """The title reads out the view after each redraw and the point under the
     pointer, also in an enlarged window; leaving the picture restores it."""
-    session = Session(args, server, "y\n")
-    try:
+    with Session(args, server, "y\n") as session:
         session.xdotool("mousemove", "1390", "1090")  # off the window, which opens centred on the screen
         first = session.wait_for_title(lambda t: t.startswith("curvplot") and len(t) > len("curvplot")
                                        and t != DIALOGUE_TITLE and cursor_coordinates(t) is None,
@@ -613,8 +604,6 @@ def scenario_title(args, server):
         session.xdotool("mousemove", "--window", session.window, str(10 + 2 * 100 + 1), str(10 + 2 * 400))
         expect_cursor(session, zoomed, 100, 400, (-5, 5, -3.75, 3.75))
         session.end_with_escape()
-    finally:
-        session.close()
 
 
 def shows_view(title):
@@ -622,46 +611,55 @@ def shows_view(title):
     return title.startswith("curvplot") and title not in ("curvplot", DIALOGUE_TITLE)
 
 
+def shows_dialogue(title):
+    """Whether a title is the hint the window shows while the questions wait."""
+    return title == DIALOGUE_TITLE
+
+
 def killed_by_sigint(session, how):
     status = session.wait_end(2.0)
     check(status == -signal.SIGINT, f"after {how} curvplot ended with {status}, not killed by SIGINT")
 
 
+def dialogue_shows_one_line(session):
+    """While the first question waits, the window shows nothing below its line."""
+    capture = session.capture()
+    below_first_row = capture.pixels[16 * capture.width * 4:]
+    check(below_first_row == bytes(len(below_first_row)),
+          "while the first question waits the window shows more than its line")
+
+
+# Where the program waits: its answers (None: standard input stays open, so
+# the dialogue waits), what the title shows then, and a check of the window.
+WAITS = {
+    "the dialogue": (None, shows_dialogue, "the dialogue's hint", dialogue_shows_one_line),
+    "the key loop": ("y\n", shows_view, "the first redraw's read-out", lambda session: None),
+}
+# The ways to end the program at once.
+BREAKS = {
+    "Ctrl-C in the window": lambda session: session.xdotool("key", "--delay", "10", "ctrl+c"),
+    "the close button": lambda session: send_close_request(session.server.display, session.window),
+    "SIGINT": lambda session: session.process.send_signal(signal.SIGINT),
+}
+
+
+def end_at_once(args, server, cases):
+    """Each (way, wait) case: one program, ended while it waits there."""
+    for how, where in cases:
+        answers, accept, what, check_window = WAITS[where]
+        with Session(args, server, answers) as session:
+            session.wait_for_title(accept, what)
+            check_window(session)
+            BREAKS[how](session)
+            killed_by_sigint(session, f"{how} while {where} waits")
+
+
 def scenario_break(args, server):
-    """Ctrl-C in the window, the close button, and Ctrl-C at the terminal, both
-    while the dialogue waits and while the key loop waits, end the program."""
-    session = Session(args, server, "y\n")
-    try:
-        session.wait_for_title(shows_view, "the first redraw's read-out")
-        session.xdotool("key", "--delay", "10", "ctrl+c")
-        killed_by_sigint(session, "Ctrl-C in the window")
-    finally:
-        session.close()
-    session = Session(args, server, "y\n")
-    try:
-        session.wait_for_title(shows_view, "the first redraw's read-out")
-        send_close_request(server.display, session.window)
-        killed_by_sigint(session, "the close button")
-    finally:
-        session.close()
-    session = Session(args, server, None)  # standard input stays open: the dialogue waits
-    try:
-        session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
-        capture = session.capture()
-        below_first_row = capture.pixels[16 * capture.width * 4:]
-        check(below_first_row == bytes(len(below_first_row)),
-              "while the first question waits the window shows more than its line")
-        session.process.send_signal(signal.SIGINT)
-        killed_by_sigint(session, "SIGINT during the dialogue")
-    finally:
-        session.close()
-    session = Session(args, server, "y\n")
-    try:
-        session.wait_for_title(shows_view, "the first redraw's read-out")
-        session.process.send_signal(signal.SIGINT)
-        killed_by_sigint(session, "SIGINT in the key loop")
-    finally:
-        session.close()
+    """Ctrl-C in the window and the close button while the key loop waits, and
+    SIGINT both while the dialogue waits and while the key loop waits, end the
+    program."""
+    end_at_once(args, server, [("Ctrl-C in the window", "the key loop"), ("the close button", "the key loop"),
+                               ("SIGINT", "the dialogue"), ("SIGINT", "the key loop")])
 
 
 # ---- The definition file followed as it is saved -----------------------------
@@ -699,9 +697,8 @@ def scenario_live_file(args, server):
     """With no key pressed, the picture follows the file through every kind of
     save; a delete leaves the picture and the file last open in use, until a
     file of that name appears again."""
-    session = Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE})
-    path = os.path.join(session.workdir, "curvplot.ini")
-    try:
+    with Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE}) as session:
+        path = os.path.join(session.workdir, "curvplot.ini")
         session.expect_picture("first picture", DEFINITION_FILE)
         for label, save, text, content in (
                 ("written in place", write_in_place, LINE_FILE, LINE_FILE),
@@ -719,22 +716,19 @@ def scenario_live_file(args, server):
         write_in_place(path, LINE_FILE)
         session.expect_picture("the name back", LINE_FILE)
         session.end_with_escape()
-    finally:
-        session.close()
 
 
 def cpu_ticks(pid):
-    """User and system clock ticks the process has used (fields 14 and 15)."""
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return int(fields[11]), int(fields[12])  # fields after the name start at field 3
+    """User and system clock ticks a process has used so far (fields 14 and 15)."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # fields after the name start at field 3
 
 
 def scenario_live_created(args, server):
     """A file created after a start without one replaces the parabola; then the
     idle window uses no CPU."""
-    session = Session(args, server, "y\n")
-    try:
+    with Session(args, server, "y\n") as session:
         session.expect_picture("the parabola", None)
         write_in_place(os.path.join(session.workdir, "curvplot.ini"), DEFINITION_FILE)
         session.expect_picture("created after start", DEFINITION_FILE)
@@ -744,24 +738,18 @@ def scenario_live_created(args, server):
         after = cpu_ticks(session.process.pid)
         check(before == after, f"the idle window used CPU: ticks {before} then {after}")
         session.end_with_escape()
-    finally:
-        session.close()
 
 
 def scenario_live_named(args, server):
     """curvplot FILE plots and follows FILE; a symbolic link's target is
     followed too, written in place or renamed over in its own folder."""
-    session = Session(args, server, "y\n", files={"defs/mine.ini": LINE_FILE}, arguments=["defs/mine.ini"])
-    try:
+    with Session(args, server, "y\n", files={"defs/mine.ini": LINE_FILE}, arguments=["defs/mine.ini"]) as session:
         session.expect_picture("curvplot FILE", LINE_FILE)
         save_by_rename(os.path.join(session.workdir, "defs", "mine.ini"), WAVE_FILE)
         session.expect_picture("FILE renamed over", WAVE_FILE)
         session.end_with_escape()
-    finally:
-        session.close()
-    session = Session(args, server, "y\n", files={"targets/real.ini": LINE_FILE}, arguments=["link.ini"])
-    target = os.path.join(session.workdir, "targets", "real.ini")
-    try:
+    with Session(args, server, "y\n", files={"targets/real.ini": LINE_FILE}, arguments=["link.ini"]) as session:
+        target = os.path.join(session.workdir, "targets", "real.ini")
         os.symlink("targets/real.ini", os.path.join(session.workdir, "link.ini"))  # after start: created
         session.expect_picture("a link that appears", LINE_FILE)
         write_in_place(target, CUBIC_FILE)
@@ -769,35 +757,20 @@ def scenario_live_named(args, server):
         save_by_rename(target, WAVE_FILE)
         session.expect_picture("the link's target renamed over", WAVE_FILE)
         session.end_with_escape()
-    finally:
-        session.close()
 
 
 def scenario_dialogue_window(args, server):
     """While the questions wait on a pipe that stays open, Ctrl-C in the window
     and the close button end the program as in the key loop; other keys wait
     for the key loop."""
-    for how in ("Ctrl-C in the window", "the close button"):
-        session = Session(args, server, None)
-        try:
-            session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
-            if how == "the close button":
-                send_close_request(server.display, session.window)
-            else:
-                session.xdotool("key", "--delay", "10", "ctrl+c")
-            killed_by_sigint(session, how + " during the questions")
-        finally:
-            session.close()
-    session = Session(args, server, None)
-    try:
-        session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
+    end_at_once(args, server, [("Ctrl-C in the window", "the dialogue"), ("the close button", "the dialogue")])
+    with Session(args, server, None) as session:
+        session.wait_for_title(shows_dialogue, "the dialogue's hint")
         session.type_keys("g", "period")
         session.process.stdin.write(b"y\n")
         session.process.stdin.flush()
         session.expect_picture("keys typed during the questions")
         session.end_with_escape()
-    finally:
-        session.close()
 
 
 HELP_START = "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n"
@@ -854,21 +827,13 @@ def scenario_no_display(args, _server):
         shutil.rmtree(runtime_dir, ignore_errors=True)
 
 
-def cpu_ticks(pid):
-    """User and system clock ticks a process has used so far."""
-    with open(f"/proc/{pid}/stat") as file:
-        fields = file.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
-
 def scenario_hostile_input(args, server):
     """Endless standard input without line feeds and a definition file that is
     a device: the questions' reads fail, the defaults apply, the parabola is
     drawn, keys work, and the program waits without using the processor."""
-    with open("/dev/zero", "rb") as zero:
-        session = Session(args, server, "y\n", stdin=zero,
-                          setup=lambda d: os.symlink("/dev/zero", os.path.join(d, "curvplot.ini")))
-    try:
+    with open("/dev/zero", "rb") as zero, \
+            Session(args, server, "y\n", stdin=zero,
+                    setup=lambda d: os.symlink("/dev/zero", os.path.join(d, "curvplot.ini"))) as session:
         session.expect_picture("first picture")
         session.type_keys("g")
         session.expect_picture("grid")
@@ -877,14 +842,9 @@ def scenario_hostile_input(args, server):
         used = cpu_ticks(session.process.pid) - before
         check(used <= 5, f"the waiting program used {used} clock ticks in a second")
         session.end_with_escape()
-    finally:
-        session.close()
 
 
 # ---- The questions asked in the window ---------------------------------------
-
-ANSWERS = "n\n5, 5, -5, -5\n1, 0.5, 0.5\n"
-
 
 def console_screen(args, text):
     """The raster a text console leaves after printing text, drawn from the
@@ -926,7 +886,7 @@ def answer_in_window(args, session):
     """The three answers typed in the window, the second corrected with
     Backspace, checking the screen at each question: the first prompt alone,
     then the echo of the line being typed and corrected."""
-    session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
+    session.wait_for_title(shows_dialogue, "the dialogue's hint")
     session.expect_picture("the first question", picture=console_screen(args, prompts_and_answers([])))
     type_in_window(session, "n", "[Return]", "5, 5, -5, -7", "[BackSpace]")
     session.expect_picture("a line typed and corrected",
@@ -937,16 +897,13 @@ def answer_in_window(args, session):
 def scenario_ask_window(args, server):
     """--ask with standard input /dev/null: the answers typed in the window give
     the first picture the same answers give on a pipe."""
-    session = Session(args, server, ANSWERS, stdin="devnull", arguments=["--ask"])
-    try:
+    with Session(args, server, ANSWERS, stdin="devnull", arguments=["--ask"]) as session:
         answer_in_window(args, session)
         type_in_window(session, "[Return]")
         session.expect_picture("first picture after the answers typed in the window")
         session.type_keys("b", "comma")
         session.expect_picture("b and zoom out")
         session.end_with_escape()
-    finally:
-        session.close()
 
 
 def scenario_ask_terminal(args, server):
@@ -955,18 +912,14 @@ def scenario_ask_terminal(args, server):
     terminal answering among lines typed in the window."""
     master, slave = pty.openpty()
     try:
-        session = Session(args, server, ANSWERS, stdin=slave)
-        try:
+        with Session(args, server, ANSWERS, stdin=slave) as session:
             answer_in_window(args, session)
             session.codes += KEY_CODES["b"] + KEY_CODES["comma"]
             type_in_window(session, "[Return b comma]")
             session.expect_picture("keys after the last answer")
             session.end_with_escape()
-        finally:
-            session.close()
-        session = Session(args, server, ANSWERS, stdin=slave)
-        try:
-            session.wait_for_title(lambda t: t == DIALOGUE_TITLE, "the dialogue's hint")
+        with Session(args, server, ANSWERS, stdin=slave) as session:
+            session.wait_for_title(shows_dialogue, "the dialogue's hint")
             type_in_window(session, "n", "[Return]")
             session.expect_picture("the window's answer", picture=console_screen(args, prompts_and_answers(["n"])))
             os.write(master, b"5, 5, -5, -5\n")
@@ -975,18 +928,14 @@ def scenario_ask_terminal(args, server):
             type_in_window(session, "1, 0.5, 0.5", "[Return]")
             session.expect_picture("first picture after answers from both")
             session.end_with_escape()
-        finally:
-            session.close()
     finally:
         os.close(slave)
         os.close(master)
 
 
 SCENARIOS = {
-    "hostile_input": scenario_hostile_input,
-    "keys": scenario_keys, "grid": scenario_grid, "dialogue": scenario_dialogue,
-    "no_answers": scenario_no_answers,
-    "definition_file": scenario_definition_file, "scaled": scenario_scaled,
+    **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
+    "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
     "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created,
     "live_named": scenario_live_named, "dialogue_window": scenario_dialogue_window,
