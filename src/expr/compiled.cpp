@@ -369,11 +369,57 @@ inline bool settled_power(double rounded, double error) {
   return std::fabs(error) <= 0.375 * ulp;
 }
 
+// What this process's C library is found to do on the few inputs the
+// documented error bound of pow leaves open: zeros and powers of two, whose
+// powers 2 and 3 are powers of two (or zeros) themselves, with a neighbour
+// only half an ulp below. Checked once, on every such input the fast path
+// takes, before the first program is compiled.
+struct PowerFacts {
+  bool exact_on_powers_of_two = false;
+};
+PowerFacts power_facts;
+
+constexpr int SQUARE_LIMIT = EXPONENT_MARGIN / 2;  // of the exponent of a base the fast path squares
+constexpr int CUBE_LIMIT = EXPONENT_MARGIN / 3;
+
+// Whether pow(v, 2) and, within CUBE_LIMIT, pow(v, 3) equal the products for
+// every v = +-0 and +-2^k, |k| up to SQUARE_LIMIT. The exponents are read
+// through a volatile so that the C++ compiler cannot replace pow by products.
+bool pow_exact_on_powers_of_two() {
+  volatile double exponents[2] = {2, 3};
+  const double two = exponents[0], three = exponents[1];
+  for (int k = -SQUARE_LIMIT - 1; k <= SQUARE_LIMIT; ++k) {
+    for (const double sign : {1.0, -1.0}) {
+      const double v = k < -SQUARE_LIMIT ? sign * 0.0 : sign * std::ldexp(1.0, k);
+      if (std::bit_cast<uint64_t>(std::pow(v, two)) != std::bit_cast<uint64_t>(v * v)) return false;
+      const bool cubed = k < -SQUARE_LIMIT || (k >= -CUBE_LIMIT && k <= CUBE_LIMIT);
+      if (cubed && std::bit_cast<uint64_t>(std::pow(v, three)) != std::bit_cast<uint64_t>(v * v * v)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether v is a short number whose powers up to `most` are exact doubles
+// that pow must return: its significand has no more than 53 / most bits and
+// its exponent lies within +-`limit`, and it is no power of two (so that
+// neither is any of its powers, both neighbours of each lying a whole ulp
+// away) unless pow was found exact on those; likewise for a zero. Values on a
+// grid of short steps, such as most views sweep, are short.
+inline bool short_significand(double v, int most, int limit) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int exponent = static_cast<int>((bits >> 52) & 0x7ff) - EXPONENT_BIAS;
+  if ((bits & SIGNIFICAND_BITS) == 0)
+    return power_facts.exact_on_powers_of_two && (v == 0 || (exponent >= -limit && exponent <= limit));
+  const int unused = 53 - 53 / most;  // trailing stored bits that must be zero
+  return exponent >= -limit && exponent <= limit && (bits & ((uint64_t{1} << unused) - 1)) == 0;
+}
+
 // pow(v, two), `two` being 2: the rounded v * v where that is provably pow's
 // result. The exponent comes from the program, not from a literal here, so
 // that the C++ compiler cannot turn the call of pow into a product.
 inline double square(double v, double two) {
   const double p = v * v;
+  if (short_significand(v, 2, SQUARE_LIMIT)) return p;
   const Halves h = split(v);
   if (settled_power(p, product_error(h, h, p))) return p;
   return std::pow(v, two);
@@ -384,6 +430,7 @@ inline double square(double v, double two) {
 // ulp. The rounded q where that is provably pow's result; `three` is 3.
 inline double cube(double v, double three) {
   const double p = v * v;
+  if (short_significand(v, 3, CUBE_LIMIT)) return v * p;
   const Halves h = split(v);
   const double e = product_error(h, h, p);
   const double q = v * p;
@@ -523,6 +570,8 @@ inline double cube(double v, double three) {
 }  // namespace
 
 CompileResult compile_expression(const char* text, std::vector<Instruction>& pool) {
+  static const bool facts_found = (power_facts.exact_on_powers_of_two = pow_exact_on_powers_of_two(), true);
+  (void)facts_found;
   compiler.nodes.clear();
   if (start_error(text, 0) != EVAL_OK) return {true, {CompiledKind::FAILS, 0, 0, 0, 0}};
   int end;
