@@ -14,6 +14,7 @@ struct Instruction {
   uint8_t code;      // an InstructionCode
   uint8_t function;  // the function table position, for CALL
   double constant;   // for the steps that take a constant
+  double second;     // for the steps that take two constants
 };
 
 enum class CompiledKind : uint8_t {
