@@ -8,6 +8,7 @@
 // every x. The operations themselves (apply_operator, apply_function) are the
 // evaluator's, so each gives the same double; their order may differ from the
 // evaluator's only between operations that do not depend on each other.
+// ORDER GRAMMAR: src/expr/eval.cpp, compiled.cpp, tools/check/explain.cpp, tests/eval_reference.h.
 #include "expr/compiled.h"
 
 #include <bit>
@@ -81,15 +82,6 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool in_name(unsigned char c) { return is_letter(c) || is_digit(c); }
 bool continues_number(unsigned char c) { return is_digit(c) || c == '.' || c == 'e' || c == 'E'; }
 unsigned char at(const char* text, int i) { return static_cast<unsigned char>(text[i]); }
-
-int precedence_of(unsigned char c) {
-  switch (c) {
-    case '+': case '-': return 1;
-    case '*': case '/': return 2;
-    case '^': return 3;
-    default: return 0;
-  }
-}
 
 int add_node(const Node& node) {
   compiler.nodes.push_back(node);
@@ -191,7 +183,7 @@ int parse_expression(const char* text, int i, int last, int& end) {
     if (value == FAILED) return FAILED;
     i = operand_end + 1;
     while (text[i] == ' ') ++i;
-    int precedence = precedence_of(at(text, i));
+    int precedence = operator_precedence(text[i]);
     if (i > last) precedence = 0;
     const char c = text[i];
     if (precedence == 0) {
