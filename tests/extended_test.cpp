@@ -242,6 +242,7 @@ TEST(extended, software_form_matches_x87_on_the_edge_cases) {
       {"cancellation to one bit", 1.0 + 0x1p-52, -1.0},
       {"cancellation one place apart", 1.0, -0x1.fffffffffffffp-1},
       {"quotient of all ones", 0x1.fffffffffffffp0, 0x1.0000000000001p0},
+      {"over a power of two", 0x1.fffffffffffffp0, 0x1p-1000},
   };
   Comparison comparison;
   for (const Row& row : rows) {
@@ -250,8 +251,9 @@ TEST(extended, software_form_matches_x87_on_the_edge_cases) {
     comparison.compare(row.b, row.a);
     comparison.compare(-row.a, row.b);
   }
-  // Squares of squares out of the exponent range, at both ends.
-  for (const double start : {1e300, -1e-300}) {
+  // Squares of squares out of the exponent range, at both ends; from a power
+  // of two, quotients by powers of two out of it too.
+  for (const double start : {1e300, -1e-300, 0x1p-1000}) {
     NativeExtended n{start};
     SoftExtended s{start};
     for (int k = 0; k < 6; ++k, n = n * n, s = s * s) {

@@ -45,7 +45,7 @@ inline NativeExtended ceil(NativeExtended a) { return native_extended(std::ceil(
 // top bit set, and x87's exponent range. It has no subnormals: no product or
 // quotient of doubles comes near them, and there it agrees with x87.
 struct SoftExtended {
-  enum Kind : uint8_t { ZERO, FINITE, INFINITE, NOT_A_NUMBER };
+  enum Kind : uint8_t { FINITE, ZERO, INFINITE, NOT_A_NUMBER };  // FINITE is 0: see both_finite
   Kind kind;
   bool negative;
   int32_t exponent;       // a finite value is significand * 2^(exponent - 63)
@@ -70,9 +70,11 @@ constexpr uint64_t TOP_BIT = uint64_t{1} << 63;
 // to nearest; below it zero, where x87 would go subnormal (no product or
 // quotient of doubles comes near either end).
 constexpr SoftExtended bounded(bool negative, int32_t exponent, uint64_t significand) {
+  const uint32_t offset = static_cast<uint32_t>(exponent - SMALLEST_EXPONENT);
+  if (offset <= static_cast<uint32_t>(LARGEST_EXPONENT - SMALLEST_EXPONENT)) [[likely]]
+    return {SoftExtended::FINITE, negative, exponent, significand};
   if (exponent > LARGEST_EXPONENT) return {SoftExtended::INFINITE, negative, 0, 0};
-  if (exponent < SMALLEST_EXPONENT) return {SoftExtended::ZERO, negative, 0, 0};
-  return {SoftExtended::FINITE, negative, exponent, significand};
+  return {SoftExtended::ZERO, negative, 0, 0};
 }
 
 // The value (significand + rest / 2^64) * 2^(exponent - 63), significand's top
@@ -89,6 +91,9 @@ constexpr SoftExtended round_rest(bool negative, int32_t exponent, uint64_t sign
   }
   return bounded(negative, exponent, significand);
 }
+
+// One test for the common case of every operation.
+constexpr bool both_finite(SoftExtended a, SoftExtended b) { return (a.kind | b.kind) == SoftExtended::FINITE; }
 
 constexpr SoftExtended not_a_number() { return {SoftExtended::NOT_A_NUMBER, true, 0, 0}; }
 constexpr SoftExtended infinity(bool negative) { return {SoftExtended::INFINITE, negative, 0, 0}; }
@@ -161,7 +166,7 @@ constexpr SoftExtended add_special(SoftExtended a, SoftExtended b) {
 
 // a + b rounded once.
 constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
-  if (a.kind != SoftExtended::FINITE || b.kind != SoftExtended::FINITE) [[unlikely]] return add_special(a, b);
+  if (!both_finite(a, b)) [[unlikely]] return add_special(a, b);
   return smaller_magnitude(a, b) ? add_finite(b, a) : add_finite(a, b);
 }
 
@@ -183,7 +188,7 @@ constexpr SoftExtended multiply_special(SoftExtended a, SoftExtended b) {
 // a * b, the exact 128-bit product of the significands rounded once: it has
 // its leading bit at the top or one place below.
 constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
-  if (a.kind != SoftExtended::FINITE || b.kind != SoftExtended::FINITE) [[unlikely]] return multiply_special(a, b);
+  if (!both_finite(a, b)) [[unlikely]] return multiply_special(a, b);
   const bool negative = a.negative != b.negative;
   const Wide product = Wide{a.significand} * b.significand;
   const uint64_t high = static_cast<uint64_t>(product >> 64), low = static_cast<uint64_t>(product);
@@ -257,9 +262,11 @@ constexpr SoftExtended divide_special(SoftExtended a, SoftExtended b) {
 // a / b rounded once. The significands' quotient times 2^63 is in [2^62,
 // 2^64); below 2^63 it takes one bit more. The remainder against half the divisor decides the rounding.
 constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
-  if (a.kind != SoftExtended::FINITE || b.kind != SoftExtended::FINITE) [[unlikely]] return divide_special(a, b);
+  if (!both_finite(a, b)) [[unlikely]] return divide_special(a, b);
   const bool negative = a.negative != b.negative;
   const uint64_t d = b.significand;
+  // A power of two, as grid spacings are by default, divides exactly.
+  if (d == TOP_BIT) return bounded(negative, a.exponent - b.exponent, a.significand);
   const QuotientStep words = divide_words(a.significand, d);
   uint64_t significand = words.quotient;
   uint64_t remainder = words.remainder;
@@ -298,7 +305,7 @@ constexpr int compare_special(SoftExtended a, SoftExtended b) {
 
 // -1, 0 or 1 for a < b, a == b, a > b; 2 when either is NaN (unordered).
 constexpr int compare(SoftExtended a, SoftExtended b) {
-  if (a.kind != SoftExtended::FINITE || b.kind != SoftExtended::FINITE) [[unlikely]] return compare_special(a, b);
+  if (!both_finite(a, b)) [[unlikely]] return compare_special(a, b);
   if (a.negative != b.negative) return a.negative ? -1 : 1;
   int magnitude = 0;  // |a| against |b|
   if (a.exponent != b.exponent) {
