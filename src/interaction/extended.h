@@ -260,7 +260,8 @@ constexpr SoftExtended divide_special(SoftExtended a, SoftExtended b) {
 }
 
 // a / b rounded once. The significands' quotient times 2^63 is in [2^62,
-// 2^64); below 2^63 it takes one bit more. The remainder against half the divisor decides the rounding.
+// 2^64); below 2^63 it takes one bit more. The remainder against half the
+// divisor decides the rounding.
 constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
   if (!both_finite(a, b)) [[unlikely]] return divide_special(a, b);
   const bool negative = a.negative != b.negative;
@@ -275,7 +276,7 @@ constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
   const int shift = static_cast<int>((significand >> 63) ^ 1);
   const uint64_t bit = shift != 0 && remainder >= d - remainder ? 1 : 0;
   significand = (significand << shift) | bit;
-  remainder = (remainder << shift) - (d & (uint64_t{0} - bit));
+  remainder = (remainder << shift) - (d & (uint64_t{0} - bit));  // below d: exact modulo 2^64
   exponent -= shift;
   // The fraction remainder / d against one half: above, on or below it.
   const uint64_t half = d - remainder;
