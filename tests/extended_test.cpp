@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,41 @@ TEST(extended, floor_and_ceil) {
   }
   // A fraction of the last bit that carries into a new power of two.
   EXPECT_EQ(static_cast<double>(ceil(Extended{0x1p62} - 0.5)), 0x1p62);
+}
+
+// The word division the software form uses where the machine has no wide
+// division, against the compiler's exact one: quotients on and next to whole
+// numbers, the smallest and largest divisors, and a sweep.
+TEST(extended, word_division_by_estimates_is_exact) {
+  using extended_detail::Wide;
+  const uint64_t top = uint64_t{1} << 63, all = ~uint64_t{0};
+  struct Row {
+    uint64_t n, d;
+  };
+  std::vector<Row> rows = {
+      {top, top}, {all, top}, {top, all}, {all, all}, {all - 1, all}, {top + 1, all}, {all, top + 1},
+      {0, top}, {1, all}, {top, top + 1}, {0xAAAAAAAAAAAAAAABull, 0xC000000000000001ull},
+      {0xFFFFFFFF00000000ull, 0xFFFFFFFF00000001ull}, {0x8000000100000000ull, 0x8000000080000000ull},
+  };
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t d = random() | top;
+    // Dividends that make the quotient land on a whole number, or one off it.
+    const uint64_t q = random() >> (random() % 2);
+    const Wide exact = Wide{q} * d + (random() % 3 == 0 ? d - 1 : random() % 2);
+    const uint64_t n = static_cast<uint64_t>(exact >> 63);
+    rows.push_back({n, d});
+    rows.push_back({random(), d});
+  }
+  int failures = 0;
+  for (const Row& row : rows) {
+    const Wide numerator = Wide{row.n} << 63;
+    const extended_detail::QuotientStep step = extended_detail::divide_by_estimates(row.n, row.d);
+    const bool same = step.quotient == static_cast<uint64_t>(numerator / row.d) &&
+                      step.remainder == static_cast<uint64_t>(numerator % row.d);
+    if (!same && ++failures <= 10) ADD_FAILURE() << std::hex << row.n << " * 2^63 / " << row.d;
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 #if LDBL_MANT_DIG == 64
@@ -196,6 +232,17 @@ TEST(extended, software_form_matches_x87_on_the_edge_cases) {
       {"the default view's scales", 20.0 / 639, 479 / 15.0},
       {"a view of width 1e-9", 1e-9 / 639, 7.5},
       {"a view of width 1e9", 1e9 / 639, -1e9},
+      // The sum's alignment of the smaller operand at 0, 1, 63, 64, 65 and
+      // beyond 128 places, and cancellations leaving fewer than 64 bits.
+      {"one place apart", 1.5, 0.75 + 0x1p-52},
+      {"63 places apart", 1.0 + 0x1p-52, 0x1.fffffffffffffp-63},
+      {"64 places apart", 1.0 + 0x1p-52, 0x1.fffffffffffffp-64},
+      {"65 places apart", 1.0, 0x1.0000000000001p-65},
+      {"far apart", 1.0, 0x1.0000000000001p-200},
+      {"cancellation to one bit", 1.0 + 0x1p-52, -1.0},
+      {"cancellation one place apart", 1.0, -0x1.fffffffffffffp-1},
+      {"quotient of all ones", 0x1.fffffffffffffp0, 0x1.0000000000001p0},
+      {"over a power of two", 0x1.fffffffffffffp0, 0x1p-1000},
   };
   Comparison comparison;
   for (const Row& row : rows) {
@@ -204,8 +251,9 @@ TEST(extended, software_form_matches_x87_on_the_edge_cases) {
     comparison.compare(row.b, row.a);
     comparison.compare(-row.a, row.b);
   }
-  // Squares of squares out of the exponent range, at both ends.
-  for (const double start : {1e300, -1e-300}) {
+  // Squares of squares out of the exponent range, at both ends; from a power
+  // of two, quotients by powers of two out of it too.
+  for (const double start : {1e300, -1e-300, 0x1p-1000}) {
     NativeExtended n{start};
     SoftExtended s{start};
     for (int k = 0; k < 6; ++k, n = n * n, s = s * s) {
