@@ -233,20 +233,6 @@ constexpr QuotientStep divide_by_estimates(uint64_t n, uint64_t d) {
   return {(upper.quotient << 32) | lower.quotient, lower.remainder};
 }
 
-// floor(n * 2^63 / d) and the remainder, for d >= 2^63: x86-64's one
-// instruction for it at run time, the estimates elsewhere.
-constexpr QuotientStep divide_words(uint64_t n, uint64_t d) {
-#if defined(__x86_64__)
-  if (!std::is_constant_evaluated()) {
-    uint64_t quotient = 0, remainder = 0;
-    // The dividend's high word n >> 1 is below d, so the quotient fits in 64 bits.
-    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(n << 63), "d"(n >> 1), "rm"(d) : "cc");
-    return {quotient, remainder};
-  }
-#endif
-  return divide_by_estimates(n, d);
-}
-
 // a / b where either is zero, infinite or NaN: a nonzero value over zero is
 // infinity, 0/0 and inf/inf NaN.
 constexpr SoftExtended divide_special(SoftExtended a, SoftExtended b) {
@@ -268,7 +254,7 @@ constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
   const uint64_t d = b.significand;
   // A power of two, as grid spacings are by default, divides exactly.
   if (d == TOP_BIT) return bounded(negative, a.exponent - b.exponent, a.significand);
-  const QuotientStep words = divide_words(a.significand, d);
+  const QuotientStep words = divide_by_estimates(a.significand, d);
   uint64_t significand = words.quotient;
   uint64_t remainder = words.remainder;
   int32_t exponent = a.exponent - b.exponent;

@@ -13,40 +13,50 @@ namespace {
 // edge gives a product of 0 and an ordinary grid line. The product is
 // compared unrounded.
 int16_t interval_colour(double w, double c, int16_t axis_colour) {
-  const double hi = static_cast<double>(Extended{w} * 0.5 + c);
-  const double lo = static_cast<double>(c - Extended{w} * 0.5);
+  const Extended half = Extended{w} * 0.5;
+  const double hi = static_cast<double>(half + c);
+  const double lo = static_cast<double>(c - half);
   if (std::floor(hi) == std::floor(lo)) return 0;
-  const Extended product = (c - Extended{w} * 0.5) * (c + Extended{w} * 0.5);
+  const Extended product = (c - half) * (c + half);
   return product >= 0 ? GRID_COLOUR : axis_colour;
 }
 
-}  // namespace
+// A column's width and a row's height in grid units: the same for every
+// column and every row of a view, so a redraw works them out once.
+double column_width(const View& v) { return static_cast<double>(Extended{v.xscale} / v.GX); }
+double row_height(const View& v) { return static_cast<double>((1 / Extended{v.yscale}) / v.GY); }
 
-int16_t grid_column_colour(int16_t px) {
-  const double w = static_cast<double>(Extended{view.xscale} / view.GX);
-  // The column's x is not rounded on its own here, only the centre is.
+// The column's x is not rounded on its own here, only the centre is.
+int16_t column_colour(double w, int16_t px) {
   const double c = static_cast<double>(column_x(view, px) / view.GX);
   return interval_colour(w, c, Y_AXIS_COLOUR);
 }
 
-int16_t grid_row_colour(int16_t py) {
-  const double h = static_cast<double>((1 / Extended{view.yscale}) / view.GY);
-  // Neither py / yscale nor the difference is rounded on its own: rounding the
-  // quotient loses the horizontal axis of the default view.
+// Neither py / yscale nor the difference is rounded on its own: rounding the
+// quotient loses the horizontal axis of the default view.
+int16_t row_colour(double h, int16_t py) {
   const double c = static_cast<double>(row_y(view, py) / view.GY);
   return interval_colour(h, c, X_AXIS_COLOUR);
 }
 
+}  // namespace
+
+int16_t grid_column_colour(int16_t px) { return column_colour(column_width(view), px); }
+
+int16_t grid_row_colour(int16_t py) { return row_colour(row_height(view), py); }
+
 void draw_grid() {
+  const double w = column_width(view);
   for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
-    const int16_t k = grid_column_colour(px);
+    const int16_t k = column_colour(w, px);
     if (k == 0) continue;
     set_colour(k);
     move_to(px, 0);
     line_to(px, SCREEN_ROWS - 1);
   }
+  const double h = row_height(view);
   for (int16_t py = 0; py < SCREEN_ROWS; ++py) {
-    const int16_t k = grid_row_colour(py);
+    const int16_t k = row_colour(h, py);
     if (k == 0) continue;
     set_colour(k);
     move_to(0, py);
