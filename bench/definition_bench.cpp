@@ -5,10 +5,9 @@
 // file; and a 100 MB file redrawn after a change and unchanged.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <muParser.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -100,7 +99,8 @@ void redraw_from(benchmark::State& state, const std::string& bytes, const char* 
 std::vector<double> column_xs() {
   apply_default_view();
   std::vector<double> xs;
-  for (int px = 0; px < 640; ++px) xs.push_back(static_cast<double>(px * static_cast<long double>(view.xscale) + view.mX));
+  for (int px = 0; px < 640; ++px)
+    xs.push_back(static_cast<double>(px * static_cast<long double>(view.xscale) + view.mX));
   return xs;
 }
 
@@ -176,12 +176,12 @@ std::vector<std::pair<double, std::string>> last_expression(const std::string& b
   return {{HUGE_VAL, bytes.substr(start, end - start)}};
 }
 
-#define FILE_BENCHMARKS(name, bytes)                                                               \
-  void BM_redraw_##name(benchmark::State& s) { redraw_from(s, bytes, #name); }                     \
-  void BM_floor_##name(benchmark::State& s) { pread_floor(s, bytes, #name); }                      \
-  void BM_answers_##name(benchmark::State& s) { answers_from(s, bytes, #name); }                   \
-  BENCHMARK(BM_redraw_##name)->Unit(benchmark::kMicrosecond);                                      \
-  BENCHMARK(BM_floor_##name)->Unit(benchmark::kMicrosecond);                                       \
+#define FILE_BENCHMARKS(name, bytes)                                             \
+  void BM_redraw_##name(benchmark::State& s) { redraw_from(s, bytes, #name); }   \
+  void BM_floor_##name(benchmark::State& s) { pread_floor(s, bytes, #name); }    \
+  void BM_answers_##name(benchmark::State& s) { answers_from(s, bytes, #name); } \
+  BENCHMARK(BM_redraw_##name)->Unit(benchmark::kMicrosecond);                    \
+  BENCHMARK(BM_floor_##name)->Unit(benchmark::kMicrosecond);                     \
   BENCHMARK(BM_answers_##name)->Unit(benchmark::kMicrosecond);
 
 FILE_BENCHMARKS(example, EXAMPLE)
@@ -220,7 +220,8 @@ struct RatioReporter : benchmark::ConsoleReporter {
       const std::string n = name;
       const double redraw = times["BM_redraw_" + n], floor = times["BM_floor_" + n];
       const double answers = times["BM_answers_" + n], muparser = times["BM_muparser_" + n];
-      if (floor > 0) std::printf("redraw of %s: %.3f times its floor of re-reading (goal <= 0.5)\n", name, redraw / floor);
+      if (floor > 0)
+        std::printf("redraw of %s: %.3f times its floor of re-reading (goal <= 0.5)\n", name, redraw / floor);
       if (muparser > 0)
         std::printf("answers of %s: %.3f times muparser's compiled evaluation and one read (goal <= 1.5)\n", name,
                     answers / muparser);
@@ -257,8 +258,10 @@ void time_hundred_megabytes() {
   const double changed = seconds_of_redraw();
   double unchanged = seconds_of_redraw();
   for (int k = 0; k < 4; ++k) unchanged = std::min(unchanged, seconds_of_redraw());
-  std::printf("100 MB file (%zu bytes): first redraw %.3f s, after a change %.3f s (goal <= 2 s), unchanged %.1f ms "
-              "(goal <= 100 ms)\n", bytes.size(), first, changed, unchanged * 1e3);
+  std::printf(
+      "100 MB file (%zu bytes): first redraw %.3f s, after a change %.3f s (goal <= 2 s), unchanged %.1f ms "
+      "(goal <= 100 ms)\n",
+      bytes.size(), first, changed, unchanged * 1e3);
   reset_function_source();
   std::filesystem::current_path(old_dir);
 }

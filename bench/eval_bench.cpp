@@ -23,8 +23,8 @@ namespace {
 
 struct Expression {
   const char* label;
-  const char* text;        // in the expression language
-  const char* muparser;    // the same formula in muparser's spelling
+  const char* text;      // in the expression language
+  const char* muparser;  // the same formula in muparser's spelling
 };
 
 constexpr const char* LONG_EXPRESSION =
@@ -51,8 +51,7 @@ constexpr int SAMPLES = 640;
 std::string muparser_text(const Expression& expression) {
   if (expression.muparser) return expression.muparser;
   std::string text = expression.text;
-  for (size_t at = text.find("fabs("); at != std::string::npos; at = text.find("fabs(", at))
-    text.replace(at, 4, "abs");
+  for (size_t at = text.find("fabs("); at != std::string::npos; at = text.find("fabs(", at)) text.replace(at, 4, "abs");
   return text;
 }
 
@@ -139,8 +138,8 @@ bool engines_agree() {
       const EvalResult ours = eval_range(expression.text, 0, static_cast<int16_t>(std::strlen(expression.text)));
       const double theirs = parser.Eval();
       if (ours.status != EVAL_OK || std::fabs(ours.value - theirs) > 1e-9 * (1 + std::fabs(theirs))) {
-        std::printf("%s at x = %g: %d %.17g, muparser %.17g\n", expression.label, sample, ours.status,
-                    ours.value, theirs);
+        std::printf("%s at x = %g: %d %.17g, muparser %.17g\n", expression.label, sample, ours.status, ours.value,
+                    theirs);
         agree = false;
         break;
       }

@@ -43,12 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       require(found);
       break;
     }
-    case CommandAction::USAGE_ERROR:
-      require(command.problem != nullptr);
-      break;
+    case CommandAction::USAGE_ERROR: require(command.problem != nullptr); break;
     case CommandAction::HELP:
-    case CommandAction::VERSION:
-      break;
+    case CommandAction::VERSION: break;
   }
   return 0;
 }

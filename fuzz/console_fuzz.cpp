@@ -20,8 +20,8 @@ void require(bool condition) {
 void check_formatted_reads(const char* data, size_t size) {
   console_use_bytes(data, size);
   double bounds[4] = {0.5, 0.5, 0.5, 0.5};
-  const ScanField bound_fields[] = {{.real = &bounds[0]}, {.real = &bounds[1]},
-                                    {.real = &bounds[2]}, {.real = &bounds[3]}};
+  const ScanField bound_fields[] = {
+      {.real = &bounds[0]}, {.real = &bounds[1]}, {.real = &bounds[2]}, {.real = &bounds[3]}};
   const int read_bounds = console_scan("%lf, %lf, %lf, %lf", bound_fields, 4);
   require(read_bounds >= CONSOLE_END && read_bounds <= 4);
   for (int i = 0; i < 4; ++i) {
@@ -32,8 +32,7 @@ void check_formatted_reads(const char* data, size_t size) {
 
   long long grid_on = 3;
   double spacing[2] = {0.5, 0.5};
-  const ScanField grid_fields[] = {
-      {.integer = &grid_on}, {.real = &spacing[0]}, {.real = &spacing[1]}};
+  const ScanField grid_fields[] = {{.integer = &grid_on}, {.real = &spacing[0]}, {.real = &spacing[1]}};
   const int read_grid = console_scan("%d, %lf, %lf", grid_fields, 3);
   require(read_grid >= CONSOLE_END && read_grid <= 3);
   if (read_grid < 1) require(grid_on == 3);

@@ -21,9 +21,7 @@ int16_t read_int16(const uint8_t* bytes) {
   return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
-bool same_double(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
-}
+bool same_double(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
 
 // The reference reads only inside the text for a first up to the terminator.
 void check_against_reference(const char* text, int16_t first, int16_t last, EvalResult got) {
@@ -31,8 +29,7 @@ void check_against_reference(const char* text, int16_t first, int16_t last, Eval
   if (first < 0 || static_cast<size_t>(first) > length || first > last) return;
   const reference::Result want = reference::eval_range(text, first, last);
   if (got.status != want.status) std::abort();
-  if (want.status == EVAL_OK && (got.end != want.end || !same_double(got.value, want.value)))
-    std::abort();
+  if (want.status == EVAL_OK && (got.end != want.end || !same_double(got.value, want.value))) std::abort();
 }
 
 }  // namespace

@@ -90,8 +90,9 @@ TEST(command_line, help_version_and_usage_errors_print_and_give_their_status) {
   const Finished bogus = finish_to_memory(parse({"--bogus"}));
   EXPECT_EQ(bogus.status, COMMAND_LINE_FAILURE_STATUS);
   EXPECT_EQ(bogus.out, "");
-  EXPECT_EQ(bogus.err, "curvplot: unknown option '--bogus'\n"
-                       "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n");
+  EXPECT_EQ(bogus.err,
+            "curvplot: unknown option '--bogus'\n"
+            "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n");
 }
 
 TEST(command_line, a_failed_write_of_the_help_is_a_failure) {

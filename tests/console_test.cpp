@@ -1,8 +1,7 @@
 #include "platform/console.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,8 +16,10 @@ struct Bounds {
 };
 
 int scan_bounds(Bounds& bounds) {
-  const ScanField fields[] = {{.real = &bounds.values[0]}, {.real = &bounds.values[1]},
-                              {.real = &bounds.values[2]}, {.real = &bounds.values[3]}};
+  const ScanField fields[] = {{.real = &bounds.values[0]},
+                              {.real = &bounds.values[1]},
+                              {.real = &bounds.values[2]},
+                              {.real = &bounds.values[3]}};
   return console_scan("%lf, %lf, %lf, %lf", fields, 4);
 }
 
@@ -28,8 +29,7 @@ struct Grid {
 };
 
 int scan_grid(Grid& grid) {
-  const ScanField fields[] = {
-      {.integer = &grid.on}, {.real = &grid.spacing[0]}, {.real = &grid.spacing[1]}};
+  const ScanField fields[] = {{.integer = &grid.on}, {.real = &grid.spacing[0]}, {.real = &grid.spacing[1]}};
   return console_scan("%d, %lf, %lf", fields, 3);
 }
 
@@ -113,8 +113,8 @@ TEST(console, scans_bounds_with_scanf_rules) {
       {"1e1, 2.5E-1, -1e+1, 25e-2", 4, {10, 0.25, -10, 0.25}},
       {"+5, .5, 5., -.5", 4, {5, 0.5, 5, -0.5}},
       {"007, 1.5e0003, 0.0, -0", 4, {7, 1500, 0, 0}},
-      {"1e-999, 1", 2, {0, 1, UNSET, UNSET}},        // too small: what it rounds to
-      {"1e999, 1", 0, {UNSET, UNSET, UNSET, UNSET}}, // too large for a double
+      {"1e-999, 1", 2, {0, 1, UNSET, UNSET}},         // too small: what it rounds to
+      {"1e999, 1", 0, {UNSET, UNSET, UNSET, UNSET}},  // too large for a double
       {"-1e999, 1", 0, {UNSET, UNSET, UNSET, UNSET}},
       {"inf, 5, -5, -5", 0, {UNSET, UNSET, UNSET, UNSET}},
       {"5, nan, -5, -5", 1, {5, UNSET, UNSET, UNSET}},
@@ -123,11 +123,11 @@ TEST(console, scans_bounds_with_scanf_rules) {
       {"1e, 2, 3, 4", 1, {1, UNSET, UNSET, UNSET}},      // an exponent mark without digits
       {"1e-, 2, 3, 4", 1, {1, UNSET, UNSET, UNSET}},     // is left unread
       {"1.2.3, 4", 1, {1.2, UNSET, UNSET, UNSET}},
-      {"-, 2, 3, 4", 0, {UNSET, UNSET, UNSET, UNSET}},   // a sign alone
+      {"-, 2, 3, 4", 0, {UNSET, UNSET, UNSET, UNSET}},  // a sign alone
       {"- 5, 2, 3, 4", 0, {UNSET, UNSET, UNSET, UNSET}},
       {"., 2", 0, {UNSET, UNSET, UNSET, UNSET}},
       {"1, 2, 3, 4, 5", 4, {1, 2, 3, 4}},
-      {"1, 2", 2, {1, 2, UNSET, UNSET}},                 // the end after a field
+      {"1, 2", 2, {1, 2, UNSET, UNSET}},  // the end after a field
       {"", CONSOLE_END, {UNSET, UNSET, UNSET, UNSET}},
       {"  \n \n", CONSOLE_END, {UNSET, UNSET, UNSET, UNSET}},
   };
@@ -201,8 +201,8 @@ TEST(console, lines_longer_than_the_buffer) {
 // a line feed beyond them is not looked for, and what follows stays unread.
 TEST(console, drop_reads_on_a_bounded_amount) {
   struct Row {
-    size_t rest;       // bytes of the answer's line after the character read
-    int next_char;     // what the read after the drop finds
+    size_t rest;    // bytes of the answer's line after the character read
+    int next_char;  // what the read after the drop finds
   } rows[] = {
       {10, '1'},
       // The first read takes a buffer's worth: 'y' and CONSOLE_BUFFER_SIZE - 1 bytes of the rest.

@@ -50,8 +50,7 @@ TEST_F(curve, default_parabola_columns_and_rows) {
   }
   clear_screen();
   trace_curve();
-  for (int px = 0; px < SCREEN_COLUMNS; ++px)
-    EXPECT_EQ(lit_rows(px).empty(), px < 233 || px > 406) << px;
+  for (int px = 0; px < SCREEN_COLUMNS; ++px) EXPECT_EQ(lit_rows(px).empty(), px < 233 || px > 406) << px;
   EXPECT_EQ(lit_rows(233).substr(0, 2), "5 ");
   std::string row_239;
   for (int px = 0; px < SCREEN_COLUMNS; ++px)
@@ -94,8 +93,7 @@ TEST_F(curve, jump_is_joined_by_a_vertical_stroke) {
   // y = 2 lies in row 176 and y = -2 in row 303; the jump is between columns 319 and 320.
   EXPECT_EQ(lit_rows(100), "176");
   EXPECT_EQ(lit_rows(500), "303");
-  for (int py = 176; py <= 303; ++py)
-    EXPECT_TRUE(display.pixels[py][319] != 0 || display.pixels[py][320] != 0) << py;
+  for (int py = 176; py <= 303; ++py) EXPECT_TRUE(display.pixels[py][319] != 0 || display.pixels[py][320] != 0) << py;
 }
 
 TEST_F(curve, leaving_through_the_top_leaves_a_gap) {

@@ -1,7 +1,6 @@
-#include "definition/definition_file.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,11 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "definition/definition_file.h"
 #include "definition/definition_snapshot.h"
-
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/view.h"
@@ -61,8 +59,8 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 |
 
 // x at and beside every bound the fixtures use, the extremes, and a sweep.
 std::vector<double> sweep_points() {
-  std::vector<double> xs = {-HUGE_VAL, -OPEN_BOUND, -1e308, -1e300, -0.0, 0.0, std::nan(""), 1e300, 1e308,
-                            OPEN_BOUND, HUGE_VAL, -3.14159, std::sqrt(2.0), 1023, 1024, 1e-300};
+  std::vector<double> xs = {-HUGE_VAL, -OPEN_BOUND, -1e308,   -1e300,   -0.0,           0.0,  std::nan(""), 1e300,
+                            1e308,     OPEN_BOUND,  HUGE_VAL, -3.14159, std::sqrt(2.0), 1023, 1024,         1e-300};
   for (const double b : {-9.0, -5.0, -3.14159, -1.0, 0.0, 1.0, 3.0, 5.0, 6.0, 9.0, 10.0, 20.0, 30.0, 40.0}) {
     xs.push_back(b);
     xs.push_back(std::nextafter(b, -HUGE_VAL));
@@ -79,11 +77,15 @@ TEST_F(definition_file, pieces_of_fixture_files) {
   const std::string long_expression = "x" + std::string(254, ' ') + "+ 1000" + std::string(39, ' ');
   const FileCase cases[] = {
       {"example", EXAMPLE, {{-1, true, std::sin(-1.0)}, {0, false, NOT_USED}, {2, true, 4}, {-5, false, NOT_USED}}},
-      {"example ending in a line feed", EXAMPLE + "\n",
+      {"example ending in a line feed",
+       EXAMPLE + "\n",
        {{-1, true, std::sin(-1.0)}, {0, false, NOT_USED}, {2, true, 4}, {-5, false, NOT_USED}}},
-      {"CR LF line ends", "-3.14159, 0\r\nsin(x)\r\n0,\r\nx^2\r\n",
+      {"CR LF line ends",
+       "-3.14159, 0\r\nsin(x)\r\n0,\r\nx^2\r\n",
        {{-1, true, std::sin(-1.0)}, {0, false, NOT_USED}, {2, true, 4}}},
-      {"lone CR is an ordinary character", "0, 5\n2\r+1\n-9,\r 9\n3\n", {{1, true, 0}, {7, true, 3}, {-10, false, NOT_USED}}},
+      {"lone CR is an ordinary character",
+       "0, 5\n2\r+1\n-9,\r 9\n3\n",
+       {{1, true, 0}, {7, true, 3}, {-10, false, NOT_USED}}},
       {"Ctrl-Z after the last line feed", "0, 5\nx\n\x1a-9, 9\n7\n", {{1, true, 1}, {-1, false, NOT_USED}}},
       {"Ctrl-Z right after the last expression", "0, 5\nx\x1a\n-9, 9\n7\n", {{1, true, 1}, {-1, false, NOT_USED}}},
       {"NUL ends a line's text", std::string("0, 5\0 junk\nx*2\0+100\n", 20), {{1, true, 2}, {6, false, NOT_USED}}},
@@ -94,24 +96,34 @@ TEST_F(definition_file, pieces_of_fixture_files) {
       {"no comma: only a lower bound", "3\n7\n", {{4, true, 7}, {2, false, NOT_USED}}},
       {"exp( holds an x and never matches", "exp(1), 5\n1\n", {{3, false, NOT_USED}, {-99, false, NOT_USED}}},
       {"upper-case X leaves the bound open", "X, 5\n1\n", {{-100, true, 1}, {6, false, NOT_USED}}},
-      {"bounds are expressions", "sqrt(2), 2^10\nx\n",
+      {"bounds are expressions",
+       "sqrt(2), 2^10\nx\n",
        {{1.5, true, 1.5}, {1.4, false, NOT_USED}, {1023, true, 1023}, {1024, false, NOT_USED}}},
-      {"failing expression gives 0", "-5, 5\n1/x\n-9, 9\nlog(x)\n",
+      {"failing expression gives 0",
+       "-5, 5\n1/x\n-9, 9\nlog(x)\n",
        {{0, true, 0}, {2, true, 0.5}, {-6, true, 0}, {6, true, std::log(6.0)}}},
       {"first matching piece wins", "0, 10\n1\n5, 20\n2\n", {{6, true, 1}, {15, true, 2}}},
-      {"long lines keep their roles", long_range + "\n1\n10, 20\n" + long_expression + "\n30, 40\n3\n",
+      {"long lines keep their roles",
+       long_range + "\n1\n10, 20\n" + long_expression + "\n30, 40\n3\n",
        {{3, true, 1}, {15, true, 15}, {35, true, 3}, {25, false, NOT_USED}}},
       {"last range line without expression", "0, 5\n1\n6, 9", {{7, true, 0}, {1, true, 1}}},
-      {"a NaN bound never matches", "1e308*10-1e308*10, 5\n1\n0, 1e308*10-1e308*10\n2\n-9, 9\n3\n",
+      {"a NaN bound never matches",
+       "1e308*10-1e308*10, 5\n1\n0, 1e308*10-1e308*10\n2\n-9, 9\n3\n",
        {{1, true, 3}, {-1e308, false, NOT_USED}}},
       {"infinite bounds", "1e308*10, 1\n1\n-1e308*10, 1e308*10\n2\n", {{1e308, true, 2}, {HUGE_VAL, false, NOT_USED}}},
-      {"a failing bound is open", "1/0, 0\n1\n0, log(0)\n2\n", {{-1e300, true, 1}, {1e300, true, 2}, {0, false, NOT_USED}}},
-      {"negative zero is zero", "-0, 1\n1\n-1, 0\n2\n", {{0, false, NOT_USED}, {-0.0, false, NOT_USED}, {0.5, true, 1}}},
-      {"shared and nested ends", "0, 10\n1\n0, 5\n2\n-5, 0\n3\n10, 20\n4\n-5, 20\n5\n",
+      {"a failing bound is open",
+       "1/0, 0\n1\n0, log(0)\n2\n",
+       {{-1e300, true, 1}, {1e300, true, 2}, {0, false, NOT_USED}}},
+      {"negative zero is zero",
+       "-0, 1\n1\n-1, 0\n2\n",
+       {{0, false, NOT_USED}, {-0.0, false, NOT_USED}, {0.5, true, 1}}},
+      {"shared and nested ends",
+       "0, 10\n1\n0, 5\n2\n-5, 0\n3\n10, 20\n4\n-5, 20\n5\n",
        {{0, true, 5}, {10, true, 5}, {5, true, 1}, {-5, false, NOT_USED}, {-1, true, 3}, {15, true, 4}}},
       {"an x after the comma never matches", "0, 5 x\n1\n-9, 9\n2\n", {{1, true, 2}}},
       {"comma inside a parenthesis", "(1,2), 5\n1\n", {{0, true, 1}, {-1e300, true, 1}}},
-      {"long line with CR LF", "5, 6" + std::string(300, ' ') + "\r\n1\n" + "0, 5" + std::string(260, ' ') + "\r\n7\r\n",
+      {"long line with CR LF",
+       "5, 6" + std::string(300, ' ') + "\r\n1\n" + "0, 5" + std::string(260, ' ') + "\r\n7\r\n",
        {{5.5, true, 1}, {1, true, 7}}},
   };
   const std::string path = (dir / "fixture.ini").string();
@@ -263,7 +275,7 @@ TEST_F(definition_file, example_picture_in_the_default_view) {
     SCOPED_TRACE(px);
     const double x = static_cast<double>(column_x(view, px));
     const ColumnSample s = sample_column(static_cast<int16_t>(px));
-    const bool in_sine = x > -3.14159 && x < 0, in_parabola = x > 0 && x * x <= 7.5;
+    const bool in_sine = x > -3.14159 && x<0, in_parabola = x> 0 && x * x <= 7.5;
     EXPECT_EQ(s.visible, in_sine || in_parabola);
     if (!s.visible) continue;
     const double y = in_sine ? std::sin(x) : x * x;

@@ -1,7 +1,6 @@
 #include "interaction/dialogue.h"
 
 #include <gtest/gtest.h>
-
 #include <stdio.h>
 #include <unistd.h>
 
@@ -28,8 +27,7 @@ View default_view() {
   return view;
 }
 
-View chosen_view(double MX, double MY, double mX, double mY, int16_t grid_on, double GX,
-                 double GY) {
+View chosen_view(double MX, double MY, double mX, double mY, int16_t grid_on, double GX, double GY) {
   view = View{};
   view.MX = MX;
   view.MY = MY;
@@ -91,18 +89,17 @@ TEST(dialogue, answers_give_the_view) {
       {"Y\n5, 5, -5, -5\n1, 0.5, 0.5\n", defaults},
       {"yes\n", defaults},
       {"n\n5, 5, -5, -5\n1, 0.5, 0.5\n", square},
-      {"\n5, 5, -5, -5\n1, 0.5, 0.5\n", square},    // just Enter asks on
-      {" y\n5, 5, -5, -5\n1, 0.5, 0.5\n", square},  // a leading blank asks on
+      {"\n5, 5, -5, -5\n1, 0.5, 0.5\n", square},             // just Enter asks on
+      {" y\n5, 5, -5, -5\n1, 0.5, 0.5\n", square},           // a leading blank asks on
       {"n\n\n\n5, 5, -5, -5\n\n  \n1, 0.5, 0.5\n", square},  // empty lines are skipped
-      {"n\n1, 2, 3, 4\n1, 0.5, 0.5\n", defaults},  // MX below mX: grid answer dropped too
-      {"n\n1 2 3 4\n1, 0.5, 0.5\n", defaults},     // only MX read, so MY = mY = 0
+      {"n\n1, 2, 3, 4\n1, 0.5, 0.5\n", defaults},            // MX below mX: grid answer dropped too
+      {"n\n1 2 3 4\n1, 0.5, 0.5\n", defaults},               // only MX read, so MY = mY = 0
       {"n\n5, 5, -5, -5\n1, 0, -2\n", chosen_view(5, 5, -5, -5, 1, 1, 1)},
       {"n\n5, 5, -5, -5\n7\n", chosen_view(5, 5, -5, -5, 1, 1, 1)},
       {"n\n5, 5, -5, -5\n65536, 2, 2\n", chosen_view(5, 5, -5, -5, 1, 2, 2)},
       {"n\n5, 5, -5, -5\n0, 2, 3\n", chosen_view(5, 5, -5, -5, 0, 2, 3)},
       {"n\n5, 5, -5, -5\n99999999999999999999, 2, 2\n", chosen_view(5, 5, -5, -5, 0, 1, 1)},
-      {"n\n1e1, 2.5E-1, -1e1, -2.5e-1\n1, 2.5e0, 5E-1\n",
-       chosen_view(10, 0.25, -10, -0.25, 1, 2.5, 0.5)},
+      {"n\n1e1, 2.5E-1, -1e1, -2.5e-1\n1, 2.5e0, 5E-1\n", chosen_view(10, 0.25, -10, -0.25, 1, 2.5, 0.5)},
       {"n\n+5, +5, -5, -5\n+1, +0.5, +0.5\n", square},
       // inf, nan and hexadecimal are no numbers: the reading stops there.
       {"n\ninf, 5, -5, -5\n1, 0.5, 0.5\n", defaults},
@@ -133,8 +130,7 @@ TEST(dialogue, prompts_in_order_without_line_feeds) {
             "Do you want to use the default values? "
             "Please enter MX, MY, mX, mY: "
             "Please enter Grids ON/OFF[0/1], GX, GY: ");
-  EXPECT_EQ(captured_output([] { run_dialogue_on("y\n"); }),
-            "Do you want to use the default values? ");
+  EXPECT_EQ(captured_output([] { run_dialogue_on("y\n"); }), "Do you want to use the default values? ");
 }
 
 // The answers arrive as one burst of lines on a real pipe; each question
@@ -144,8 +140,7 @@ TEST(dialogue, typed_ahead_answers_through_a_pipe) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   const std::string answers = "n\n5, 5, -5, -5\n1, 0.5, 0.5\n";
-  ASSERT_EQ(write(ends[1], answers.data(), answers.size()),
-            static_cast<ssize_t>(answers.size()));
+  ASSERT_EQ(write(ends[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
   close(ends[1]);
   run_dialogue_on_standard_input(ends[0]);
   close(ends[0]);

@@ -37,16 +37,16 @@ TEST(extended, rounds_to_double_at_the_subnormal_spacing_and_overflows_to_inf) {
     double expected;
   };
   const Row rows[] = {
-      {Extended{TINY} * 0.5, 0.0},                // a tie with 0 rounds to even
-      {Extended{TINY} * 0.75, TINY},              // above the tie
-      {Extended{TINY} * 1.5, 2 * TINY},           // a tie to the even neighbour
+      {Extended{TINY} * 0.5, 0.0},       // a tie with 0 rounds to even
+      {Extended{TINY} * 0.75, TINY},     // above the tie
+      {Extended{TINY} * 1.5, 2 * TINY},  // a tie to the even neighbour
       {Extended{TINY} * 2.5, 2 * TINY},
       {Extended{TINY} * TINY, 0.0},
       {Extended{DBL_MIN} * (1 - 0x1p-60), DBL_MIN},  // a subnormal rounding up becomes normal
       {Extended{DBL_MAX} * 2, INF},
-      {Extended{DBL_MAX} + 0x1p970, INF},         // half a place above the largest double: a tie away from it
+      {Extended{DBL_MAX} + 0x1p970, INF},  // half a place above the largest double: a tie away from it
       {Extended{DBL_MAX} + 0x1p969, DBL_MAX},
-      {Extended{1.0} + 0x1p-53, 1.0},             // ties at double's precision go to even
+      {Extended{1.0} + 0x1p-53, 1.0},  // ties at double's precision go to even
       {Extended{1.0} + 0x1.8p-53, 1.0 + 0x1p-52},
   };
   for (const Row& row : rows) {
@@ -60,8 +60,10 @@ TEST(extended, floor_and_ceil) {
     double value, floor, ceil;
   };
   const Row rows[] = {
-      {2.5, 2, 3}, {-2.5, -3, -2}, {0.25, 0, 1}, {-0.25, -1, -0.0}, {7, 7, 7},
-      {0x1.fffffffffffffp51, 0x1p52 - 1, 0x1p52}, {-0.0, -0.0, -0.0}, {1e300, 1e300, 1e300},
+      {2.5, 2, 3},        {-2.5, -3, -2},
+      {0.25, 0, 1},       {-0.25, -1, -0.0},
+      {7, 7, 7},          {0x1.fffffffffffffp51, 0x1p52 - 1, 0x1p52},
+      {-0.0, -0.0, -0.0}, {1e300, 1e300, 1e300},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value);
@@ -85,9 +87,19 @@ TEST(extended, word_division_by_estimates_is_exact) {
     uint64_t n, d;
   };
   std::vector<Row> rows = {
-      {top, top}, {all, top}, {top, all}, {all, all}, {all - 1, all}, {top + 1, all}, {all, top + 1},
-      {0, top}, {1, all}, {top, top + 1}, {0xAAAAAAAAAAAAAAABull, 0xC000000000000001ull},
-      {0xFFFFFFFF00000000ull, 0xFFFFFFFF00000001ull}, {0x8000000100000000ull, 0x8000000080000000ull},
+      {top, top},
+      {all, top},
+      {top, all},
+      {all, all},
+      {all - 1, all},
+      {top + 1, all},
+      {all, top + 1},
+      {0, top},
+      {1, all},
+      {top, top + 1},
+      {0xAAAAAAAAAAAAAAABull, 0xC000000000000001ull},
+      {0xFFFFFFFF00000000ull, 0xFFFFFFFF00000001ull},
+      {0x8000000100000000ull, 0x8000000080000000ull},
   };
   std::mt19937_64 random(7);
   for (int i = 0; i < 200000; ++i) {
@@ -151,8 +163,8 @@ struct Comparison {
     ++operations;
     const std::string diff = difference(native, soft);
     if (diff.empty() || ++failures > 10) return;
-    ADD_FAILURE() << what << " of " << static_cast<double>(in_native[0]) << " and "
-                  << static_cast<double>(in_native[1]) << ": " << diff;
+    ADD_FAILURE() << what << " of " << static_cast<double>(in_native[0]) << " and " << static_cast<double>(in_native[1])
+                  << ": " << diff;
   }
 
   void check_bool(const char* what, bool native, bool soft) {
@@ -275,7 +287,8 @@ TEST(extended, software_form_matches_x87_on_the_edge_cases) {
 double random_operand(std::mt19937_64& random, double other) {
   const uint64_t bits = random();
   switch (bits % 4) {
-    case 0: case 1: {
+    case 0:
+    case 1: {
       double d;
       const uint64_t any = random();
       std::memcpy(&d, &any, sizeof d);

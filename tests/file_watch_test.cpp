@@ -60,14 +60,15 @@ TEST_F(file_watch, reports_saves_of_the_name_and_nothing_else) {
          for (int i = 0; i < 20; ++i) write_file(name, "3\n");
        },
        true},
-      {"renamed over", [&] {
+      {"renamed over",
+       [&] {
          write_file(name + ".new", "4\n");
          std::rename((name + ".new").c_str(), name.c_str());
-       }, true},
+       },
+       true},
       {"renamed away", [&] { std::rename(name.c_str(), (dir + "/backup.ini").c_str()); }, true},
       {"the backup written", [&] { write_file(dir + "/backup.ini", "5\n"); }, false},
-      {"a file of another folder under the same name", [&] { write_file(dir + "/targets/plot.ini", "6\n"); },
-       false},
+      {"a file of another folder under the same name", [&] { write_file(dir + "/targets/plot.ini", "6\n"); }, false},
   });
 }
 

@@ -17,10 +17,24 @@ TEST(functions, lookup_compares_whole_case_sensitive_names) {
     std::string name;
     int arity;
   } rows[] = {
-      {"sin(", 1},  {"cos(", 1},   {"tan(", 1},  {"(", 1},      {"exp(", 1},
-      {"log(", 1},  {"sqrt(", 1},  {"floor(", 1}, {"fabs(", 1}, {"log10(", 1},
-      {"sin", -1},  {"Sin(", -1},  {"cosh(", -1}, {"", -1},     {"log1(", -1},
-      {"sin((", -1}, {"in(", -1}, {std::string("sin(\0", 5), -1},
+      {"sin(", 1},
+      {"cos(", 1},
+      {"tan(", 1},
+      {"(", 1},
+      {"exp(", 1},
+      {"log(", 1},
+      {"sqrt(", 1},
+      {"floor(", 1},
+      {"fabs(", 1},
+      {"log10(", 1},
+      {"sin", -1},
+      {"Sin(", -1},
+      {"cosh(", -1},
+      {"", -1},
+      {"log1(", -1},
+      {"sin((", -1},
+      {"in(", -1},
+      {std::string("sin(\0", 5), -1},
       {std::string(40, 'a') + "(", -1},
   };
   for (const auto& row : rows) {
@@ -36,14 +50,22 @@ TEST(functions, calls_apply_the_function_of_their_entry) {
     bool failed;
     double value;
   } rows[] = {
-      {"sin(", 1, false, std::sin(1.0)},    {"cos(", 1, false, std::cos(1.0)},
-      {"tan(", 1, false, std::tan(1.0)},    {"(", -2.75, false, -2.75},
-      {"exp(", 1, false, std::exp(1.0)},    {"log(", 1, false, 0},
-      {"log(", 0, true, 0},                 {"log(", -1, true, 0},
-      {"log(", NAN, true, 0},               {"sqrt(", 0, false, 0},
-      {"sqrt(", 2, false, std::sqrt(2.0)},  {"sqrt(", -0.0001, true, 0},
-      {"floor(", -2.5, false, -3},          {"fabs(", -2.5, false, 2.5},
-      {"log10(", 1000, false, 3},           {"log10(", 0, false, -INFINITY},
+      {"sin(", 1, false, std::sin(1.0)},
+      {"cos(", 1, false, std::cos(1.0)},
+      {"tan(", 1, false, std::tan(1.0)},
+      {"(", -2.75, false, -2.75},
+      {"exp(", 1, false, std::exp(1.0)},
+      {"log(", 1, false, 0},
+      {"log(", 0, true, 0},
+      {"log(", -1, true, 0},
+      {"log(", NAN, true, 0},
+      {"sqrt(", 0, false, 0},
+      {"sqrt(", 2, false, std::sqrt(2.0)},
+      {"sqrt(", -0.0001, true, 0},
+      {"floor(", -2.5, false, -3},
+      {"fabs(", -2.5, false, 2.5},
+      {"log10(", 1000, false, 3},
+      {"log10(", 0, false, -INFINITY},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.argument));

@@ -16,7 +16,8 @@ namespace {
 std::string grid_columns() {
   std::string lines;
   for (int px = 0; px < SCREEN_COLUMNS; ++px)
-    if (int k = grid_column_colour(static_cast<int16_t>(px))) lines += std::to_string(px) + ":" + std::to_string(k) + " ";
+    if (int k = grid_column_colour(static_cast<int16_t>(px)))
+      lines += std::to_string(px) + ":" + std::to_string(k) + " ";
   return lines;
 }
 
@@ -39,8 +40,7 @@ TEST(grid, default_view_lines_and_axes) {
   EXPECT_EQ(grid_columns(),
             "0:1 32:1 64:1 96:1 128:1 160:1 192:1 224:1 256:1 288:1 319:14 351:1 383:1 415:1 447:1 479:1 "
             "511:1 543:1 575:1 607:1 639:1 ");
-  EXPECT_EQ(grid_rows(),
-            "16:1 48:1 80:1 112:1 144:1 176:1 208:1 240:4 271:1 303:1 335:1 367:1 399:1 431:1 463:1 ");
+  EXPECT_EQ(grid_rows(), "16:1 48:1 80:1 112:1 144:1 176:1 208:1 240:4 271:1 303:1 335:1 367:1 399:1 431:1 463:1 ");
 }
 
 TEST(grid, zero_on_an_interval_edge_is_an_ordinary_line) {
@@ -100,8 +100,7 @@ TEST(grid, drawn_over_the_curve_and_toggled_with_g) {
   redraw();
   EXPECT_EQ(view.GX, 0.5);
   for (int py = 0; py < SCREEN_ROWS; ++py)
-    for (int px = 0; px < SCREEN_COLUMNS; ++px)
-      ASSERT_TRUE(display.pixels[py][px] == 0 || display.pixels[py][px] == 7);
+    for (int px = 0; px < SCREEN_COLUMNS; ++px) ASSERT_TRUE(display.pixels[py][px] == 0 || display.pixels[py][px] == 7);
 }
 
 TEST(grid, extreme_spacings_do_not_fail) {

@@ -3,6 +3,7 @@
 #include "expr/number.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cmath>
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -23,17 +22,28 @@ TEST(number, literals_end_where_the_grammar_does) {
     double value;
     int end;
   } rows[] = {
-      {"42", EVAL_OK, 42, 1},          {"3.25e-2", EVAL_OK, 3.25e-2, 6},
-      {".5", EVAL_OK, 0.5, 1},         {"-7", EVAL_OK, -7, 1},
-      {"2E3", EVAL_OK, 2000, 2},       {"1.2.3", EVAL_OK, 1.2, 2},
-      {"12abc", EVAL_OK, 12, 1},       {"1-2", EVAL_OK, 1, 0},
-      {"0x1p3", EVAL_OK, 0, 0},        {"1e5e5", EVAL_OK, 1e5, 2},
-      {"-0", EVAL_OK, -0.0, 1},        {"007", EVAL_OK, 7, 2},
-      {"-.5", 1, 0, 0},                {"1. ", 2, 0, 0},
-      {"1e+3", 2, 0, 0},               {"1e", 2, 0, 0},
-      {"1e-", 3, 0, 0},                {"-x", 1, 0, 0},
-      {"-(", 1, 0, 0},                 {".", 1, 0, 0},
-      {"1.e5", 2, 0, 0},               {"--1", 1, 0, 0},
+      {"42", EVAL_OK, 42, 1},
+      {"3.25e-2", EVAL_OK, 3.25e-2, 6},
+      {".5", EVAL_OK, 0.5, 1},
+      {"-7", EVAL_OK, -7, 1},
+      {"2E3", EVAL_OK, 2000, 2},
+      {"1.2.3", EVAL_OK, 1.2, 2},
+      {"12abc", EVAL_OK, 12, 1},
+      {"1-2", EVAL_OK, 1, 0},
+      {"0x1p3", EVAL_OK, 0, 0},
+      {"1e5e5", EVAL_OK, 1e5, 2},
+      {"-0", EVAL_OK, -0.0, 1},
+      {"007", EVAL_OK, 7, 2},
+      {"-.5", 1, 0, 0},
+      {"1. ", 2, 0, 0},
+      {"1e+3", 2, 0, 0},
+      {"1e", 2, 0, 0},
+      {"1e-", 3, 0, 0},
+      {"-x", 1, 0, 0},
+      {"-(", 1, 0, 0},
+      {".", 1, 0, 0},
+      {"1.e5", 2, 0, 0},
+      {"--1", 1, 0, 0},
       {"1E-x", 3, 0, 0},
       {"11111111111111111111111111111111", EVAL_OK, 11111111111111111111111111111111.0, 31},
       {"111111111111111111111111111111111", EVAL_BAD_NUMBER, 0, 0},
@@ -42,8 +52,10 @@ TEST(number, literals_end_where_the_grammar_does) {
       // A long token that breaks the grammar is a syntax error, not too long.
       {"111111111111111111111111111111111e+", 34, 0, 0},
       // An overflowing literal is an infinity, an underflowing one zero.
-      {"1e999", EVAL_OK, INFINITY, 4},  {"-1e999", EVAL_OK, -INFINITY, 5},
-      {"1e-999", EVAL_OK, 0, 5},        {"0e99999999999", EVAL_OK, 0, 12},
+      {"1e999", EVAL_OK, INFINITY, 4},
+      {"-1e999", EVAL_OK, -INFINITY, 5},
+      {"1e-999", EVAL_OK, 0, 5},
+      {"0e99999999999", EVAL_OK, 0, 12},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -75,14 +87,29 @@ uint64_t scanned_bits(const std::string& literal) {
 
 TEST(number, values_are_the_standard_conversion_bit_for_bit) {
   const char* edges[] = {
-      "9007199254740992",       "9007199254740993",        "9007199254740991e-22",
-      "9007199254740993e-22",   "1e22",                    "1e23",
-      "1e-22",                  "1e-23",                   "123456789012345678e-5",
-      "1234567890123456789",    "12345678901234567890",    "0.1",
-      "3.0000000000000004",     "4.9e-324",                "2.4703282292062327e-324",
-      "2.2250738585072014e-308", "1.7976931348623157e308", "1.7976931348623159e308",
-      "0.3183098861837907",     "2.718281828459045",       "-0.0e-5",
-      "0.000000000000000000000000000001", "100000000000000000000000e-22",
+      "9007199254740992",
+      "9007199254740993",
+      "9007199254740991e-22",
+      "9007199254740993e-22",
+      "1e22",
+      "1e23",
+      "1e-22",
+      "1e-23",
+      "123456789012345678e-5",
+      "1234567890123456789",
+      "12345678901234567890",
+      "0.1",
+      "3.0000000000000004",
+      "4.9e-324",
+      "2.4703282292062327e-324",
+      "2.2250738585072014e-308",
+      "1.7976931348623157e308",
+      "1.7976931348623159e308",
+      "0.3183098861837907",
+      "2.718281828459045",
+      "-0.0e-5",
+      "0.000000000000000000000000000001",
+      "100000000000000000000000e-22",
   };
   for (const char* literal : edges) EXPECT_EQ(scanned_bits(literal), strtod_bits(literal)) << literal;
 
@@ -115,8 +142,8 @@ bool switch_to_comma_locale() {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"})
     if (std::setlocale(LC_NUMERIC, name)) return true;
   const std::string folder = testing::TempDir() + "comma_locale_" + std::to_string(getpid());
-  const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder +
-                              "/de_DE.UTF-8' >/dev/null 2>&1";
+  const std::string command =
+      "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return false;
   setenv("LOCPATH", folder.c_str(), 1);
   const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;

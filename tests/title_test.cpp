@@ -49,8 +49,10 @@ TEST(title, view_read_out_prints_each_number_in_its_shortest_exact_form) {
     View view;
     const char* expected;
   } rows[] = {
-      {make_view(-10, 10, -7.5, 7.5), "curvplot \u2014 x \u221210 \u2026 10, y \u22127.5 \u2026 7.5, grid 1 \u00d7 1 off"},
-      {make_view(-5, 5, -5, 5, 1, 0.5, 0.5), "curvplot \u2014 x \u22125 \u2026 5, y \u22125 \u2026 5, grid 0.5 \u00d7 0.5 on"},
+      {make_view(-10, 10, -7.5, 7.5),
+       "curvplot \u2014 x \u221210 \u2026 10, y \u22127.5 \u2026 7.5, grid 1 \u00d7 1 off"},
+      {make_view(-5, 5, -5, 5, 1, 0.5, 0.5),
+       "curvplot \u2014 x \u22125 \u2026 5, y \u22125 \u2026 5, grid 0.5 \u00d7 0.5 on"},
       {make_view(0.1 + 0.2, 1e300, -1e-5, 0, 1, 1.0 / 3, 4096),
        "curvplot \u2014 x 0.30000000000000004 \u2026 1e+300, y \u22121e\u221205 \u2026 0, grid 0.3333333333333333 "
        "\u00d7 4096 on"},

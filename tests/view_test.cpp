@@ -30,22 +30,26 @@ TEST(view, defaults_map_edges_to_bounds) {
 
 TEST(view, each_command_from_the_defaults) {
   const CommandCase cases[] = {
-      {',', -20, 20, -15, 15, 1, 1, 0},        // zoom out doubles width and height
-      {'.', -5, 5, -3.75, 3.75, 1, 1, 0},      // zoom in halves them
-      {'a', -6, 14, -7.5, 7.5, 1, 1, 0},       // view moves to larger x
-      {'d', -14, 6, -7.5, 7.5, 1, 1, 0},
-      {'w', -10, 10, -10.5, 4.5, 1, 1, 0},     // view moves down
-      {'x', -10, 10, -4.5, 10.5, 1, 1, 0},
-      {'b', -10, 10, -7.5, 7.5, 0.5, 0.5, 0},  // denser grid
-      {'t', -10, 10, -7.5, 7.5, 2, 2, 0},
-      {'g', -10, 10, -7.5, 7.5, 1, 1, 1},
+      {',', -20, 20, -15, 15, 1, 1, 0},                                             // zoom out doubles width and height
+      {'.', -5, 5, -3.75, 3.75, 1, 1, 0},                                           // zoom in halves them
+      {'a', -6, 14, -7.5, 7.5, 1, 1, 0},                                            // view moves to larger x
+      {'d', -14, 6, -7.5, 7.5, 1, 1, 0},   {'w', -10, 10, -10.5, 4.5, 1, 1, 0},     // view moves down
+      {'x', -10, 10, -4.5, 10.5, 1, 1, 0}, {'b', -10, 10, -7.5, 7.5, 0.5, 0.5, 0},  // denser grid
+      {'t', -10, 10, -7.5, 7.5, 2, 2, 0},  {'g', -10, 10, -7.5, 7.5, 1, 1, 1},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(static_cast<char>(c.code));
     apply_default_view();
     ASSERT_TRUE(apply_key_command(c.code));
-    const View want{.mX = c.mX, .mY = c.mY, .MX = c.MX, .MY = c.MY, .xscale = (c.MX - c.mX) / 639,
-                    .yscale = 479 / (c.MY - c.mY), .grid_on = c.grid_on, .GX = c.GX, .GY = c.GY};
+    const View want{.mX = c.mX,
+                    .mY = c.mY,
+                    .MX = c.MX,
+                    .MY = c.MY,
+                    .xscale = (c.MX - c.mX) / 639,
+                    .yscale = 479 / (c.MY - c.mY),
+                    .grid_on = c.grid_on,
+                    .GX = c.GX,
+                    .GY = c.GY};
     EXPECT_EQ(view_text(view), view_text(want));
   }
 }
@@ -99,9 +103,7 @@ TEST(view, denser_then_sparser_grid_restores_spacing) {
 // refused and the View stays as it was, bit for bit, so every other key still
 // works; before that point each press changes the View as usual.
 TEST(view, commands_stop_where_the_view_would_become_unusable) {
-  const struct Row {
-    int code, back;
-  } rows[] = {{',', '.'}, {'.', ','}, {'b', 't'}, {'t', 'b'}};
+  const struct Row { int code, back; } rows[] = {{',', '.'}, {'.', ','}, {'b', 't'}, {'t', 'b'}};
   for (const Row& row : rows) {
     SCOPED_TRACE(static_cast<char>(row.code));
     apply_default_view();

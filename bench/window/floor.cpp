@@ -6,8 +6,7 @@
 int main(int, char**) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        640, 480, 0);
+  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
   SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
   if (surface == nullptr) return 1;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 170));

@@ -8,8 +8,7 @@ namespace {
 // The reader's lines are terminated within their capacity, so the evaluator
 // need not measure them.
 double value_or(const char* text, int first, int last, double fallback) {
-  const EvalResult r =
-      eval_terminated_range(text, static_cast<int16_t>(first), static_cast<int16_t>(last));
+  const EvalResult r = eval_terminated_range(text, static_cast<int16_t>(first), static_cast<int16_t>(last));
   return r.status == EVAL_OK ? r.value : fallback;
 }
 

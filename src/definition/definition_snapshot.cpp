@@ -47,10 +47,10 @@ void read_bounds(const char* line, Piece& piece) {
 // lines in turn.
 struct LineSplitter {
   std::vector<Piece>* pieces;
-  long lines;             // lines finished so far
-  bool in_line;           // a line has begun and not yet ended
-  TextLine line;          // the line begun, kept in text
-  uint64_t line_offset;   // where it began in the file
+  long lines;            // lines finished so far
+  bool in_line;          // a line has begun and not yet ended
+  TextLine line;         // the line begun, kept in text
+  uint64_t line_offset;  // where it began in the file
   char text[TEXT_LINE_CAPACITY];
 };
 

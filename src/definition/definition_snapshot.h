@@ -20,29 +20,29 @@ constexpr int SNAPSHOT_CHUNK_SIZE = 1 << 20;
 
 // One range line and the expression line after it.
 struct Piece {
-  double lo, hi;           // the evaluated bounds (open ends as +-OPEN_BOUND)
-  bool can_match;          // no lower-case x in the range line, and lo < hi
-  bool has_expression;     // the file goes on after the range line
-  bool compiled;           // its expression's program, in memory, stands for the line
+  double lo, hi;               // the evaluated bounds (open ends as +-OPEN_BOUND)
+  bool can_match;              // no lower-case x in the range line, and lo < hi
+  bool has_expression;         // the file goes on after the range line
+  bool compiled;               // its expression's program, in memory, stands for the line
   uint16_t expression_length;  // the characters kept of the expression line
   uint64_t expression_offset;  // where the expression line starts in the file
 };
 
 struct DefinitionSnapshot {
-  off_t memory_cap;  // 0 for SNAPSHOT_MEMORY_CAP; smaller in tests of the chunked road
-  int chunk_size;    // 0 for SNAPSHOT_CHUNK_SIZE
-  bool taken;     // the pieces and the index describe `bytes`
-  bool over_cap;  // the file was larger than SNAPSHOT_MEMORY_CAP
-  std::vector<char> bytes;     // the file at the last change (empty over the cap)
-  std::vector<char> incoming;  // this snapshot's read, compared with bytes
-  std::vector<Piece> pieces;   // in file order
+  off_t memory_cap;                    // 0 for SNAPSHOT_MEMORY_CAP; smaller in tests of the chunked road
+  int chunk_size;                      // 0 for SNAPSHOT_CHUNK_SIZE
+  bool taken;                          // the pieces and the index describe `bytes`
+  bool over_cap;                       // the file was larger than SNAPSHOT_MEMORY_CAP
+  std::vector<char> bytes;             // the file at the last change (empty over the cap)
+  std::vector<char> incoming;          // this snapshot's read, compared with bytes
+  std::vector<Piece> pieces;           // in file order
   std::vector<Piece> incoming_pieces;  // over the cap: this snapshot's pieces
   std::vector<double> breakpoints;     // every bound of a piece that can match, sorted, once each
   // The piece that answers each region (-1 for none): region 2k is the open
   // interval below breakpoints[k] (above the one before), 2k + 1 the point
   // breakpoints[k] itself.
   std::vector<int32_t> winners;
-  std::vector<int32_t> unpainted;  // scratch for building winners
+  std::vector<int32_t> unpainted;            // scratch for building winners
   std::vector<CompiledExpression> programs;  // per piece; compiled for the winners only
   std::vector<Instruction> pool;
   std::vector<char> chunk;  // over the cap: the read buffer

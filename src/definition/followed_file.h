@@ -15,9 +15,9 @@ struct FileIdentity {
 
 // What a redraw does about the file it reads.
 enum class FollowStep {
-  KEEP_OPEN,     // go on reading the file that is open
-  OPEN_NAMED,    // open the regular file the name refers to now, in place of any open one
-  USE_NO_FILE,   // nothing is open and the name gives nothing: the parabola
+  KEEP_OPEN,    // go on reading the file that is open
+  OPEN_NAMED,   // open the regular file the name refers to now, in place of any open one
+  USE_NO_FILE,  // nothing is open and the name gives nothing: the parabola
 };
 
 // The decision as a function of two states: the file open (regular false when

@@ -9,7 +9,7 @@ namespace {
 // The definition file followed by its name, and the snapshot of it that the
 // samples of a redraw answer from, for the whole run.
 struct FunctionSource {
-  bool tried_open;        // the name has been looked at since start (or reset)
+  bool tried_open;  // the name has been looked at since start (or reset)
   TestFunction test_function;
   const char* name;       // the definition file's name
   FollowedFile followed;  // which file is read
@@ -18,9 +18,7 @@ struct FunctionSource {
 
 FunctionSource source{false, nullptr, DEFINITION_FILE_NAME, {false, -1, {}}, {}};
 
-FunctionAnswer parabola(double x) {
-  return {true, static_cast<double>(Extended{x} * x)};
-}
+FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 
 }  // namespace
 

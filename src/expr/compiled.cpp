@@ -30,25 +30,71 @@ enum InstructionCode : uint8_t {
   NO_CODE,  // no instruction's: what the choosers of a fused form return when none fits
   LOAD_X,
   LOAD_CONSTANT,
-  ADD, ADD_X, ADD_CONSTANT, X_ADD, CONSTANT_ADD, LOAD_X_ADD_CONSTANT, LOAD_CONSTANT_ADD_X, LOAD_X_ADD_X,
-  SUBTRACT, SUBTRACT_X, SUBTRACT_CONSTANT, X_SUBTRACT, CONSTANT_SUBTRACT,
-  LOAD_X_SUBTRACT_CONSTANT, LOAD_CONSTANT_SUBTRACT_X, LOAD_X_SUBTRACT_X,
-  MULTIPLY, MULTIPLY_X, MULTIPLY_CONSTANT, X_MULTIPLY, CONSTANT_MULTIPLY,
-  LOAD_X_MULTIPLY_CONSTANT, LOAD_CONSTANT_MULTIPLY_X, LOAD_X_MULTIPLY_X,
-  DIVIDE, DIVIDE_X, DIVIDE_CONSTANT, X_DIVIDE, CONSTANT_DIVIDE,
-  LOAD_X_DIVIDE_CONSTANT, LOAD_CONSTANT_DIVIDE_X, LOAD_X_DIVIDE_X,
-  POWER, POWER_X, POWER_CONSTANT, X_POWER, CONSTANT_POWER,
-  LOAD_X_POWER_CONSTANT, LOAD_CONSTANT_POWER_X, LOAD_X_POWER_X,
+  ADD,
+  ADD_X,
+  ADD_CONSTANT,
+  X_ADD,
+  CONSTANT_ADD,
+  LOAD_X_ADD_CONSTANT,
+  LOAD_CONSTANT_ADD_X,
+  LOAD_X_ADD_X,
+  SUBTRACT,
+  SUBTRACT_X,
+  SUBTRACT_CONSTANT,
+  X_SUBTRACT,
+  CONSTANT_SUBTRACT,
+  LOAD_X_SUBTRACT_CONSTANT,
+  LOAD_CONSTANT_SUBTRACT_X,
+  LOAD_X_SUBTRACT_X,
+  MULTIPLY,
+  MULTIPLY_X,
+  MULTIPLY_CONSTANT,
+  X_MULTIPLY,
+  CONSTANT_MULTIPLY,
+  LOAD_X_MULTIPLY_CONSTANT,
+  LOAD_CONSTANT_MULTIPLY_X,
+  LOAD_X_MULTIPLY_X,
+  DIVIDE,
+  DIVIDE_X,
+  DIVIDE_CONSTANT,
+  X_DIVIDE,
+  CONSTANT_DIVIDE,
+  LOAD_X_DIVIDE_CONSTANT,
+  LOAD_CONSTANT_DIVIDE_X,
+  LOAD_X_DIVIDE_X,
+  POWER,
+  POWER_X,
+  POWER_CONSTANT,
+  X_POWER,
+  CONSTANT_POWER,
+  LOAD_X_POWER_CONSTANT,
+  LOAD_CONSTANT_POWER_X,
+  LOAD_X_POWER_X,
   // The powers 2 and 3 of the accumulator or of x: the C library's pow,
   // answered without calling it where its result is provably the rounded
   // product (see settled_power).
-  SQUARE, CUBE, LOAD_X_SQUARE, LOAD_X_CUBE,
+  SQUARE,
+  CUBE,
+  LOAD_X_SQUARE,
+  LOAD_X_CUBE,
   // Loads of a straight line in x: x times a constant, or a constant times
   // x, then the second constant added or subtracted.
-  LOAD_X_MULTIPLY_ADD, LOAD_CONSTANT_MULTIPLY_X_ADD, LOAD_X_MULTIPLY_SUBTRACT, LOAD_CONSTANT_MULTIPLY_X_SUBTRACT,
+  LOAD_X_MULTIPLY_ADD,
+  LOAD_CONSTANT_MULTIPLY_X_ADD,
+  LOAD_X_MULTIPLY_SUBTRACT,
+  LOAD_CONSTANT_MULTIPLY_X_SUBTRACT,
   // The built-in functions applied to the accumulator, as apply_function
   // applies them, and any other entry of the table through it.
-  SINE, COSINE, TANGENT, EXPONENTIAL, LOGARITHM, SQUARE_ROOT, FLOOR, ABSOLUTE, LOGARITHM_10, CALL,
+  SINE,
+  COSINE,
+  TANGENT,
+  EXPONENTIAL,
+  LOGARITHM,
+  SQUARE_ROOT,
+  FLOOR,
+  ABSOLUTE,
+  LOGARITHM_10,
+  CALL,
 };
 constexpr int FORMS = 8;
 constexpr int CODE_MASK = 63;
@@ -222,9 +268,9 @@ struct InlineFunction {
   uint8_t code;
 };
 constexpr InlineFunction INLINE_FUNCTIONS[] = {
-    {"sin(", 4, SINE},        {"cos(", 4, COSINE},       {"tan(", 4, TANGENT},
-    {"exp(", 4, EXPONENTIAL}, {"log(", 4, LOGARITHM},    {"sqrt(", 5, SQUARE_ROOT},
-    {"floor(", 6, FLOOR},     {"fabs(", 5, ABSOLUTE},    {"log10(", 6, LOGARITHM_10},
+    {"sin(", 4, SINE},        {"cos(", 4, COSINE},    {"tan(", 4, TANGENT},
+    {"exp(", 4, EXPONENTIAL}, {"log(", 4, LOGARITHM}, {"sqrt(", 5, SQUARE_ROOT},
+    {"floor(", 6, FLOOR},     {"fabs(", 5, ABSOLUTE}, {"log10(", 6, LOGARITHM_10},
 };
 
 // The instruction that applies the table's function at `position`.
@@ -260,12 +306,9 @@ uint8_t line_code(char op, const Node& left, const Node& right) {
 // Writes the program of a binary node whose operands are both leaves, not
 // both constants (those are folded): one instruction that loads its value.
 void emit_leaf_pair(uint8_t base, const Node& left, const Node& right, std::vector<Instruction>& pool) {
-  if (left.kind == NodeKind::X && right.kind == NodeKind::X)
-    pool.push_back({static_cast<uint8_t>(base + 7), 0, 0, 0});
-  else if (left.kind == NodeKind::X)
-    pool.push_back({static_cast<uint8_t>(base + 5), 0, right.value, 0});
-  else
-    pool.push_back({static_cast<uint8_t>(base + 6), 0, left.value, 0});
+  if (left.kind == NodeKind::X && right.kind == NodeKind::X) pool.push_back({static_cast<uint8_t>(base + 7), 0, 0, 0});
+  else if (left.kind == NodeKind::X) pool.push_back({static_cast<uint8_t>(base + 5), 0, right.value, 0});
+  else pool.push_back({static_cast<uint8_t>(base + 6), 0, left.value, 0});
 }
 
 // Writes the program of a node; `depth` is what it keeps below the
@@ -290,7 +333,7 @@ void emit(int index, int depth, int& most, std::vector<Instruction>& pool) {
     pool.push_back({power, 0, right.value, 0});
   } else if (const uint8_t line = line_code(node.op, left, right); line != NO_CODE) {
     const double factor = compiler.nodes[left.left].kind == NodeKind::CONSTANT ? compiler.nodes[left.left].value
-                                                                              : compiler.nodes[left.right].value;
+                                                                               : compiler.nodes[left.right].value;
     pool.push_back({line, 0, factor, right.value});
   } else if (is_leaf(left) && is_leaf(right)) {
     emit_leaf_pair(base, left, right, pool);
@@ -456,10 +499,22 @@ inline double cube(double v, double three) {
     case LOAD_X_SQUARE: a = square(x, c); return true;
     case LOAD_X_CUBE: a = cube(x, c); return true;
     // Two roundings, the product's and the sum's, as the evaluator makes them.
-    case LOAD_X_MULTIPLY_ADD: a = x * c; a = a + step.second; return true;
-    case LOAD_CONSTANT_MULTIPLY_X_ADD: a = c * x; a = a + step.second; return true;
-    case LOAD_X_MULTIPLY_SUBTRACT: a = x * c; a = a - step.second; return true;
-    case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT: a = c * x; a = a - step.second; return true;
+    case LOAD_X_MULTIPLY_ADD:
+      a = x * c;
+      a = a + step.second;
+      return true;
+    case LOAD_CONSTANT_MULTIPLY_X_ADD:
+      a = c * x;
+      a = a + step.second;
+      return true;
+    case LOAD_X_MULTIPLY_SUBTRACT:
+      a = x * c;
+      a = a - step.second;
+      return true;
+    case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT:
+      a = c * x;
+      a = a - step.second;
+      return true;
     default: return false;
   }
 }
@@ -473,15 +528,29 @@ inline double cube(double v, double three) {
     const double c = step->constant;
     // Masked to the codes' range, so that the jump needs no bounds check.
     switch (step->code & CODE_MASK) {
-      case LOAD_X: case LOAD_CONSTANT:
-      case LOAD_X_ADD_CONSTANT: case LOAD_CONSTANT_ADD_X: case LOAD_X_ADD_X:
-      case LOAD_X_SUBTRACT_CONSTANT: case LOAD_CONSTANT_SUBTRACT_X: case LOAD_X_SUBTRACT_X:
-      case LOAD_X_MULTIPLY_CONSTANT: case LOAD_CONSTANT_MULTIPLY_X: case LOAD_X_MULTIPLY_X:
-      case LOAD_X_DIVIDE_CONSTANT: case LOAD_CONSTANT_DIVIDE_X: case LOAD_X_DIVIDE_X:
-      case LOAD_X_POWER_CONSTANT: case LOAD_CONSTANT_POWER_X: case LOAD_X_POWER_X:
-      case LOAD_X_SQUARE: case LOAD_X_CUBE:
-      case LOAD_X_MULTIPLY_ADD: case LOAD_CONSTANT_MULTIPLY_X_ADD:
-      case LOAD_X_MULTIPLY_SUBTRACT: case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT:
+      case LOAD_X:
+      case LOAD_CONSTANT:
+      case LOAD_X_ADD_CONSTANT:
+      case LOAD_CONSTANT_ADD_X:
+      case LOAD_X_ADD_X:
+      case LOAD_X_SUBTRACT_CONSTANT:
+      case LOAD_CONSTANT_SUBTRACT_X:
+      case LOAD_X_SUBTRACT_X:
+      case LOAD_X_MULTIPLY_CONSTANT:
+      case LOAD_CONSTANT_MULTIPLY_X:
+      case LOAD_X_MULTIPLY_X:
+      case LOAD_X_DIVIDE_CONSTANT:
+      case LOAD_CONSTANT_DIVIDE_X:
+      case LOAD_X_DIVIDE_X:
+      case LOAD_X_POWER_CONSTANT:
+      case LOAD_CONSTANT_POWER_X:
+      case LOAD_X_POWER_X:
+      case LOAD_X_SQUARE:
+      case LOAD_X_CUBE:
+      case LOAD_X_MULTIPLY_ADD:
+      case LOAD_CONSTANT_MULTIPLY_X_ADD:
+      case LOAD_X_MULTIPLY_SUBTRACT:
+      case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT:
         stack[top++] = a;
         if (!load_value(*step, x, a)) return {false, 0};
         break;
@@ -578,8 +647,9 @@ CompileResult compile_expression(const char* text, std::vector<Instruction>& poo
     pool.resize(first);
     return {false, {CompiledKind::FAILS, 0, 0, 0, 0}};
   }
-  return {true, {CompiledKind::PROGRAM, static_cast<uint16_t>(most), static_cast<uint32_t>(first),
-                 static_cast<uint32_t>(pool.size() - first), 0}};
+  return {true,
+          {CompiledKind::PROGRAM, static_cast<uint16_t>(most), static_cast<uint32_t>(first),
+           static_cast<uint32_t>(pool.size() - first), 0}};
 }
 
 // The accumulator machine. A step that fails ends the run, as the evaluator

@@ -96,8 +96,7 @@ int missing_close(const char* text, int start) {
 // call that no other call encloses (not `enclosed`) reports a missing ")"
 // first, wherever inside the argument the failure lay: the parenthesis count
 // up to the ")" is a property of the whole argument, checked before it.
-[[gnu::cold, gnu::noinline]] ScanStep failed_argument(const char* text, int open, ScanStep argument,
-                                                      bool enclosed) {
+[[gnu::cold, gnu::noinline]] ScanStep failed_argument(const char* text, int open, ScanStep argument, bool enclosed) {
   const int missing = enclosed ? -1 : missing_close(text, open + 1);
   return missing >= 0 ? ScanStep{missing, 0, 0} : argument;
 }
@@ -296,7 +295,6 @@ EvalResult scan_name(const char* text, int16_t start) {
   const int error = start_error(text, start);
   if (error != EVAL_OK) return {static_cast<int16_t>(error), 0, 0};
   const OperandStart kind = CLASSES.operand_start[static_cast<unsigned char>(text[start])];
-  if (kind != OperandStart::NAME && kind != OperandStart::X && kind != OperandStart::PARENTHESIS)
-    return {start, 0, 0};
+  if (kind != OperandStart::NAME && kind != OperandStart::X && kind != OperandStart::PARENTHESIS) return {start, 0, 0};
   return to_eval_result(scan_operand(text, start, false));
 }

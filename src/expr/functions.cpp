@@ -10,12 +10,21 @@ namespace {
 
 // ORDER FUNCTIONS: the positions below are the order of the table.
 enum FunctionPosition : int {
-  SIN, COS, TAN, PARENTHESIS, EXP, LOG, SQRT, FLOOR, FABS, LOG10,
+  SIN,
+  COS,
+  TAN,
+  PARENTHESIS,
+  EXP,
+  LOG,
+  SQRT,
+  FLOOR,
+  FABS,
+  LOG10,
 };
 
 constexpr FunctionEntry BUILT_INS[] = {
-    {"sin(", 1}, {"cos(", 1},   {"tan(", 1},    {"(", 1},     {"exp(", 1},
-    {"log(", 1}, {"sqrt(", 1},  {"floor(", 1},  {"fabs(", 1}, {"log10(", 1},
+    {"sin(", 1}, {"cos(", 1},  {"tan(", 1},   {"(", 1},     {"exp(", 1},
+    {"log(", 1}, {"sqrt(", 1}, {"floor(", 1}, {"fabs(", 1}, {"log10(", 1},
 };
 
 // The table, and an index into it by a name's first character: where the
@@ -147,8 +156,8 @@ namespace {
 // The position of the entry named exactly `name`, or -1. No entry holds a
 // NUL, so a name with one inside matches nothing.
 int position_of(std::string_view name) {
-  if (name.empty() || name.size() >= FUNCTION_NAME_CAPACITY ||
-      std::memchr(name.data(), '\0', name.size()) != nullptr) return -1;
+  if (name.empty() || name.size() >= FUNCTION_NAME_CAPACITY || std::memchr(name.data(), '\0', name.size()) != nullptr)
+    return -1;
   return function_position(name.data(), static_cast<int>(name.size()));
 }
 
@@ -159,6 +168,4 @@ int16_t find_function(std::string_view name) {
   return position < 0 ? int16_t{-1} : functions.table.entries[position].arity;
 }
 
-OpResult call_function(std::string_view name, const double* args) {
-  return apply_function(position_of(name), args[0]);
-}
+OpResult call_function(std::string_view name, const double* args) { return apply_function(position_of(name), args[0]); }

@@ -1,9 +1,8 @@
 // Number literals: the state machine that finds where a literal ends, and its
 // conversion in the C locale, with an exact fast path for short decimals.
-#include "expr/number_scan.h"
-
 #include <cstring>
 
+#include "expr/number_scan.h"
 #include "platform/c_locale_number.h"
 
 namespace {
@@ -44,16 +43,14 @@ int read_exponent(const char* text, int j, int& exponent) {
 // most 2^53 and a power of ten of at most 22 are both exact doubles, so one
 // rounded multiplication or division gives the correctly rounded value, the
 // same double as the full conversion.
-ScanStep convert_token(const char* text, int start, int end, const Digits& digits,
-                       bool negative, int exponent) {
+ScanStep convert_token(const char* text, int start, int end, const Digits& digits, bool negative, int exponent) {
   if (digits.count <= MANTISSA_DIGITS) {
     const int power = exponent + digits.scale;
     const double mantissa = static_cast<double>(digits.mantissa);
     if (digits.mantissa == 0) return {EVAL_OK, end, negative ? -0.0 : 0.0};
-    if (digits.mantissa <= LARGEST_EXACT_MANTISSA && power >= -LARGEST_EXACT_POWER &&
-        power <= LARGEST_EXACT_POWER) {
-      const double magnitude = power >= 0 ? mantissa * EXACT_POWERS_OF_TEN[power]
-                                          : mantissa / EXACT_POWERS_OF_TEN[-power];
+    if (digits.mantissa <= LARGEST_EXACT_MANTISSA && power >= -LARGEST_EXACT_POWER && power <= LARGEST_EXACT_POWER) {
+      const double magnitude =
+          power >= 0 ? mantissa * EXACT_POWERS_OF_TEN[power] : mantissa / EXACT_POWERS_OF_TEN[-power];
       return {EVAL_OK, end, negative ? -magnitude : magnitude};
     }
   }

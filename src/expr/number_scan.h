@@ -69,9 +69,8 @@ inline int read_digits(const char* text, int j, uint64_t& mantissa) {
     const int point = j;
     j = read_digits(text, point + 1, mantissa);
     const int fraction_digits = j - point - 1;
-    if ((negative && whole_digits == 0) || fraction_digits == 0 ||
-        whole_digits + fraction_digits > MOST_PLAIN_DIGITS || mantissa > LARGEST_EXACT_MANTISSA ||
-        (text[j] | 0x20) == 'e')
+    if ((negative && whole_digits == 0) || fraction_digits == 0 || whole_digits + fraction_digits > MOST_PLAIN_DIGITS ||
+        mantissa > LARGEST_EXACT_MANTISSA || (text[j] | 0x20) == 'e')
       return -1;
     magnitude = static_cast<double>(static_cast<int64_t>(mantissa)) / EXACT_POWERS_OF_TEN[fraction_digits];
   }

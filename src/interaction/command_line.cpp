@@ -32,9 +32,7 @@ CommandLine usage_error(const char* problem, const char* argument) {
 }
 
 // Writes text and flushes it; false when either fails.
-bool write_all(std::FILE* out, const char* text) {
-  return std::fputs(text, out) >= 0 && std::fflush(out) == 0;
-}
+bool write_all(std::FILE* out, const char* text) { return std::fputs(text, out) >= 0 && std::fflush(out) == 0; }
 
 }  // namespace
 

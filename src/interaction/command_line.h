@@ -16,10 +16,10 @@ enum class CommandAction {
 
 struct CommandLine {
   CommandAction action;
-  bool ask;                 // --ask: the start-up questions are asked in the window
-  const char* file;         // the definition file's name
-  const char* problem;      // USAGE_ERROR: what is wrong ("unknown option", ...)
-  const char* argument;     // USAGE_ERROR: the argument at fault (may be null)
+  bool ask;              // --ask: the start-up questions are asked in the window
+  const char* file;      // the definition file's name
+  const char* problem;   // USAGE_ERROR: what is wrong ("unknown option", ...)
+  const char* argument;  // USAGE_ERROR: the argument at fault (may be null)
 };
 
 extern const char* const COMMAND_LINE_HELP;

@@ -24,8 +24,7 @@ bool wants_default_values() {
 // The two maxima come first. A field the answer does not supply keeps its value.
 void ask_bounds() {
   ask("Please enter MX, MY, mX, mY: ");
-  const ScanField bounds[] = {{.real = &view.MX}, {.real = &view.MY},
-                              {.real = &view.mX}, {.real = &view.mY}};
+  const ScanField bounds[] = {{.real = &view.MX}, {.real = &view.MY}, {.real = &view.mX}, {.real = &view.mY}};
   console_scan("%lf, %lf, %lf, %lf", bounds, 4);
 }
 

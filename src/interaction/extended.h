@@ -48,8 +48,8 @@ struct SoftExtended {
   enum Kind : uint8_t { FINITE, ZERO, INFINITE, NOT_A_NUMBER };  // FINITE is 0: see both_finite
   Kind kind;
   bool negative;
-  int32_t exponent;       // a finite value is significand * 2^(exponent - 63)
-  uint64_t significand;   // in [2^63, 2^64) when finite, else 0 (NaN: 0 too)
+  int32_t exponent;      // a finite value is significand * 2^(exponent - 63)
+  uint64_t significand;  // in [2^63, 2^64) when finite, else 0 (NaN: 0 too)
 
   SoftExtended() = default;
   constexpr SoftExtended(Kind k, bool n, int32_t e, uint64_t m) : kind(k), negative(n), exponent(e), significand(m) {}
@@ -166,7 +166,8 @@ constexpr SoftExtended add_special(SoftExtended a, SoftExtended b) {
 
 // a + b rounded once.
 constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
-  if (!both_finite(a, b)) [[unlikely]] return add_special(a, b);
+  if (!both_finite(a, b)) [[unlikely]]
+    return add_special(a, b);
   return smaller_magnitude(a, b) ? add_finite(b, a) : add_finite(a, b);
 }
 
@@ -188,7 +189,8 @@ constexpr SoftExtended multiply_special(SoftExtended a, SoftExtended b) {
 // a * b, the exact 128-bit product of the significands rounded once: it has
 // its leading bit at the top or one place below.
 constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
-  if (!both_finite(a, b)) [[unlikely]] return multiply_special(a, b);
+  if (!both_finite(a, b)) [[unlikely]]
+    return multiply_special(a, b);
   const bool negative = a.negative != b.negative;
   const Wide product = Wide{a.significand} * b.significand;
   const uint64_t high = static_cast<uint64_t>(product >> 64), low = static_cast<uint64_t>(product);
@@ -212,14 +214,14 @@ constexpr QuotientStep divide_step(uint64_t r, int places, uint64_t d, double re
   uint64_t q = static_cast<uint64_t>(static_cast<int64_t>(estimate));
   Wide product = Wide{q} * d;
   while (product > numerator) [[unlikely]] {  // unreachable by the bound: safety only
-    q -= 1;
-    product -= d;
-  }
+      q -= 1;
+      product -= d;
+    }
   Wide remainder = numerator - product;
   while (remainder >= d) [[unlikely]] {
-    q += 1;
-    remainder -= d;
-  }
+      q += 1;
+      remainder -= d;
+    }
   return {q, static_cast<uint64_t>(remainder)};
 }
 
@@ -249,7 +251,8 @@ constexpr SoftExtended divide_special(SoftExtended a, SoftExtended b) {
 // 2^64); below 2^63 it takes one bit more. The remainder against half the
 // divisor decides the rounding.
 constexpr SoftExtended divide(SoftExtended a, SoftExtended b) {
-  if (!both_finite(a, b)) [[unlikely]] return divide_special(a, b);
+  if (!both_finite(a, b)) [[unlikely]]
+    return divide_special(a, b);
   const bool negative = a.negative != b.negative;
   const uint64_t d = b.significand;
   // A power of two, as grid spacings are by default, divides exactly.
@@ -292,7 +295,8 @@ constexpr int compare_special(SoftExtended a, SoftExtended b) {
 
 // -1, 0 or 1 for a < b, a == b, a > b; 2 when either is NaN (unordered).
 constexpr int compare(SoftExtended a, SoftExtended b) {
-  if (!both_finite(a, b)) [[unlikely]] return compare_special(a, b);
+  if (!both_finite(a, b)) [[unlikely]]
+    return compare_special(a, b);
   if (a.negative != b.negative) return a.negative ? -1 : 1;
   int magnitude = 0;  // |a| against |b|
   if (a.exponent != b.exponent) {
@@ -307,8 +311,8 @@ constexpr int compare(SoftExtended a, SoftExtended b) {
 constexpr SoftExtended round_to_whole(SoftExtended a, bool up) {
   if (a.kind != SoftExtended::FINITE || a.exponent >= 63) return a;
   const bool away = up != a.negative;  // the fraction, if any, rounds away from zero
-  if (a.exponent < 0) return away ? SoftExtended{SoftExtended::FINITE, a.negative, 0, uint64_t{1} << 63}
-                                  : zero(a.negative);
+  if (a.exponent < 0)
+    return away ? SoftExtended{SoftExtended::FINITE, a.negative, 0, uint64_t{1} << 63} : zero(a.negative);
   const int fraction_bits = 63 - a.exponent;
   const uint64_t unit = uint64_t{1} << fraction_bits;
   const uint64_t whole = a.significand & ~(unit - 1);
@@ -369,8 +373,8 @@ constexpr SoftExtended::SoftExtended(double d) : kind(ZERO), negative(false), ex
 
 constexpr SoftExtended::SoftExtended(int i) : kind(ZERO), negative(i < 0), exponent(0), significand(0) {
   if (i == 0) return;
-  const uint64_t magnitude = i < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(i))
-                                   : static_cast<uint64_t>(i);
+  const uint64_t magnitude =
+      i < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(i)) : static_cast<uint64_t>(i);
   const int lead = std::countl_zero(magnitude);
   kind = FINITE;
   exponent = 63 - lead;
@@ -378,7 +382,8 @@ constexpr SoftExtended::SoftExtended(int i) : kind(ZERO), negative(i < 0), expon
 }
 
 constexpr SoftExtended::operator double() const {
-  if (kind == FINITE) [[likely]] return std::bit_cast<double>(extended_detail::double_bits(*this));
+  if (kind == FINITE) [[likely]]
+    return std::bit_cast<double>(extended_detail::double_bits(*this));
   const uint64_t sign = negative ? uint64_t{1} << 63 : 0;
   switch (kind) {
     case ZERO: return std::bit_cast<double>(sign);
@@ -422,4 +427,5 @@ using Extended = SoftExtended;
 // wider or a narrower type fails here.
 static_assert(Extended{1.0} + 0x1p-64 == Extended{1.0}, "1 + 2^-64, a tie, rounds to the even 1");
 static_assert(Extended{1.0} + 0x1.8p-64 > Extended{1.0}, "more than half an ulp rounds up");
-static_assert(Extended{1.0} + 0x1p-63 + 0x1p-64 == Extended{1.0} + 0x1p-62, "a tie above an odd significand rounds up to the even one");
+static_assert(Extended{1.0} + 0x1p-63 + 0x1p-64 == Extended{1.0} + 0x1p-62,
+              "a tie above an odd significand rounds up to the even one");

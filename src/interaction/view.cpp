@@ -64,8 +64,14 @@ bool apply_command(int code) {
     case 'd': pan(view.mX, view.MX, -1); return true;  // the picture moves right
     case 'w': pan(view.mY, view.MY, -1); return true;  // the picture moves up
     case 'x': pan(view.mY, view.MY, +1); return true;  // the picture moves down
-    case 'b': view.GX = view.GX / 2; view.GY = view.GY / 2; return true;
-    case 't': view.GX = view.GX * 2; view.GY = view.GY * 2; return true;
+    case 'b':
+      view.GX = view.GX / 2;
+      view.GY = view.GY / 2;
+      return true;
+    case 't':
+      view.GX = view.GX * 2;
+      view.GY = view.GY * 2;
+      return true;
     case 'g': view.grid_on = view.grid_on != 0 ? 0 : 1; return true;
     default: return false;
   }

@@ -1,9 +1,10 @@
 #include "platform/c_locale_number.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 
 CLocaleNumber convert_in_c_locale(const char* text) {
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));

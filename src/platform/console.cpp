@@ -63,8 +63,7 @@ bool fill_buffer() {
 void show_input_through(int at) {
   int from = console.shown > console.pos ? console.shown : console.pos;
   while (from <= at) {
-    const char* line_feed =
-        static_cast<const char*>(std::memchr(console.buffer + from, '\n', console.size - from));
+    const char* line_feed = static_cast<const char*>(std::memchr(console.buffer + from, '\n', console.size - from));
     const int end = line_feed != nullptr ? static_cast<int>(line_feed - console.buffer) + 1 : console.size;
     screen_text_write(console.buffer + from, static_cast<size_t>(end - from));
     from = end;
@@ -97,9 +96,7 @@ void reset_input() {
   console.shown = 0;
 }
 
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -206,9 +203,7 @@ bool convert(bool real, const ScanField& field) {
 
 }  // namespace
 
-void console_use_text(const char* text) {
-  console_use_bytes(text, text != nullptr ? std::strlen(text) : 0);
-}
+void console_use_text(const char* text) { console_use_bytes(text, text != nullptr ? std::strlen(text) : 0); }
 
 void console_use_bytes(const char* bytes, size_t size) {
   console.text = bytes;

@@ -24,17 +24,17 @@ constexpr int CONSOLE_DROP_LIMIT = 4096;
 using ConsoleInput = long (*)(void* context, char* into, size_t room);
 
 struct Console {
-  int fd;                  // where input comes from when text is null
-  const char* text;        // answers from memory, or null
-  ConsoleInput input;      // when set (and text is null), reads in place of fd
-  void* input_context;     // passed to input
-  size_t text_left;        // bytes of text not yet moved into the buffer
-  bool silent;             // output is dropped
-  bool input_ended;        // the current read has met the end of input
-  bool at_line_start;      // the last character handed out ended a line
-  int size;                // bytes held in buffer
-  int pos;                 // next byte to hand out
-  int shown;               // bytes of buffer before this one are on the screen text
+  int fd;               // where input comes from when text is null
+  const char* text;     // answers from memory, or null
+  ConsoleInput input;   // when set (and text is null), reads in place of fd
+  void* input_context;  // passed to input
+  size_t text_left;     // bytes of text not yet moved into the buffer
+  bool silent;          // output is dropped
+  bool input_ended;     // the current read has met the end of input
+  bool at_line_start;   // the last character handed out ended a line
+  int size;             // bytes held in buffer
+  int pos;              // next byte to hand out
+  int shown;            // bytes of buffer before this one are on the screen text
   char buffer[CONSOLE_BUFFER_SIZE];
 };
 

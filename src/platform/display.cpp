@@ -34,8 +34,14 @@ void line_to(int x, int y) {
     plot_pixel(x0, y0);
     if (x0 == x && y0 == y) break;
     const int doubled = 2 * error;
-    if (doubled >= dy) { error += dy; x0 += step_x; }
-    if (doubled <= dx) { error += dx; y0 += step_y; }
+    if (doubled >= dy) {
+      error += dy;
+      x0 += step_x;
+    }
+    if (doubled <= dx) {
+      error += dx;
+      y0 += step_y;
+    }
   }
   move_to(x, y);
 }

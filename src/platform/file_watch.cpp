@@ -69,8 +69,7 @@ bool link_target(const FileWatch& watch, char (&target)[PATH_MAX]) {
 // Drops the target's watch unless it is also the name's folder's (inotify
 // gives one folder one watch descriptor).
 void drop_target_watch(FileWatch& watch) {
-  if (watch.target.watch >= 0 && watch.target.watch != watch.link.watch)
-    inotify_rm_watch(watch.fd, watch.target.watch);
+  if (watch.target.watch >= 0 && watch.target.watch != watch.link.watch) inotify_rm_watch(watch.fd, watch.target.watch);
   watch.target.watch = -1;
 }
 
@@ -133,8 +132,7 @@ bool take_file_events(FileWatch& watch) {
     for (ssize_t at = 0; at < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       const char* entry = event->len > 0 ? event->name : "";
-      if ((event->mask & IN_Q_OVERFLOW) != 0 || event_concerns_name(watch, event->wd, entry))
-        concerned = true;
+      if ((event->mask & IN_Q_OVERFLOW) != 0 || event_concerns_name(watch, event->wd, entry)) concerned = true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }

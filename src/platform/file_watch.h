@@ -8,16 +8,16 @@
 #include <limits.h>
 
 struct WatchedName {
-  int watch;                  // inotify watch descriptor of the folder, -1 when none
-  char folder[PATH_MAX];      // the folder holding the name
-  char base[NAME_MAX + 1];    // the name within that folder
+  int watch;                // inotify watch descriptor of the folder, -1 when none
+  char folder[PATH_MAX];    // the folder holding the name
+  char base[NAME_MAX + 1];  // the name within that folder
 };
 
 struct FileWatch {
-  int fd;                     // the inotify descriptor, -1 when there is none
-  const char* name;           // the followed name, as given
-  WatchedName link;           // the name itself
-  WatchedName target;         // a symbolic link's final target (watch -1 when not a link)
+  int fd;              // the inotify descriptor, -1 when there is none
+  const char* name;    // the followed name, as given
+  WatchedName link;    // the name itself
+  WatchedName target;  // a symbolic link's final target (watch -1 when not a link)
 };
 
 // Starts watching name's folder (and its target's, for a symbolic link). The

@@ -16,8 +16,7 @@ void paint_cell(int column, int row, const uint8_t* glyph) {
   for (int y = 0; y < CONSOLE_GLYPH_HEIGHT; ++y) {
     uint8_t* pixels = display.pixels[row * CONSOLE_GLYPH_HEIGHT + y] + column * CONSOLE_GLYPH_WIDTH;
     const unsigned bits = glyph != nullptr ? glyph[y] : 0;
-    for (int x = 0; x < CONSOLE_GLYPH_WIDTH; ++x)
-      pixels[x] = (bits & (0x80u >> x)) != 0 ? TEXT_COLOUR : 0;
+    for (int x = 0; x < CONSOLE_GLYPH_WIDTH; ++x) pixels[x] = (bits & (0x80u >> x)) != 0 ? TEXT_COLOUR : 0;
   }
 }
 
@@ -48,20 +47,15 @@ void put_glyph(unsigned char byte) {
 
 void put_byte(unsigned char byte) {
   switch (byte) {
-    case '\n':
-      next_row();
-      break;
-    case '\r':
-      screen_text.column = 0;
-      break;
+    case '\n': next_row(); break;
+    case '\r': screen_text.column = 0; break;
     case '\t':
       do {
         paint_cell(screen_text.column, screen_text.row, nullptr);
         if (++screen_text.column == TEXT_COLUMNS) next_row();
       } while (screen_text.column % TAB_WIDTH != 0);
       break;
-    default:
-      put_glyph(byte);
+    default: put_glyph(byte);
   }
 }
 
@@ -83,8 +77,7 @@ void hide_typed_line() {
 }
 
 void show_typed_line() {
-  for (int i = 0; i < screen_text.typed_length; ++i)
-    put_glyph(static_cast<unsigned char>(screen_text.typed[i]));
+  for (int i = 0; i < screen_text.typed_length; ++i) put_glyph(static_cast<unsigned char>(screen_text.typed[i]));
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ constexpr int TEXT_COLOUR = 7;
 constexpr int TYPED_LINE_CAPACITY = 254;
 
 struct ScreenText {
-  bool on;                            // text is drawn on the raster
-  int column, row;                    // the cell the next character goes to
-  char typed[TYPED_LINE_CAPACITY];    // the line being typed, drawn after the text
-  int typed_length;                   // characters in typed
+  bool on;                          // text is drawn on the raster
+  int column, row;                  // the cell the next character goes to
+  char typed[TYPED_LINE_CAPACITY];  // the line being typed, drawn after the text
+  int typed_length;                 // characters in typed
 };
 
 // Starts drawing at the top left cell of the raster (which the caller has

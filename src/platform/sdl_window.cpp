@@ -48,21 +48,21 @@ struct SdlWindow {
   std::unique_ptr<SDL_Window, WindowCloser> window;
   std::unique_ptr<SDL_Surface, SurfaceFreer> raster;     // the raster's pixels seen as an 8-bit surface
   std::unique_ptr<SDL_Surface, SurfaceFreer> converted;  // the raster in the window's pixel format, for scaling
-  bool frame_stale;            // the window does not show the current raster
-  bool drop_next_text;         // the text event of an Alt key is still to come
-  bool pointer_on_picture;     // the pointer is over the raster
-  int pointer_x, pointer_y;    // raster pixel under the pointer, when on the picture
-  int queue[KEY_QUEUE_SIZE];   // codes translated and not yet read
+  bool frame_stale;                                      // the window does not show the current raster
+  bool drop_next_text;                                   // the text event of an Alt key is still to come
+  bool pointer_on_picture;                               // the pointer is over the raster
+  int pointer_x, pointer_y;                              // raster pixel under the pointer, when on the picture
+  int queue[KEY_QUEUE_SIZE];                             // codes translated and not yet read
   int queue_head, queue_size;
-  char title[TITLE_SIZE];      // the title last shown
-  ReadOut read_out;            // formats the title from the view and the pointer
-  bool picture_drawn;          // a redraw has happened: the title may read out the view
-  bool break_requested;        // Ctrl-C or the close button came: every wait ends
-  XDisplay* x_display;         // the X connection, null on another video driver
-  const char* followed_name;   // the definition file's name, watched for changes
-  FileWatch watch;             // change notification for it (fd -1 when none)
-  bool file_changed;           // the watch saw a change not yet redrawn
-  AnswerSource answers;        // where the start-up questions take their answers from
+  char title[TITLE_SIZE];     // the title last shown
+  ReadOut read_out;           // formats the title from the view and the pointer
+  bool picture_drawn;         // a redraw has happened: the title may read out the view
+  bool break_requested;       // Ctrl-C or the close button came: every wait ends
+  XDisplay* x_display;        // the X connection, null on another video driver
+  const char* followed_name;  // the definition file's name, watched for changes
+  FileWatch watch;            // change notification for it (fd -1 when none)
+  bool file_changed;          // the watch saw a change not yet redrawn
+  AnswerSource answers;       // where the start-up questions take their answers from
 };
 
 SdlWindow sdl;
@@ -88,8 +88,7 @@ Placement place_picture(int width, int height) {
 SDL_Surface* raster_in_format_of(const SDL_Surface* target) {
   SDL_Surface* copy = sdl.converted.get();
   if (copy == nullptr || copy->format->format != target->format->format) {
-    sdl.converted.reset(SDL_CreateRGBSurfaceWithFormat(0, SCREEN_COLUMNS, SCREEN_ROWS, 0,
-                                                       target->format->format));
+    sdl.converted.reset(SDL_CreateRGBSurfaceWithFormat(0, SCREEN_COLUMNS, SCREEN_ROWS, 0, target->format->format));
     copy = sdl.converted.get();
     if (copy == nullptr) return nullptr;
   }
@@ -165,8 +164,7 @@ void track_pointer(int window_x, int window_y) {
   SDL_GetWindowSize(sdl.window.get(), &width, &height);
   const Placement at = place_picture(width, height);
   const int dx = window_x - at.x, dy = window_y - at.y;
-  sdl.pointer_on_picture =
-      dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
+  sdl.pointer_on_picture = dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
   sdl.pointer_x = sdl.pointer_on_picture ? dx / at.scale : 0;
   sdl.pointer_y = sdl.pointer_on_picture ? dy / at.scale : 0;
   show_read_out();
@@ -202,17 +200,28 @@ struct ExtendedKey {
 };
 
 constexpr ExtendedKey EXTENDED_KEYS[] = {
-    {SDLK_UP, SDLK_KP_8, 72, 72, 141, 152},        {SDLK_DOWN, SDLK_KP_2, 80, 80, 145, 160},
-    {SDLK_LEFT, SDLK_KP_4, 75, 75, 115, 155},      {SDLK_RIGHT, SDLK_KP_6, 77, 77, 116, 157},
-    {SDLK_HOME, SDLK_KP_7, 71, 71, 119, 151},      {SDLK_END, SDLK_KP_1, 79, 79, 117, 159},
-    {SDLK_PAGEUP, SDLK_KP_9, 73, 73, 132, 153},    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 81, 118, 161},
-    {SDLK_INSERT, SDLK_KP_0, 82, 82, 146, 162},    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 83, 147, 163},
-    {SDLK_F1, 0, 59, 84, 94, 104},                 {SDLK_F2, 0, 60, 85, 95, 105},
-    {SDLK_F3, 0, 61, 86, 96, 106},                 {SDLK_F4, 0, 62, 87, 97, 107},
-    {SDLK_F5, 0, 63, 88, 98, 108},                 {SDLK_F6, 0, 64, 89, 99, 109},
-    {SDLK_F7, 0, 65, 90, 100, 110},                {SDLK_F8, 0, 66, 91, 101, 111},
-    {SDLK_F9, 0, 67, 92, 102, 112},                {SDLK_F10, 0, 68, 93, 103, 113},
-    {SDLK_F11, 0, 133, 135, 137, 139},             {SDLK_F12, 0, 134, 136, 138, 140},
+    {SDLK_UP, SDLK_KP_8, 72, 72, 141, 152},
+    {SDLK_DOWN, SDLK_KP_2, 80, 80, 145, 160},
+    {SDLK_LEFT, SDLK_KP_4, 75, 75, 115, 155},
+    {SDLK_RIGHT, SDLK_KP_6, 77, 77, 116, 157},
+    {SDLK_HOME, SDLK_KP_7, 71, 71, 119, 151},
+    {SDLK_END, SDLK_KP_1, 79, 79, 117, 159},
+    {SDLK_PAGEUP, SDLK_KP_9, 73, 73, 132, 153},
+    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 81, 118, 161},
+    {SDLK_INSERT, SDLK_KP_0, 82, 82, 146, 162},
+    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 83, 147, 163},
+    {SDLK_F1, 0, 59, 84, 94, 104},
+    {SDLK_F2, 0, 60, 85, 95, 105},
+    {SDLK_F3, 0, 61, 86, 96, 106},
+    {SDLK_F4, 0, 62, 87, 97, 107},
+    {SDLK_F5, 0, 63, 88, 98, 108},
+    {SDLK_F6, 0, 64, 89, 99, 109},
+    {SDLK_F7, 0, 65, 90, 100, 110},
+    {SDLK_F8, 0, 66, 91, 101, 111},
+    {SDLK_F9, 0, 67, 92, 102, 112},
+    {SDLK_F10, 0, 68, 93, 103, 113},
+    {SDLK_F11, 0, 133, 135, 137, 139},
+    {SDLK_F12, 0, 134, 136, 138, 140},
     {SDLK_TAB, 0, 0, 15, 148, 165},
 };
 
@@ -322,38 +331,24 @@ void take_text(const char* text) {
 void take_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-      sdl.frame_stale = true;
-      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: sdl.frame_stale = true; break;
     case SDL_WINDOWEVENT_LEAVE:
       sdl.pointer_on_picture = false;
       show_read_out();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 // Turns one event into the key codes it stands for (often none).
 void take_event(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_KEYDOWN:
-      take_key_down(event.key.keysym);
-      break;
-    case SDL_TEXTINPUT:
-      take_text(event.text.text);
-      break;
-    case SDL_QUIT:
-      push_code(KEY_BREAK);
-      break;
-    case SDL_WINDOWEVENT:
-      take_window_event(event.window);
-      break;
-    case SDL_MOUSEMOTION:
-      track_pointer(event.motion.x, event.motion.y);
-      break;
-    default:
-      break;
+    case SDL_KEYDOWN: take_key_down(event.key.keysym); break;
+    case SDL_TEXTINPUT: take_text(event.text.text); break;
+    case SDL_QUIT: push_code(KEY_BREAK); break;
+    case SDL_WINDOWEVENT: take_window_event(event.window); break;
+    case SDL_MOUSEMOTION: track_pointer(event.motion.x, event.motion.y); break;
+    default: break;
   }
 }
 
@@ -376,9 +371,7 @@ bool take_pending_event() {
 bool wait_for_input(int extra_fd) {
   XFlush(sdl.x_display);
   if (XEventsQueued(sdl.x_display, QueuedAlready) > 0) return false;
-  pollfd waiting[3] = {{ConnectionNumber(sdl.x_display), POLLIN, 0},
-                       {sdl.watch.fd, POLLIN, 0},
-                       {extra_fd, POLLIN, 0}};
+  pollfd waiting[3] = {{ConnectionNumber(sdl.x_display), POLLIN, 0}, {sdl.watch.fd, POLLIN, 0}, {extra_fd, POLLIN, 0}};
   if (poll(waiting, 3, -1) < 0) return false;
   if ((waiting[1].revents & POLLIN) != 0 && take_file_events(sdl.watch)) sdl.file_changed = true;
   return (waiting[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
@@ -505,8 +498,7 @@ void start_waiting_on_x11() {
 // to (without XDG_RUNTIME_DIR or WAYLAND_DISPLAY its library only complains on
 // standard error).
 const char* video_drivers() {
-  const bool wayland_possible =
-      std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  const bool wayland_possible = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
   return wayland_possible ? "x11,wayland" : "x11";
 }
 
@@ -519,10 +511,10 @@ GraphicsResult open_window(void*) {
   // The window surface drawn in software: no OpenGL context and its threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, SDL_GetError()};
-  sdl.window.reset(SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                    SCREEN_COLUMNS, SCREEN_ROWS, SDL_WINDOW_RESIZABLE));
-  sdl.raster.reset(SDL_CreateRGBSurfaceWithFormatFrom(display.pixels, SCREEN_COLUMNS, SCREEN_ROWS,
-                                                      8, SCREEN_COLUMNS, SDL_PIXELFORMAT_INDEX8));
+  sdl.window.reset(SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_COLUMNS,
+                                    SCREEN_ROWS, SDL_WINDOW_RESIZABLE));
+  sdl.raster.reset(SDL_CreateRGBSurfaceWithFormatFrom(display.pixels, SCREEN_COLUMNS, SCREEN_ROWS, 8, SCREEN_COLUMNS,
+                                                      SDL_PIXELFORMAT_INDEX8));
   if (sdl.window == nullptr || sdl.raster == nullptr) return {false, SDL_GetError()};
   load_vga_palette(sdl.raster->format->palette);
   std::strcpy(sdl.title, "curvplot");

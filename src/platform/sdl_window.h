@@ -29,4 +29,3 @@ enum class AnswerSource {
 // shutdown can meet one of its own wake-up messages still on the way to the
 // destroyed window, an X error that would end the program with status 1.
 Platform sdl_window_platform(ReadOut read_out, const char* followed_name, AnswerSource answers);
-

@@ -10,12 +10,12 @@
 constexpr int TEXT_FILE_BUFFER_SIZE = 16384;
 
 struct TextFile {
-  int fd;             // -1 when not open
-  bool at_end;        // set by the read that finds the end, cleared by rewinding
+  int fd;                // -1 when not open
+  bool at_end;           // set by the read that finds the end, cleared by rewinding
   bool ended_in_buffer;  // the buffer holds the file's last byte (or its Ctrl-Z)
-  int size;           // bytes held in buffer
-  int pos;            // next byte to hand out
-  off_t next_offset;  // file offset of the byte after the buffer's content
+  int size;              // bytes held in buffer
+  int pos;               // next byte to hand out
+  off_t next_offset;     // file offset of the byte after the buffer's content
   char buffer[TEXT_FILE_BUFFER_SIZE];
 };
 

@@ -6,15 +6,15 @@
 #pragma once
 
 constexpr int TEXT_LINE_CAPACITY = 256;  // the most a reader keeps of a line, terminator included
-constexpr char END_OF_FILE_MARK = 26;  // Ctrl-Z
+constexpr char END_OF_FILE_MARK = 26;    // Ctrl-Z
 
 // One line while its bytes are being taken.
 struct TextLine {
-  char* text;     // where the kept characters go: capacity bytes
-  int capacity;   // terminator included, at least 1
-  long total;     // characters of the line taken so far
-  int stored;     // of which kept in text
-  char last;      // the last character taken, 0 before any
+  char* text;    // where the kept characters go: capacity bytes
+  int capacity;  // terminator included, at least 1
+  long total;    // characters of the line taken so far
+  int stored;    // of which kept in text
+  char last;     // the last character taken, 0 before any
 };
 
 // Begins a line whose kept characters go to text[0 .. capacity - 2].

@@ -2,12 +2,11 @@
 // core's raster for the same keys and answers, pixel for pixel, through the
 // exact VGA colours; bad arguments and unwritable outputs end with status 2.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -165,8 +164,8 @@ TEST_F(render, default_output_has_the_exact_vga_colours) {
   ASSERT_EQ(run_render({}).status, 0);
   const DecodedPng image = decode_png("curvplot.png");
   ASSERT_EQ(image.palette.size(), static_cast<size_t>(PALETTE_SIZE));
-  const int checked[][4] = {{0, 0, 0, 0}, {1, 0, 0, 170}, {4, 170, 0, 0}, {7, 170, 170, 170}, {14, 255, 255, 85},
-                            {6, 170, 85, 0}, {15, 255, 255, 255}};
+  const int checked[][4] = {{0, 0, 0, 0},       {1, 0, 0, 170},  {4, 170, 0, 0},     {7, 170, 170, 170},
+                            {14, 255, 255, 85}, {6, 170, 85, 0}, {15, 255, 255, 255}};
   for (const auto& [index, red, green, blue] : checked) {
     SCOPED_TRACE(index);
     EXPECT_EQ(image.palette[index].red, red);
@@ -190,7 +189,9 @@ TEST_F(render, picture_is_the_cores_raster_for_the_same_keys_and_answers) {
       {"defaults", {}, nullptr, {}},
       {"zoom, pan and grid", {'.', 'a', 'w', 'g', 'b'}, nullptr, {"--keys", ".awgb"}},
       {"upper case and escapes", {'G', '\\', 0, 71, 27, 'g'}, nullptr, {"--keys", "G\\\\\\x00\\x47\\eg"}},
-      {"answered bounds and grid", {','}, "5, 5, -5, -5\n1, 0.5, 0.5\n",
+      {"answered bounds and grid",
+       {','},
+       "5, 5, -5, -5\n1, 0.5, 0.5\n",
        {"--answers", "5, 5, -5, -5\\n1, 0.5, 0.5\\n", "--keys", ","}},
       {"answers that leave the defaults", {'g'}, "n\n1 2 3 4\n7\n", {"--answers", "n\\n1 2 3 4\\n7\\n", "--keys", "g"}},
       {"answer y given explicitly", {'x'}, "y\n", {"--answers", "y\\n", "--keys", "x"}},
@@ -238,10 +239,10 @@ TEST_F(render, unwritable_output_ends_with_status_2_and_says_why) {
 
 TEST_F(render, bad_arguments_end_with_status_2_and_a_message) {
   const std::vector<std::string> rows[] = {
-      {"--bogus"},         {"one.ini", "two.ini"}, {"--keys"},          {"-o"},
-      {"-o", ""},          {"--keys", "\\q"},     {"--keys", "a\\"},    {"--keys", "\\x4"},
-      {"--keys", "\\xg0"}, {"--answers", "\\x00"}, {"--scale", "0"},     {"--scale", "17"},
-      {"--scale", "2x"},   {"--scale", ""},       {"--scale", "-1"},    {"--scale", "99999999999999999999"},
+      {"--bogus"},         {"one.ini", "two.ini"}, {"--keys"},        {"-o"},
+      {"-o", ""},          {"--keys", "\\q"},      {"--keys", "a\\"}, {"--keys", "\\x4"},
+      {"--keys", "\\xg0"}, {"--answers", "\\x00"}, {"--scale", "0"},  {"--scale", "17"},
+      {"--scale", "2x"},   {"--scale", ""},        {"--scale", "-1"}, {"--scale", "99999999999999999999"},
   };
   for (const std::vector<std::string>& arguments : rows) {
     std::string joined;
@@ -257,7 +258,8 @@ TEST_F(render, bad_arguments_end_with_status_2_and_a_message) {
 TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.output_text.find("usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
-            std::string::npos);
+  EXPECT_NE(
+      run.output_text.find("usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
+      std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }

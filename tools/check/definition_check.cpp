@@ -7,6 +7,8 @@
 // memory stays small whatever the file's size.
 #include "definition_check.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 #include "definition/definition_file.h"
 #include "platform/text_file.h"
@@ -53,7 +54,7 @@ struct RawLine {
 // without disturbing the text reader, which reads by offset too.
 struct RawReader {
   int fd;
-  off_t offset = 0;        // of buffer[0]
+  off_t offset = 0;  // of buffer[0]
   std::vector<char> buffer = std::vector<char>(65536);
   size_t size = 0, pos = 0;
   bool ended = false;
@@ -112,7 +113,7 @@ struct Survey {
   off_t size = 0;
   off_t mark = -1;  // offset of the first Ctrl-Z, -1 when there is none
   size_t pieces = 0;
-  std::vector<bool> hidden;                    // of the pieces analysed
+  std::vector<bool> hidden;                   // of the pieces analysed
   std::map<size_t, std::vector<int>> hiding;  // the pieces that hide each, in a small file
 };
 
@@ -126,7 +127,6 @@ void survey_bytes(int fd, Survey& survey) {
     survey.size = raw.offset + static_cast<off_t>(raw.size);
   }
 }
-
 
 bool only_blanks(const std::string& text, int first, int last) {
   for (int i = first; i <= last; ++i)
@@ -303,8 +303,8 @@ void report(GroupCheck& group, int line, int column, DiagnosticKind kind, std::s
 }
 
 // A failure the evaluator reports whatever x is, with its own words.
-void report_static(GroupCheck& group, int line, const Explanation& e, DiagnosticKind kind,
-                   const std::string& prefix, const std::string& suffix) {
+void report_static(GroupCheck& group, int line, const Explanation& e, DiagnosticKind kind, const std::string& prefix,
+                   const std::string& suffix) {
   const std::string syntax = e.status >= 0 ? "syntax error: " : "";
   report(group, line, e.position + 1 > 0 ? e.position + 1 : 1, kind, prefix + syntax + e.reason + suffix);
 }
@@ -332,8 +332,8 @@ void check_bound(GroupCheck& group, const Piece& piece, const Bound& bound, cons
 }
 
 void report_range_holds_x(GroupCheck& group, const Piece& piece) {
-  const bool in_exp = piece.x_position > 0 &&
-                      piece.range_text.compare(static_cast<size_t>(piece.x_position - 1), 3, "exp") == 0;
+  const bool in_exp =
+      piece.x_position > 0 && piece.range_text.compare(static_cast<size_t>(piece.x_position - 1), 3, "exp") == 0;
   report(group, piece.range_line, piece.x_position + 1, DiagnosticKind::RANGE_HOLDS_X,
          std::string("the range line holds a lower-case x") + (in_exp ? " (in \"exp(\")" : "") +
              ", so this piece never matches (bounds may not use x)");
@@ -425,7 +425,8 @@ void check_expression(GroupCheck& group, const Piece& piece) {
   }
   const std::string& text = piece.expression_text;
   if (only_blanks(text, 0, static_cast<int>(text.size()) - 1)) {
-    report(group, line, 1, DiagnosticKind::EMPTY_EXPRESSION, "empty expression line: the piece is 0 wherever it matches");
+    report(group, line, 1, DiagnosticKind::EMPTY_EXPRESSION,
+           "empty expression line: the piece is 0 wherever it matches");
     return;
   }
   const bool matches = piece.fate == PieceFate::MATCHES;
@@ -584,7 +585,8 @@ CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
   const int next_line = p == 0 ? 1 : (piece.expression_line != 0 ? piece.expression_line : piece.range_line) + 1;
   next_raw_line(raw, next_line, lines[0]);
   if (lines[0].start >= 0) check_line(group, lines[0], false);
-  if (survey.pieces == 0) report(group, 1, 1, DiagnosticKind::NO_PIECES, "the file defines no pieces: nothing is drawn");
+  if (survey.pieces == 0)
+    report(group, 1, 1, DiagnosticKind::NO_PIECES, "the file defines no pieces: nothing is drawn");
   emit(group, listener, counts);
   return counts;
 }

@@ -14,8 +14,8 @@
 
 // One bound of a range line.
 struct Bound {
-  bool open;          // missing or failed: the end is unbounded
-  double value;       // the bound the plotter tests against (±OPEN_BOUND when open)
+  bool open;            // missing or failed: the end is unbounded
+  double value;         // the bound the plotter tests against (±OPEN_BOUND when open)
   Explanation failure;  // why it failed, when it was written but does not evaluate
   bool failed;
 };
@@ -27,14 +27,14 @@ enum class PieceFate {
 };
 
 struct Piece {
-  int range_line;       // 1-based line number
-  int expression_line;  // 0 when the file ends after the range line
+  int range_line;               // 1-based line number
+  int expression_line;          // 0 when the file ends after the range line
   std::string range_text;       // as the reader gives it, up to its first NUL
   std::string expression_text;  // likewise
   Bound lo, hi;
   PieceFate fate;
-  int x_position;       // for HOLDS_X: index of the first lower-case x
-  bool hidden;          // every x it covers is taken by earlier pieces
+  int x_position;                  // for HOLDS_X: index of the first lower-case x
+  bool hidden;                     // every x it covers is taken by earlier pieces
   std::vector<int> hiding_pieces;  // 1-based numbers of the earlier pieces that overlap it
 };
 

@@ -36,9 +36,7 @@ struct Step {
 };
 
 Step ok(int end, double value) { return {EVAL_OK, end, value, -1, {}}; }
-Step fault(int status, int position, std::string reason) {
-  return {status, 0, 0, position, std::move(reason)};
-}
+Step fault(int status, int position, std::string reason) { return {status, 0, 0, position, std::move(reason)}; }
 Step syntax_fault(int position) { return {position, 0, 0, position, {}}; }
 
 bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -59,8 +57,7 @@ std::string unknown_name_reason(const char* text, int start, int end) {
   if (name == "pi" || name == "e") return "unknown name " + quoted(name) + " (write the number itself)";
   const std::string call = name + "(";
   if (text[skip_blanks(text, end)] == '(' && find_function(call) >= 0)
-    return "unknown name " + quoted(name) + " (no blank may stand between " + quoted(call) +
-           " and its parenthesis)";
+    return "unknown name " + quoted(name) + " (no blank may stand between " + quoted(call) + " and its parenthesis)";
   return "unknown name " + quoted(name);
 }
 
@@ -94,8 +91,7 @@ std::string bad_number_reason(const char* text, int start) {
   if (length > NUMBER_TOKEN_CAPACITY)
     return "the number is " + std::to_string(length) + " characters long; a number may have at most " +
            std::to_string(NUMBER_TOKEN_CAPACITY);
-  return "the number " + quoted(std::string_view(text + start, static_cast<size_t>(length))) +
-         " does not convert";
+  return "the number " + quoted(std::string_view(text + start, static_cast<size_t>(length))) + " does not convert";
 }
 
 std::string operator_reason(char op, double left, double right) {

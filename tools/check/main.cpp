@@ -128,8 +128,7 @@ ParseResult parse_arguments(int argc, char** argv, Options& options) {
     if (options.file) return {false, "only one file may be given"};
     options.file = std::string(argument);
   }
-  if (options.expression && (options.at || options.file))
-    return {false, "--eval takes no file and no --at"};
+  if (options.expression && (options.at || options.file)) return {false, "--eval takes no file and no --at"};
   if (options.x && !options.expression) return {false, "--x goes with --eval"};
   return {true, {}};
 }
@@ -153,21 +152,17 @@ std::string interval_text(const Piece& piece) {
 
 void print_piece(const Piece& piece, size_t number) {
   std::printf("piece %zu, %s: %s\n", number, lines_text(piece).c_str(), interval_text(piece).c_str());
-  if (piece.expression_line == 0)
-    std::printf("    y = 0 (no expression line)\n");
-  else
-    std::printf("    y = %s\n", printable(piece.expression_text).c_str());
+  if (piece.expression_line == 0) std::printf("    y = 0 (no expression line)\n");
+  else std::printf("    y = %s\n", printable(piece.expression_text).c_str());
 }
 
 void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view line) {
-  std::printf("%s:%d:%d: %s: %s\n", name.c_str(), d.line, d.column,
-              d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
+  std::printf("%s:%d:%d: %s: %s\n", name.c_str(), d.line, d.column, d.severity == Severity::ERROR ? "error" : "warning",
+              d.message.c_str());
   std::fputs(caret_display(line, d.column - 1).c_str(), stdout);
 }
 
-std::string count_text(int n, const char* word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-}
+std::string count_text(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // Opens the file through the plotter's reader when it is a regular file, or
 // says why not: the plotter draws y = x*x without its file, and takes
@@ -207,8 +202,7 @@ int run_check(const std::string& name) {
   };
   const CheckCounts counts = check_definition(*file, listener);
   close_text_file(*file);
-  if (counts.errors + counts.warnings == 0)
-    std::printf("no problems found\n");
+  if (counts.errors + counts.warnings == 0) std::printf("no problems found\n");
   else
     std::printf("%s, %s\n", count_text(counts.errors, "error").c_str(), count_text(counts.warnings, "warning").c_str());
   return counts.errors > 0 ? EXIT_ERRORS : EXIT_CLEAN;
@@ -259,12 +253,10 @@ int run_eval(const std::string& expression, double x) {
     std::printf("EVAL_OK: %s\n", format_number(e.value).c_str());
     return EXIT_CLEAN;
   }
-  if (e.status >= 0)
-    std::printf("syntax error at column %d: %s\n", e.status + 1, e.reason.c_str());
+  if (e.status >= 0) std::printf("syntax error at column %d: %s\n", e.status + 1, e.reason.c_str());
   else if (e.position >= 0)
     std::printf("%s at column %d: %s\n", status_name(e.status), e.position + 1, e.reason.c_str());
-  else
-    std::printf("%s: %s\n", status_name(e.status), e.reason.c_str());
+  else std::printf("%s: %s\n", status_name(e.status), e.reason.c_str());
   if (e.position >= 0) std::fputs(caret_display(expression, e.position).c_str(), stdout);
   return EXIT_ERRORS;
 }

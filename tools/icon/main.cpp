@@ -27,9 +27,7 @@ struct Rgb {
   png_byte red, green, blue;
 };
 
-bool operator==(const Rgb& a, const Rgb& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
+bool operator==(const Rgb& a, const Rgb& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
 Rgb pixel_at(const Picture& picture, int x, int y) {
   const png_byte* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];

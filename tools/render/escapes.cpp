@@ -24,8 +24,7 @@ EscapeResult decode_one_escape(std::string_view text, size_t& at, std::string& b
       at += 2;
       return {true, nullptr};
     }
-    default:
-      return {false, "unknown escape (the escapes are \\\\, \\e, \\n and \\xHH)"};
+    default: return {false, "unknown escape (the escapes are \\\\, \\e, \\n and \\xHH)"};
   }
 }
 

@@ -189,8 +189,8 @@ bool write_png(std::FILE* file, int scale, std::string& error) {
     return false;
   }
   png_set_write_fn(png, &sink, write_png_bytes, flush_png_bytes);
-  png_set_IHDR(png, info, SCREEN_COLUMNS * scale, SCREEN_ROWS * scale, 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, SCREEN_COLUMNS * scale, SCREEN_ROWS * scale, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_strategy(png, Z_RLE);
   png_color palette[PALETTE_SIZE];
@@ -328,8 +328,7 @@ int main(int argc, char** argv) {
   Options options;
   const ArgumentResult arguments = parse_arguments(argc, argv, options);
   if (!arguments.ok) {
-    std::fprintf(stderr, "curvplot-render: %s\n(curvplot-render --help shows the usage)\n",
-                 arguments.error.c_str());
+    std::fprintf(stderr, "curvplot-render: %s\n(curvplot-render --help shows the usage)\n", arguments.error.c_str());
     return FAILURE_STATUS;
   }
   if (options.help) {
