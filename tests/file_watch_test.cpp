@@ -98,11 +98,24 @@ TEST_F(file_watch, a_dangling_links_target_is_seen_when_created) {
   expect_reports({{"the target created", [&] { write_file(dir + "/targets/later.ini", "1\n"); }, true}});
 }
 
-TEST_F(file_watch, a_name_in_a_folder_that_does_not_exist_has_no_watch) {
-  const std::string name = dir + "/missing/plot.ini";
+TEST_F(file_watch, a_folder_deleted_or_not_yet_made_is_watched_for_its_return) {
+  const std::string folder = dir + "/defs", name = folder + "/plot.ini";
+  const auto make_file = [&] {
+    std::filesystem::create_directories(folder);
+    write_file(name, "1\n");
+  };
   start_file_watch(watch, name.c_str());
-  EXPECT_EQ(watch.fd, -1);
-  EXPECT_FALSE(take_file_events(watch));
+  expect_reports({
+      {"the folder and the file created", make_file, true},
+      {"the file written", [&] { write_file(name, "2\n"); }, true},
+      {"the folder deleted", [&] { std::filesystem::remove_all(folder); }, true},
+      {"the folder and the file made again", make_file, true},
+      {"the new file written", [&] { write_file(name, "3\n"); }, true},
+      {"the folder renamed away", [&] { std::filesystem::rename(folder, dir + "/old"); }, true},
+      {"the renamed folder's file written", [&] { write_file(dir + "/old/plot.ini", "4\n"); }, false},
+      {"a new folder under the name", make_file, true},
+      {"its file written", [&] { write_file(name, "5\n"); }, true},
+  });
 }
 
 }  // namespace
