@@ -1,8 +1,9 @@
 // Change notification for one followed file name: an inotify descriptor that
-// watches the folder holding the name and, when the name is a symbolic link,
-// the folder of its target, and tells which of the waiting events concern the
-// followed name. Without inotify (its limit reached, or a file system without
-// it) there is no descriptor and nothing is ever reported.
+// watches the folder holding the name (while that folder is missing, the
+// nearest folder above it, for its return) and, when the name is a symbolic
+// link, the folder of its target, and tells which of the waiting events
+// concern the followed name. Without inotify (its limit reached, or a file
+// system without it) there is no descriptor and nothing is ever reported.
 #pragma once
 
 #include <limits.h>
@@ -18,10 +19,11 @@ struct FileWatch {
   const char* name;    // the followed name, as given
   WatchedName link;    // the name itself
   WatchedName target;  // a symbolic link's final target (watch -1 when not a link)
+  WatchedName above;   // while the name's folder is missing: the nearest folder above it (base unused)
 };
 
 // Starts watching name's folder (and its target's, for a symbolic link). The
-// name need not exist yet. When inotify cannot be had, fd is -1 and the caller
+// name need not exist yet, nor its folder. When inotify cannot be had, fd is -1 and the caller
 // works without notification.
 void start_file_watch(FileWatch& watch, const char* name);
 
@@ -35,5 +37,6 @@ bool event_concerns_name(const FileWatch& watch, int wd, const char* entry);
 // Reads every event waiting on the descriptor, without blocking, and returns
 // whether any of them concerns the followed name (a lost-events overflow
 // counts as one). After such an event the symbolic link's target is looked
-// up again, since the link itself may have been replaced.
+// up again, since the link itself may have been replaced. The name's folder
+// deleted or renamed away counts too, and so does its return.
 bool take_file_events(FileWatch& watch);
