@@ -264,6 +264,28 @@ TEST_F(definition_file, chunked_snapshot_follows_edits) {
   close_text_file(file);
 }
 
+// A file of more pieces than the cap, here every one of them blank: both
+// roads keep no more pieces than the cap and still answer as the text scan.
+TEST_F(definition_file, snapshot_keeps_at_most_its_cap_of_pieces) {
+  const std::string path = (dir / "blank.ini").string();
+  write_file(path, std::string(2 * SNAPSHOT_PIECE_CAP + 4, '\n') + "7\n");
+  TextFile file{};
+  ASSERT_TRUE(open_text_file(file, path.c_str()));
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "read in chunks" : "held whole");
+    DefinitionSnapshot snapshot{};
+    if (chunked) snapshot.memory_cap = 1;
+    take_snapshot(snapshot, file.fd);
+    EXPECT_LE(snapshot.pieces.size(), SNAPSHOT_PIECE_CAP);
+    for (const double x : {0.0, OPEN_BOUND, HUGE_VAL}) {
+      const FunctionAnswer want = scan_definition(file, x), got = snapshot_value(snapshot, file.fd, x);
+      EXPECT_EQ(got.defined, want.defined) << x;
+      EXPECT_EQ(got.value, want.value) << x;
+    }
+  }
+  close_text_file(file);
+}
+
 TEST_F(definition_file, example_picture_in_the_default_view) {
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(dir);

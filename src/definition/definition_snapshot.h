@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,10 @@
 // only its bounds and the places of its expression lines are kept.
 constexpr off_t SNAPSHOT_MEMORY_CAP = off_t{64} << 20;
 constexpr int SNAPSHOT_CHUNK_SIZE = 1 << 20;
+
+// The most pieces a snapshot keeps, whatever the file's size: the pieces
+// after them are read from the file's text, for an x that no kept piece holds.
+constexpr size_t SNAPSHOT_PIECE_CAP = size_t{1} << 22;
 
 // One range line and the expression line after it.
 struct Piece {
