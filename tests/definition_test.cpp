@@ -140,25 +140,29 @@ TEST_F(definition_file, pieces_of_fixture_files) {
         EXPECT_EQ(answer.value, p.value);
       }
     }
-    // The snapshot, held whole and read in chunks of a few bytes, answers
-    // exactly as the text scan at every probe and across a wide sweep.
+    // The snapshot, held whole and read in chunks of a few bytes, keeping
+    // every piece or only the first one or two, answers exactly as the text
+    // scan at every probe and across a wide sweep.
     std::vector<double> xs = sweep_points();
     for (const Probe& p : c.probes) xs.push_back(p.x);
-    for (const bool chunked : {false, true}) {
-      SCOPED_TRACE(chunked ? "read in chunks" : "held whole");
-      DefinitionSnapshot snapshot{};
-      if (chunked) snapshot.memory_cap = 1, snapshot.chunk_size = 7;
-      take_snapshot(snapshot, file.fd);
-      for (const double x : xs) {
-        SCOPED_TRACE(x);
-        const FunctionAnswer want = scan_definition(file, x);
-        const FunctionAnswer got = snapshot_value(snapshot, file.fd, x);
-        ASSERT_EQ(got.defined, want.defined);
-        if (want.defined) {
-          ASSERT_TRUE(same_bits(got.value, want.value)) << got.value << " " << want.value;
+    for (const bool chunked : {false, true})
+      for (const size_t piece_cap : {size_t{0}, size_t{1}, size_t{2}}) {
+        SCOPED_TRACE(chunked ? "read in chunks" : "held whole");
+        SCOPED_TRACE(piece_cap);
+        DefinitionSnapshot snapshot{};
+        if (chunked) snapshot.memory_cap = 1, snapshot.chunk_size = 7;
+        snapshot.piece_cap = piece_cap;
+        take_snapshot(snapshot, file.fd);
+        for (const double x : xs) {
+          SCOPED_TRACE(x);
+          const FunctionAnswer want = scan_definition(file, x);
+          const FunctionAnswer got = snapshot_value(snapshot, file.fd, x);
+          ASSERT_EQ(got.defined, want.defined);
+          if (want.defined) {
+            ASSERT_TRUE(same_bits(got.value, want.value)) << got.value << " " << want.value;
+          }
         }
       }
-    }
     close_text_file(file);
   }
 }
@@ -261,6 +265,28 @@ TEST_F(definition_file, chunked_snapshot_follows_edits) {
   EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 3);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, -1).value, 4);
   EXPECT_FALSE(snapshot_value(snapshot, file.fd, 6).defined);
+  close_text_file(file);
+}
+
+// A file of more pieces than the cap, here every one of them blank: both
+// roads keep no more pieces than the cap and still answer as the text scan.
+TEST_F(definition_file, snapshot_keeps_at_most_its_cap_of_pieces) {
+  const std::string path = (dir / "blank.ini").string();
+  write_file(path, std::string(2 * SNAPSHOT_PIECE_CAP + 4, '\n') + "7\n");
+  TextFile file{};
+  ASSERT_TRUE(open_text_file(file, path.c_str()));
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "read in chunks" : "held whole");
+    DefinitionSnapshot snapshot{};
+    if (chunked) snapshot.memory_cap = 1;
+    take_snapshot(snapshot, file.fd);
+    EXPECT_LE(snapshot.pieces.size(), SNAPSHOT_PIECE_CAP);
+    for (const double x : {0.0, OPEN_BOUND, HUGE_VAL}) {
+      const FunctionAnswer want = scan_definition(file, x), got = snapshot_value(snapshot, file.fd, x);
+      EXPECT_EQ(got.defined, want.defined) << x;
+      EXPECT_EQ(got.value, want.value) << x;
+    }
+  }
   close_text_file(file);
 }
 

@@ -64,6 +64,10 @@ double expression_line_value(TextFile& file, double x) {
 // match is passed over unevaluated: its value is never used.
 FunctionAnswer scan_definition(TextFile& file, double x) {
   rewind_text_file(file);
+  return scan_definition_onward(file, x);
+}
+
+FunctionAnswer scan_definition_onward(TextFile& file, double x) {
   while (!file.at_end) {
     if (range_line_matches(file, x)) return {true, expression_line_value(file, x)};
     skip_text_line(file);

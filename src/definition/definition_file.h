@@ -23,3 +23,6 @@ double expression_line_value(TextFile& file, double x);
 
 // Scans the file from its start for the first piece that holds x.
 FunctionAnswer scan_definition(TextFile& file, double x);
+
+// The same scan from where the file stands, which is the start of a range line.
+FunctionAnswer scan_definition_onward(TextFile& file, double x);

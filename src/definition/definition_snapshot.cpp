@@ -47,6 +47,8 @@ void read_bounds(const char* line, Piece& piece) {
 // lines in turn.
 struct LineSplitter {
   std::vector<Piece>* pieces;
+  size_t cap;            // the most pieces kept
+  uint64_t rest_offset;  // where the first piece past the cap begins, NO_REST until one does
   long lines;            // lines finished so far
   bool in_line;          // a line has begun and not yet ended
   TextLine line;         // the line begun, kept in text
@@ -70,11 +72,16 @@ void finish_line(LineSplitter& splitter, bool ended_by_line_feed) {
   splitter.in_line = false;
 }
 
-// Feeds the bytes data[0 .. n - 1], which lie at file offset `base`.
+// Feeds the bytes data[0 .. n - 1], which lie at file offset `base`; stops
+// at the range line of the first piece past the cap, noting where it begins.
 void split_chunk(LineSplitter& splitter, const char* data, long n, uint64_t base) {
   long p = 0;
-  while (p < n) {
+  while (p < n && splitter.rest_offset == NO_REST) {
     if (!splitter.in_line) {
+      if (splitter.lines % 2 == 0 && splitter.pieces->size() == splitter.cap) {
+        splitter.rest_offset = base + static_cast<uint64_t>(p);
+        return;
+      }
       splitter.in_line = true;
       start_text_line(splitter.line, splitter.text, TEXT_LINE_CAPACITY);
       splitter.line_offset = base + static_cast<uint64_t>(p);
@@ -89,10 +96,12 @@ void finish_splitting(LineSplitter& splitter) {
   if (splitter.in_line) finish_line(splitter, false);
 }
 
-LineSplitter splitter_into(std::vector<Piece>& pieces) {
+LineSplitter splitter_into(std::vector<Piece>& pieces, const DefinitionSnapshot& s) {
   pieces.clear();
   LineSplitter splitter{};
   splitter.pieces = &pieces;
+  splitter.cap = s.piece_cap > 0 ? s.piece_cap : SNAPSHOT_PIECE_CAP;
+  splitter.rest_offset = NO_REST;
   return splitter;
 }
 
@@ -196,9 +205,10 @@ void take_whole(DefinitionSnapshot& s, int fd, off_t size) {
   s.bytes.swap(s.incoming);
   s.incoming.reserve(s.bytes.size());  // so that the next, unchanged, read allocates nothing
   s.over_cap = false;
-  LineSplitter splitter = splitter_into(s.pieces);
+  LineSplitter splitter = splitter_into(s.pieces, s);
   split_chunk(splitter, s.bytes.data(), before_end_mark(s.bytes.data(), static_cast<long>(s.bytes.size())), 0);
   finish_splitting(splitter);
+  s.rest_offset = splitter.rest_offset;
   build_index(s);
   compile_winners(s);
   s.taken = true;
@@ -212,8 +222,8 @@ void take_in_chunks(DefinitionSnapshot& s, int fd, off_t size) {
   std::vector<char>().swap(s.incoming);
   const int chunk_size = s.chunk_size > 0 ? s.chunk_size : SNAPSHOT_CHUNK_SIZE;
   s.chunk.resize(static_cast<size_t>(chunk_size));
-  LineSplitter splitter = splitter_into(s.incoming_pieces);
-  for (off_t offset = 0; offset < size;) {
+  LineSplitter splitter = splitter_into(s.incoming_pieces, s);
+  for (off_t offset = 0; offset < size && splitter.rest_offset == NO_REST;) {
     const long wanted = static_cast<long>(std::min<off_t>(chunk_size, size - offset));
     const long n = read_at(fd, s.chunk.data(), wanted, offset);
     const long kept = before_end_mark(s.chunk.data(), n);
@@ -223,8 +233,10 @@ void take_in_chunks(DefinitionSnapshot& s, int fd, off_t size) {
   }
   finish_splitting(splitter);
   s.cached_piece = NO_PIECE;
-  if (s.taken && s.over_cap && same_pieces(s.pieces, s.incoming_pieces)) return;
+  if (s.taken && s.over_cap && s.rest_offset == splitter.rest_offset && same_pieces(s.pieces, s.incoming_pieces))
+    return;
   s.pieces.swap(s.incoming_pieces);
+  s.rest_offset = splitter.rest_offset;
   s.over_cap = true;
   build_index(s);
   s.programs.clear();
@@ -265,6 +277,13 @@ double text_value(DefinitionSnapshot& s, int fd, int32_t p, double x) {
   return value_or(s.line, 0, static_cast<int>(std::strlen(s.line)), 0);
 }
 
+// The answer of the pieces not kept, by the text scan from the first of them.
+FunctionAnswer rest_value(DefinitionSnapshot& s, int fd, double x) {
+  s.rest.fd = fd;
+  seek_text_file(s.rest, static_cast<off_t>(s.rest_offset));
+  return scan_definition_onward(s.rest, x);
+}
+
 }  // namespace
 
 void take_snapshot(DefinitionSnapshot& snapshot, int fd) {
@@ -287,7 +306,7 @@ void clear_snapshot(DefinitionSnapshot& snapshot) {
 FunctionAnswer snapshot_value(DefinitionSnapshot& snapshot, int fd, double x) {
   if (!snapshot.taken || x != x) return {false, 0};
   const int32_t p = snapshot.winners[static_cast<size_t>(region_of(snapshot, x))];
-  if (p < 0) return {false, 0};
+  if (p < 0) return snapshot.rest_offset == NO_REST ? FunctionAnswer{false, 0} : rest_value(snapshot, fd, x);
   const Piece& piece = snapshot.pieces[static_cast<size_t>(p)];
   if (!piece.has_expression) return {true, 0};
   if (!piece.compiled) return {true, text_value(snapshot, fd, p, x)};

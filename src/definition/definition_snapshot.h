@@ -6,17 +6,23 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "definition/function_source.h"
 #include "expr/compiled.h"
+#include "platform/text_file.h"
 
 // Files up to this size are held in memory whole, and compared byte for byte
 // with the last snapshot; a larger file is read in chunks at each snapshot and
 // only its bounds and the places of its expression lines are kept.
 constexpr off_t SNAPSHOT_MEMORY_CAP = off_t{64} << 20;
 constexpr int SNAPSHOT_CHUNK_SIZE = 1 << 20;
+
+// The most pieces a snapshot keeps, whatever the file's size: the pieces
+// after them are read from the file's text, for an x that no kept piece holds.
+constexpr size_t SNAPSHOT_PIECE_CAP = size_t{1} << 22;
 
 // One range line and the expression line after it.
 struct Piece {
@@ -31,6 +37,7 @@ struct Piece {
 struct DefinitionSnapshot {
   off_t memory_cap;                    // 0 for SNAPSHOT_MEMORY_CAP; smaller in tests of the chunked road
   int chunk_size;                      // 0 for SNAPSHOT_CHUNK_SIZE
+  size_t piece_cap;                    // 0 for SNAPSHOT_PIECE_CAP; smaller in tests of the pieces past it
   bool taken;                          // the pieces and the index describe `bytes`
   bool over_cap;                       // the file was larger than SNAPSHOT_MEMORY_CAP
   std::vector<char> bytes;             // the file at the last change (empty over the cap)
@@ -49,7 +56,11 @@ struct DefinitionSnapshot {
   int32_t last_region;      // the region of the last sample, tried first
   int32_t cached_piece;     // over the cap: the piece whose line is in `line`
   char line[256];           // over the cap: that expression line
+  uint64_t rest_offset;     // where the first piece not kept begins; NO_REST when every piece is kept
+  TextFile rest;            // reads the pieces not kept
 };
+
+constexpr uint64_t NO_REST = ~uint64_t{0};
 
 // Takes the snapshot of the open file `fd`: reads it once, up to the size it
 // has now, and rebuilds the pieces and the index only when its bytes differ

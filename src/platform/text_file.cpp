@@ -19,12 +19,14 @@ void close_text_file(TextFile& file) {
   file.fd = -1;
 }
 
-void rewind_text_file(TextFile& file) {
+void rewind_text_file(TextFile& file) { seek_text_file(file, 0); }
+
+void seek_text_file(TextFile& file, off_t offset) {
   file.at_end = false;
   file.ended_in_buffer = false;
   file.size = 0;
   file.pos = 0;
-  file.next_offset = 0;
+  file.next_offset = offset;
 }
 
 namespace {

@@ -25,6 +25,8 @@ bool open_text_file(TextFile& file, const char* name);
 void close_text_file(TextFile& file);
 // Goes back to the start and clears the end-of-file indicator.
 void rewind_text_file(TextFile& file);
+// Goes to the byte at offset, as a rewind does to the start.
+void seek_text_file(TextFile& file, off_t offset);
 
 // Reads one line into line (up to capacity - 1 characters, terminated) and
 // returns its length; the rest of a longer line is read and dropped through
