@@ -118,4 +118,28 @@ TEST_F(file_watch, a_folder_deleted_or_not_yet_made_is_watched_for_its_return) {
   });
 }
 
+// The plotter keeps the file it reads open, and an open file keeps its
+// deleted folder alive: the folder's own watch then hears nothing of the
+// deletion, so the folder's entry is watched in the folder above it.
+TEST_F(file_watch, a_folder_deleted_while_its_file_is_open_is_followed_to_its_successor) {
+  const std::string folder = dir + "/defs", name = folder + "/plot.ini";
+  std::filesystem::create_directories(folder);
+  write_file(name, "1\n");
+  std::FILE* held = std::fopen(name.c_str(), "r");
+  ASSERT_NE(held, nullptr);
+  start_file_watch(watch, name.c_str());
+  expect_reports({
+      {"the folder deleted", [&] { std::filesystem::remove_all(folder); }, true},
+      {"the folder and the file made again",
+       [&] {
+         std::filesystem::create_directories(folder);
+         write_file(name, "2\n");
+       },
+       true},
+      {"the new file written", [&] { write_file(name, "3\n"); }, true},
+      {"another name in the folder above", [&] { write_file(dir + "/other.ini", "4\n"); }, false},
+  });
+  std::fclose(held);
+}
+
 }  // namespace
