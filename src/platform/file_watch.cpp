@@ -19,6 +19,10 @@ constexpr uint32_t WATCHED_EVENTS =
 // which may be the next folder on the way to the name.
 constexpr uint32_t ABOVE_EVENTS = IN_CREATE | IN_MOVED_TO;
 
+// What the folder above the name's folder watches for: that folder's entry
+// removed, renamed or made anew.
+constexpr uint32_t PARENT_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
 // Room for a burst of events; each read takes as many whole events as fit.
 constexpr size_t EVENT_BUFFER_SIZE = 4096;
 
@@ -50,7 +54,7 @@ void add_watch(int fd, WatchedName& name) {
 // Removes one watch unless another of the record's names shares its
 // descriptor (inotify gives one folder one watch descriptor).
 void remove_watch(FileWatch& watch, WatchedName& name) {
-  const int shared[] = {watch.link.watch, watch.target.watch, watch.above.watch};
+  const int shared[] = {watch.link.watch, watch.target.watch, watch.above.watch, watch.parent.watch};
   int users = 0;
   for (int wd : shared) users += wd == name.watch ? 1 : 0;
   if (name.watch >= 0 && users == 1) inotify_rm_watch(watch.fd, name.watch);
@@ -67,6 +71,16 @@ bool folder_above(const char* folder, char (&above)[PATH_MAX]) {
   return true;
 }
 
+// Watches the entry of the name's folder in the folder above it, when the
+// name's folder has one ("." and "/" have none to watch).
+void watch_parent_entry(FileWatch& watch) {
+  remove_watch(watch, watch.parent);
+  char above[PATH_MAX];
+  if (!folder_above(watch.link.folder, above) || !split_path(watch.link.folder, watch.parent)) return;
+  // IN_MASK_ADD: the folder may already be watched in another role.
+  watch.parent.watch = inotify_add_watch(watch.fd, watch.parent.folder, PARENT_EVENTS | IN_ONLYDIR | IN_MASK_ADD);
+}
+
 // Watches the name's folder; while it is missing, the nearest existing folder
 // above it instead, so that the folder's return wakes the watch. Returns
 // whether the name's folder is watched now and was not before.
@@ -75,6 +89,7 @@ bool watch_name_folder(FileWatch& watch) {
   add_watch(watch.fd, watch.link);
   if (watch.link.watch >= 0) {
     remove_watch(watch, watch.above);
+    watch_parent_entry(watch);
     return true;
   }
   remove_watch(watch, watch.above);
@@ -141,6 +156,7 @@ void start_file_watch(FileWatch& watch, const char* name) {
   watch.link.watch = -1;
   watch.target.watch = -1;
   watch.above.watch = -1;
+  watch.parent.watch = -1;
   watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch.fd < 0) return;
   if (split_path(name, watch.link)) watch_name_folder(watch);
@@ -157,6 +173,7 @@ void stop_file_watch(FileWatch& watch) {
   watch.link.watch = -1;
   watch.target.watch = -1;
   watch.above.watch = -1;
+  watch.parent.watch = -1;
 }
 
 bool event_concerns_name(const FileWatch& watch, int wd, const char* entry) {
@@ -186,6 +203,15 @@ void take_event(FileWatch& watch, const inotify_event& event, bool& concerned, b
   if (event.wd == watch.above.watch) {
     if ((event.mask & IN_IGNORED) != 0) watch.above.watch = -1;
     look_for_folder = true;
+  }
+  if (event.wd == watch.parent.watch) {
+    // The name's folder removed or replaced: its old watch may never hear of
+    // it, so the folder is looked for again under its name.
+    if ((event.mask & IN_IGNORED) != 0) watch.parent.watch = -1;
+    if ((event.mask & PARENT_EVENTS) != 0 && std::strcmp(entry, watch.parent.base) == 0) {
+      remove_watch(watch, watch.link);
+      concerned = look_for_folder = true;
+    }
   }
 }
 

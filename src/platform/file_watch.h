@@ -20,9 +20,12 @@ struct FileWatch {
   WatchedName link;    // the name itself
   WatchedName target;  // a symbolic link's final target (watch -1 when not a link)
   WatchedName above;   // while the name's folder is missing: the nearest folder above it (base unused)
+  WatchedName parent;  // the folder above the name's folder, for that folder's own entry (base: its name)
 };
 
-// Starts watching name's folder (and its target's, for a symbolic link). The
+// Starts watching name's folder (and its target's, for a symbolic link, and
+// the folder's entry in the folder above it, since a folder deleted while a
+// file in it is open hears nothing of its deletion). The
 // name need not exist yet, nor its folder. When inotify cannot be had, fd is -1 and the caller
 // works without notification.
 void start_file_watch(FileWatch& watch, const char* name);
