@@ -29,11 +29,14 @@ class Run:
         self.status, self.out, self.err, self.seconds, self.peak_mib = status, out, err, seconds, peak_mib
 
 
-def run(argv, cwd, seconds, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, file_limit=None, close_fds=()):
+def run(argv, cwd, seconds, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, file_limit=None, close_fds=(),
+        address_space=None):
     """Runs argv, killed after `seconds`; the child's own peak memory from wait4."""
     def prepare():
         if file_limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_limit, file_limit))
+        if address_space is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
         for fd in close_fds:
             os.close(fd)
     err_file = tempfile.TemporaryFile()
@@ -88,6 +91,11 @@ def huge(d):
             f.write(block)
 
 
+def line_feeds(d):
+    # 60 MB of empty lines: 30 million pieces, far more than a snapshot keeps.
+    write(d, "curvplot.ini", b"\n" * 60_000_000)
+
+
 def old_picture(d):
     example(d)
     write(d, "old.png", b"the old picture")
@@ -121,6 +129,9 @@ CASES = [
     ("check --at: FIFO", fifo, "check", ["--at", "1"], {}, 5, 2, ["is a FIFO"], None, None, None),
     ("check: 100 MB file in bounded memory", huge, "check", [], {"stdout": subprocess.DEVNULL}, 60, 0,
      [], 64, None, None),
+    ("render: memory running out while a file is read", line_feeds, "render", ["-o", "out.png"],
+     {"address_space": 250 << 20}, 20, 0, [], None, None,
+     lambda d: read_png(os.path.join(d, "out.png")).width == 640),
     ("render: FIFO", fifo, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
     ("render: link to /dev/zero", device, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
     ("render: directory", directory, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
@@ -168,6 +179,9 @@ def main():
         parabola = read_png(os.path.join(reference, "parabola.png"))
         for number, (name, setup, program, arguments, options, bound, status, words, peak, picture,
                      after) in enumerate(CASES):
+            if sanitized and "address_space" in options:
+                print(f"skip {name} (a sanitizer's shadow memory does not fit an address-space limit)")
+                continue
             d = os.path.join(top, str(number))
             os.mkdir(d)
             if setup is not None:
