@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "definition/definition_file.h"
 #include "expr/eval.h"
@@ -284,15 +285,40 @@ FunctionAnswer rest_value(DefinitionSnapshot& s, int fd, double x) {
   return scan_definition_onward(s.rest, x);
 }
 
+// Lets go of everything a snapshot holds, as after a failed allocation.
+void release_memory(DefinitionSnapshot& s) {
+  std::vector<char>().swap(s.bytes);
+  std::vector<char>().swap(s.incoming);
+  std::vector<char>().swap(s.chunk);
+  std::vector<Piece>().swap(s.pieces);
+  std::vector<Piece>().swap(s.incoming_pieces);
+  std::vector<double>().swap(s.breakpoints);
+  std::vector<int32_t>().swap(s.winners);
+  std::vector<int32_t>().swap(s.unpainted);
+  std::vector<CompiledExpression>().swap(s.programs);
+  std::vector<Instruction>().swap(s.pool);
+  s.taken = false;
+  s.cached_piece = NO_PIECE;
+}
+
 }  // namespace
 
+// Memory that runs out while the snapshot is built gives no abort: what was
+// built is let go, and until a later snapshot succeeds every x is answered
+// by the text scan of the file, which needs no memory of its own.
 void take_snapshot(DefinitionSnapshot& snapshot, int fd) {
   struct stat status;
   const off_t size = fstat(fd, &status) == 0 && status.st_size > 0 ? status.st_size : 0;
-  if (size <= (snapshot.memory_cap > 0 ? snapshot.memory_cap : SNAPSHOT_MEMORY_CAP)) {
-    take_whole(snapshot, fd, size);
-  } else {
-    take_in_chunks(snapshot, fd, size);
+  try {
+    if (size <= (snapshot.memory_cap > 0 ? snapshot.memory_cap : SNAPSHOT_MEMORY_CAP)) {
+      take_whole(snapshot, fd, size);
+    } else {
+      take_in_chunks(snapshot, fd, size);
+    }
+    snapshot.scan_only = false;
+  } catch (const std::bad_alloc&) {
+    release_memory(snapshot);
+    snapshot.scan_only = true;
   }
 }
 
@@ -304,6 +330,10 @@ void clear_snapshot(DefinitionSnapshot& snapshot) {
 // A piece's program answers when it has one; otherwise its line is
 // evaluated as text.
 FunctionAnswer snapshot_value(DefinitionSnapshot& snapshot, int fd, double x) {
+  if (snapshot.scan_only) {
+    snapshot.rest_offset = 0;
+    return rest_value(snapshot, fd, x);
+  }
   if (!snapshot.taken || x != x) return {false, 0};
   const int32_t p = snapshot.winners[static_cast<size_t>(region_of(snapshot, x))];
   if (p < 0) return snapshot.rest_offset == NO_REST ? FunctionAnswer{false, 0} : rest_value(snapshot, fd, x);

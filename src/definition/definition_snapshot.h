@@ -40,6 +40,7 @@ struct DefinitionSnapshot {
   size_t piece_cap;                    // 0 for SNAPSHOT_PIECE_CAP; smaller in tests of the pieces past it
   bool taken;                          // the pieces and the index describe `bytes`
   bool over_cap;                       // the file was larger than SNAPSHOT_MEMORY_CAP
+  bool scan_only;                      // memory ran out: every x is answered by the text scan
   std::vector<char> bytes;             // the file at the last change (empty over the cap)
   std::vector<char> incoming;          // this snapshot's read, compared with bytes
   std::vector<Piece> pieces;           // in file order
