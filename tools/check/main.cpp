@@ -86,8 +86,10 @@ bool take_value(int argc, char** argv, int& i, std::string_view inline_value, bo
 }
 
 ParseResult parse_number_option(std::string_view option, const std::string& value, std::optional<double>& out) {
+  if (out) return {false, std::string(option) + " is given twice"};
   out = parse_number(value);
-  if (!out) return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
+  if (!out || std::isnan(*out))
+    return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
   if (!std::isfinite(*out))
     return {false, "the value of " + std::string(option) + " is beyond the range of doubles: \"" + value + "\""};
   return {true, {}};
@@ -115,6 +117,7 @@ ParseResult parse_arguments(int argc, char** argv, Options& options) {
         if (!take_value(argc, argv, i, inline_value, has_inline, value))
           return {false, std::string(option) + " needs a value"};
         if (option == "--eval") {
+          if (options.expression) return {false, "--eval is given twice"};
           options.expression = value;
         } else {
           const ParseResult r = parse_number_option(option, value, option == "--at" ? options.at : options.x);
