@@ -60,6 +60,8 @@ FIXTURES = [
     ("empty expression line", b"0,1\n\n", 1, [(2, 1, E, "empty expression line")]),
     ("blank range line", b"\n1\n", 0, [(1, 1, W, "empty range line: this piece covers every x")]),
     ("empty file", b"", 0, [(1, 1, W, "the file defines no pieces: nothing is drawn")]),
+    ("analysis stop told on a range line with x", b"x\n1\n" * 100001, 1,
+     [(2 * k + 1, 1, E, "lower-case x") for k in range(100001)] + [(200001, 1, W, "no longer looked for")]),
 ]
 
 # Fixture name -> the piece listing it must print, line for line.
