@@ -357,18 +357,25 @@ std::string hiding_pieces_words(const std::vector<int>& hiding) {
   return (hiding.size() == 1 ? "piece " : "pieces ") + by + " before it";
 }
 
-void check_range(GroupCheck& group, const Piece& piece, size_t number) {
-  const int line = piece.range_line;
-  if (piece.fate == PieceFate::HOLDS_X) {
-    report_range_holds_x(group, piece);
-    return;
-  }
-  check_bound(group, piece, piece.lo, "lower");
-  check_bound(group, piece, piece.hi, "upper");
+// The first piece past the analysed ones says that the analysis stopped,
+// whatever its range line holds.
+void report_analysis_stop(GroupCheck& group, int line, size_t number) {
   if (number == MAX_PIECES_ANALYSED + 1)
     report(group, line, 1, DiagnosticKind::ANALYSIS_STOPPED,
            "beyond " + std::to_string(MAX_PIECES_ANALYSED) +
                " pieces, pieces hidden by earlier ones are no longer looked for");
+}
+
+void check_range(GroupCheck& group, const Piece& piece, size_t number) {
+  const int line = piece.range_line;
+  if (piece.fate == PieceFate::HOLDS_X) {
+    report_range_holds_x(group, piece);
+    report_analysis_stop(group, line, number);
+    return;
+  }
+  check_bound(group, piece, piece.lo, "lower");
+  check_bound(group, piece, piece.hi, "upper");
+  report_analysis_stop(group, line, number);
   if (piece.fate == PieceFate::COVERS_NOTHING)
     report(group, line, 1, DiagnosticKind::COVERS_NOTHING,
            covers_nothing_reason(piece.lo.value, piece.hi.value) + ", so this piece covers nothing");
