@@ -53,6 +53,8 @@ FIXTURES = [
     ("Ctrl-Z with text after it", b"0,1\nx\n\x1a1,2\ny\n", 0, [(3, 1, W, "Ctrl-Z ends the file: the 6 bytes after it are never read")]),
     ("Ctrl-Z at the very end", b"0,1\nx\n\x1a", 0, []),
     ("Ctrl-Z right after the last expression", b"0,1\nx\x1a", 0, []),
+    ("Ctrl-Z ends a range line with no expression line", b"0,1\nx\n2\x1a,3\n", 1,
+     [(3, 2, W, "the 3 bytes after it are never read"), (3, 2, E, "the file ends after this range line")]),
     ("long range line keeps its role", b"0,1" + b" " * 252 + b"0\nx\n2,3\nx*2\n", 0, [(1, 256, W, "line of 256 characters: only the first 255 are read")]),
     ("long expression line keeps its role", b",\nx" + b" " * 254 + b"+ 1000\n2,3\n1\n", 0,
      [(2, 256, W, "line of 261 characters"), (3, 1, W, "piece 2 is hidden")]),
