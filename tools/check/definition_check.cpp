@@ -290,11 +290,18 @@ struct GroupCheck {
   std::vector<Diagnostic> diagnostics;
 };
 
-// The whole length of the group's line as it stands; 0 for a line the bytes
-// no longer hold (a file changed between two passes).
+// True when the file's first Ctrl-Z lies in raw.
+bool holds_mark(const Survey& survey, const RawLine& raw) {
+  return survey.mark >= 0 && survey.mark >= raw.start && survey.mark < raw.start + static_cast<off_t>(raw.length);
+}
+
+// The length of the group's line as the plotter reads it, up to a Ctrl-Z
+// that ends the file in it; 0 for a line the bytes no longer hold (a file
+// changed between two passes).
 size_t shown_length(const GroupCheck& group, int line) {
   for (const RawLine* raw : group.lines)
-    if (raw != nullptr && raw->start >= 0 && raw->number == line) return raw->length;
+    if (raw != nullptr && raw->start >= 0 && raw->number == line)
+      return holds_mark(*group.survey, *raw) ? static_cast<size_t>(group.survey->mark - raw->start) : raw->length;
   return 0;
 }
 
@@ -463,11 +470,6 @@ void check_bytes(GroupCheck& group, int line, std::string_view kept_bytes, size_
     report(group, line, KEPT_LINE_LENGTH + 1, DiagnosticKind::LONG_LINE,
            "line of " + std::to_string(length) + " characters: only the first " + std::to_string(KEPT_LINE_LENGTH) +
                " are read, the rest is ignored");
-}
-
-// True when the file's first Ctrl-Z lies in raw.
-bool holds_mark(const Survey& survey, const RawLine& raw) {
-  return survey.mark >= 0 && survey.mark >= raw.start && survey.mark < raw.start + static_cast<off_t>(raw.length);
 }
 
 // The checks of a line of the file: what the reader hides in its bytes, and
