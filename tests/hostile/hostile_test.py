@@ -1,21 +1,23 @@
 #!/usr/bin/env python3
 """The companion programs against hostile surroundings: a definition file that
 is a FIFO, a device or a directory, a huge file, a full output, a size limit,
-closed standard descriptors. One table of cases; each run must end within its
+closed standard descriptors, a picture too large to decode. One table of cases; each run must end within its
 time bound with the exit status and message words given, within its memory
 bound where one is given, and draw the picture given (the parabola: the
 program's picture without a file) where one is drawn.
 
-usage: hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER
+usage: hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER [CURVPLOT_ICON]
 (with CURVPLOT_SANITIZED=1 in the environment the memory bounds are not applied)
 """
 import os
 import resource
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from e2e import read_png  # noqa: E402
@@ -111,6 +113,15 @@ def read(d, name):
         return f.read()
 
 
+def big_picture(d):
+    # A valid PNG header for 30000 x 30000 pixels: 2.7 GB once decoded.
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = chunk(b"IHDR", struct.pack(">IIBBBBB", 30000, 30000, 8, 2, 0, 0, 0))
+    write(d, "big.png", b"\x89PNG\r\n\x1a\n" + header + chunk(b"IDAT", zlib.compress(b"\0" * 100)) +
+          chunk(b"IEND", b""))
+
+
 def full():
     return open("/dev/full", "wb")
 
@@ -161,16 +172,21 @@ CASES = [
      ["No space left on device"], None, None, None),
     ("render -o /dev/full", None, "render", ["-o", "/dev/full"], {}, 5, 2,
      ["cannot write /dev/full", "No space left on device"], None, None, None),
+    ("icon: a picture larger than the memory", big_picture, "icon", ["big.png", "16", "icon.png"],
+     {"address_space": 250 << 20}, 10, 2, ["cannot read big.png", "out of memory"], None, None,
+     lambda d: sorted(os.listdir(d)) == ["big.png"]),
 ]
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__)
         return 2
     # A sanitizer's shadow memory and quarantine are no part of the program's own.
     sanitized = os.environ.get("CURVPLOT_SANITIZED") == "1"
     programs = {"check": os.path.abspath(sys.argv[1]), "render": os.path.abspath(sys.argv[2])}
+    if len(sys.argv) == 4:
+        programs["icon"] = os.path.abspath(sys.argv[3])
     failures = 0
     with tempfile.TemporaryDirectory(prefix="curvplot-hostile-") as top:
         reference = os.path.join(top, "reference")
@@ -179,6 +195,9 @@ def main():
         parabola = read_png(os.path.join(reference, "parabola.png"))
         for number, (name, setup, program, arguments, options, bound, status, words, peak, picture,
                      after) in enumerate(CASES):
+            if program not in programs:
+                print(f"skip {name} (no {program} program given)")
+                continue
             if sanitized and "address_space" in options:
                 print(f"skip {name} (a sanitizer's shadow memory does not fit an address-space limit)")
                 continue
