@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The companion programs against hostile surroundings: a definition file that
 is a FIFO, a device or a directory, a huge file, a full output, a size limit,
-closed standard descriptors, a picture too large to decode. One table of cases; each run must end within its
-time bound with the exit status and message words given, within its memory
-bound where one is given, and draw the picture given (the parabola: the
-program's picture without a file) where one is drawn.
+closed standard descriptors, a picture too large to decode. One table of
+cases; each run must end within its time bound with the exit status and
+message words given, within its memory bound where one is given, and draw the
+picture given (the parabola: the program's picture without a file) where one
+is drawn.
 
 usage: hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER [CURVPLOT_ICON]
 (with CURVPLOT_SANITIZED=1 in the environment the memory bounds are not applied)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ Rgb pixel_at(const Picture& picture, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-// Reads path as 8-bit RGB. False with error set when it is not a readable PNG.
+// Reads path as 8-bit RGB. False with error set when it is not a readable PNG
+// or its pixels do not fit in memory.
 bool read_picture(const char* path, Picture& picture, std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -45,7 +47,13 @@ bool read_picture(const char* path, Picture& picture, std::string& error) {
   image.format = PNG_FORMAT_RGB;
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  try {
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    png_image_free(&image);
+    return false;
+  }
   if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
     error = image.message;
     png_image_free(&image);
