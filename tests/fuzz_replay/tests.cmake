@@ -17,3 +17,7 @@ foreach(source IN LISTS fuzz_target_sources)
 endforeach()
 target_sources(headless_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tools/render/escapes.cpp)
 target_include_directories(headless_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+# curvplot-check's reading of a definition file is the tool's own code.
+target_sources(check_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tools/check/definition_check.cpp
+               ${PROJECT_SOURCE_DIR}/tools/check/explain.cpp ${PROJECT_SOURCE_DIR}/tools/check/text.cpp)
+target_include_directories(check_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tools)
