@@ -74,6 +74,8 @@ def psf2_unicode_table(data, at, count):
 def parse_psf(data):
     """The glyph bitmaps and the code point table (None when the font has none)."""
     if data[:2] == PSF1_MAGIC:
+        if len(data) < 4:
+            raise FontError("the PSF1 header is cut short")
         mode, height = data[2], data[3]
         count, width, start = (512 if mode & PSF1_MODE512 else 256), 8, 4
         glyph_size = height
@@ -130,9 +132,15 @@ def main(argv):
         glyphs, table = parse_psf(read_font_file(font))
         source = table_source(os.path.basename(font), byte_glyphs(glyphs, table))
         temporary = output + ".tmp"
-        with open(temporary, "w") as file:
-            file.write(source)
-        os.replace(temporary, output)
+        try:
+            with open(temporary, "w") as file:
+                file.write(source)
+            os.replace(temporary, output)
+        except OSError as error:
+            if os.path.exists(temporary):
+                os.remove(temporary)
+            print(f"psf_to_table.py: cannot write {output}: {error}", file=sys.stderr)
+            return 1
     except (OSError, FontError, EOFError, gzip.BadGzipFile) as error:
         print(f"psf_to_table.py: {font}: {error}", file=sys.stderr)
         return 1
