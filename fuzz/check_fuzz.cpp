@@ -1,25 +1,15 @@
 // Writes arbitrary bytes as a definition file and runs curvplot-check's whole
 // reading of it: the listing, every diagnostic with the line it points into,
 // and the piece that answers a few x.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <string_view>
 
 #include "check/definition_check.h"
 #include "expr/functions.h"
+#include "fixture_file.h"
 
 namespace {
-
-const std::string& fixture_path() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr ? tmp : "/tmp") + "/curvplot-check-fuzz-" + std::to_string(getpid()) + ".ini";
-  }();
-  return path;
-}
 
 // Stops the run when a diagnostic points outside its line.
 void require(bool condition) {
@@ -31,12 +21,8 @@ void require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool table_built = (build_function_table(), true);
   (void)table_built;
-  FILE* f = std::fopen(fixture_path().c_str(), "wb");
-  if (f == nullptr) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
   TextFile file{};
-  if (!open_text_file(file, fixture_path().c_str())) return 0;
+  if (!open_input_as_file(data, size, file)) return 0;
   size_t listed = 0;
   CheckListener listener;
   listener.start = [](size_t) {};

@@ -15,9 +15,5 @@ foreach(source IN LISTS fuzz_target_sources)
            WORKING_DIRECTORY ${workdir})
   set_tests_properties(fuzz_replay_${name} PROPERTIES TIMEOUT 120 LABELS fuzz_replay)
 endforeach()
-target_sources(headless_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tools/render/escapes.cpp)
-target_include_directories(headless_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-# curvplot-check's reading of a definition file is the tool's own code.
-target_sources(check_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tools/check/definition_check.cpp
-               ${PROJECT_SOURCE_DIR}/tools/check/explain.cpp ${PROJECT_SOURCE_DIR}/tools/check/text.cpp)
-target_include_directories(check_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+include(${PROJECT_SOURCE_DIR}/fuzz/tool_sources.cmake)
+add_fuzz_tool_sources("_replay")
