@@ -4,12 +4,18 @@ machine's and another architecture's, run through an emulator) and requires
 the PNGs to be byte-identical, apart from the known exceptions listed below
 with their reasons.
 
-usage: compare_renders.py HOST_RENDER OTHER_RENDER [EMULATOR ARGS...]
+With --same-pixels, the two builds may compress differently (the
+WebAssembly build has no libpng): the PNGs' header, palette and decoded rows
+must then be identical instead of their bytes.
+
+usage: compare_renders.py [--same-pixels] HOST_RENDER OTHER_RENDER [EMULATOR ARGS...]
 """
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n"
 
@@ -73,17 +79,42 @@ def render(command, directory, definition, keys, answers, output):
         return f.read()
 
 
+def png_content(png):
+    """The header, the palette and the uncompressed image data of a PNG:
+    what its pixels are, whatever the compression."""
+    if png[:8] != b"\x89PNG\r\n\x1a\n":
+        raise RuntimeError("not a PNG")
+    at, header, palette, data = 8, b"", b"", b""
+    while at < len(png):
+        (length,) = struct.unpack(">I", png[at:at + 4])
+        kind, body = png[at + 4:at + 8], png[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            data += body
+    return header, palette, zlib.decompress(data)
+
+
 def main():
-    if len(sys.argv) < 3:
+    arguments = sys.argv[1:]
+    same_pixels = arguments[:1] == ["--same-pixels"]
+    if same_pixels:
+        arguments = arguments[1:]
+    if len(arguments) < 2:
         sys.exit(__doc__)
-    host = [os.path.abspath(sys.argv[1])]
-    other = sys.argv[3:] + [os.path.abspath(sys.argv[2])]
+    host = [os.path.abspath(arguments[0])]
+    other = arguments[2:] + [os.path.abspath(arguments[1])]
     differ, excepted, count = [], [], 0
     for name, definition, keys, answers in cases():
         count += 1
         with tempfile.TemporaryDirectory(prefix="curvplot-compare-") as directory:
             a = render(host, directory, definition, keys, answers, os.path.join(directory, "host.png"))
             b = render(other, directory, definition, keys, answers, os.path.join(directory, "other.png"))
+        if same_pixels:
+            a, b = png_content(a), png_content(b)
         if a == b:
             if name in KNOWN_EXCEPTIONS:
                 print(f"note: '{name}' is listed as an exception but is now identical")
