@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "definition/function_source.h"
-#include "interaction/view.h"
+#include "platform/view.h"
 #include "platform/display.h"
 
 ColumnSample sample_column(int16_t px) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "interaction/view.h"
+#include "platform/view.h"
 #include "platform/display.h"
 
 namespace {
