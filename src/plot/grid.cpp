@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/view.h"
 #include "platform/display.h"
+#include "platform/view.h"
 
 namespace {
 
