@@ -91,4 +91,3 @@ bool write_png(std::FILE* file, int scale, std::string& error) {
   png_destroy_write_struct(&png, &info);
   return true;
 }
-

@@ -114,8 +114,8 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
   if (first == last || *first == ' ' || *first == '+' || *first == '\t' || *first == '\n')
     return {first, errc::invalid_argument};
   char text[1024];
-  const size_t length = static_cast<size_t>(last - first) < sizeof text - 1 ? static_cast<size_t>(last - first)
-                                                                            : sizeof text - 1;
+  const size_t length =
+      static_cast<size_t>(last - first) < sizeof text - 1 ? static_cast<size_t>(last - first) : sizeof text - 1;
   memcpy(text, first, length);
   text[length] = '\0';
   char* end = nullptr;

@@ -18,7 +18,7 @@ mode_t file_mode_mask = 022;
 
 }  // namespace
 
-EM_JS(int, process_id_of_node, (), { return typeof process !== "undefined" && process.pid ? process.pid : 42; });
+EM_JS(int, process_id_of_node, (), { return typeof process != = "undefined" && process.pid ? process.pid : 42; });
 
 extern "C" {
 
