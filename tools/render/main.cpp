@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "definition/function_source.h"
 #include "interaction/headless.h"
+#include "platform/arguments.h"
 #include "platform/standard_streams.h"
 #include "render/escapes.h"
 #include "render/png_picture.h"
@@ -28,8 +30,8 @@ namespace {
 constexpr int FAILURE_STATUS = 2;
 constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
-constexpr const char* USAGE =
-    "usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION]\n"
+constexpr const char* HELP =
+    "Usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
@@ -44,9 +46,14 @@ constexpr const char* USAGE =
     "  --dialogue      stop before the first picture: write the screen as the\n"
     "                  questions and answers leave it (no keys are pressed)\n"
     "  --scale N       enlarge each pixel to N x N (1 to 16, default 1)\n"
-    "  -o FILE         the PNG to write (default \"curvplot.png\")\n"
-    "  --help          show this text\n"
+    "  -o FILE         the PNG to write (default \"curvplot.png\"; \"-\" is standard output)\n"
+    "  -h, --help      show this text\n"
     "  --version       show the version\n";
+
+constexpr OptionRule OPTION_RULES[] = {
+    {"--keys", true}, {"--answers", true}, {"--dialogue", false}, {"--scale", true}, {"-o", true},
+};
+constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", 1};
 
 // What the command line asks for.
 struct Options {
@@ -57,11 +64,9 @@ struct Options {
   int scale = 1;
   std::string output = DEFAULT_OUTPUT;
   std::string definition;  // the definition file's name, empty for the default
-  bool help = false;
-  bool version = false;
 };
 
-// The outcome of reading the command line or an escaped text: ok, or why not.
+// The outcome of reading an option's value: ok, or why not.
 struct ArgumentResult {
   bool ok;
   std::string error;
@@ -82,48 +87,32 @@ ArgumentResult parse_scale(std::string_view text, int& scale) {
   return {true, {}};
 }
 
-// Reads the arguments into options; fails on an unknown option, a missing
-// value or a value that does not read.
-ArgumentResult parse_arguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (option == "--dialogue") {
-      options.dialogue = true;
-      continue;
-    }
-    if (!option.empty() && option[0] != '-' && options.definition.empty()) {
-      options.definition = option;
-      continue;
-    }
-    if (option == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (option != "--keys" && option != "--answers" && option != "--scale" && option != "-o")
-      return {false, "unknown argument '" + std::string(option) + "'"};
-    if (i + 1 == argc) return {false, std::string(option) + " needs a value"};
-    const std::string_view value = argv[++i];
-    ArgumentResult result{true, {}};
-    if (option == "--keys") {
-      result = decode(value, options.keys);
-    } else if (option == "--answers") {
-      result = decode(value, options.answers);
-      options.has_answers = true;
-      if (result.ok && options.answers.find('\0') != std::string::npos)
-        result = {false, "the answers cannot hold a NUL byte"};
-    } else if (option == "--scale") {
-      result = parse_scale(value, options.scale);
-    } else {
-      options.output = value;
-      if (options.output.empty()) result = {false, "the file name is empty"};
-    }
-    if (!result.ok) return {false, std::string(option) + ": " + result.error};
+// Reads the values of the options given into options; fails on a value that
+// does not read, naming the option.
+ArgumentResult read_option_values(const ParsedArguments& parsed, Options& options) {
+  options.dialogue = option_value(RULES, parsed, "--dialogue") != nullptr;
+  if (!parsed.operands.empty()) options.definition = parsed.operands[0];
+  ArgumentResult result{true, {}};
+  if (const char* keys = option_value(RULES, parsed, "--keys")) {
+    result = decode(keys, options.keys);
+    if (!result.ok) return {false, "--keys: " + result.error};
   }
-  return {true, {}};
+  if (const char* answers = option_value(RULES, parsed, "--answers")) {
+    result = decode(answers, options.answers);
+    options.has_answers = true;
+    if (result.ok && options.answers.find('\0') != std::string::npos)
+      result = {false, "the answers cannot hold a NUL byte"};
+    if (!result.ok) return {false, "--answers: " + result.error};
+  }
+  if (const char* scale = option_value(RULES, parsed, "--scale")) {
+    result = parse_scale(scale, options.scale);
+    if (!result.ok) return {false, "--scale: " + result.error};
+  }
+  if (const char* output = option_value(RULES, parsed, "-o")) {
+    options.output = output;
+    if (options.output.empty()) return {false, "-o: the file name is empty"};
+  }
+  return result;
 }
 
 // How the picture reaches its path: through a temporary file renamed over
@@ -185,13 +174,71 @@ bool write_and_close(std::FILE* file, int scale, bool sync, std::string& error) 
   return written;
 }
 
+// Writes all of bytes to fd, going on after a short write or a signal;
+// false with errno set on failure.
+bool write_all(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+struct MemoryFreer {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
+
+// Writes the picture over the existing file at path, whose folder cannot take
+// a temporary file. The PNG is made whole in memory first, so the file is
+// touched only by the write of its complete new bytes; a failure of that write
+// is said to leave the file incomplete. The file keeps its inode, mode, owner
+// and other names.
+bool write_in_place(const std::string& shown, const std::string& path, int scale) {
+  char* bytes = nullptr;
+  size_t size = 0;
+  std::FILE* memory = open_memstream(&bytes, &size);
+  if (memory == nullptr) return report_failure(shown, std::strerror(errno));
+  std::string error;
+  const bool made = write_and_close(memory, scale, false, error);
+  const std::unique_ptr<char, MemoryFreer> owner(bytes);
+  if (!made) return report_failure(shown, error);
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return report_failure(shown, std::strerror(errno));
+  bool written = write_all(fd, bytes, size) && ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
+  if (!written) error = std::strerror(errno);
+  if (close(fd) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  if (!written)
+    return report_failure(
+        shown, error + " (written in place, as its folder cannot take a temporary file: the file may be incomplete)");
+  return true;
+}
+
+// Whether the folder refused the temporary file for want of permission while
+// the file to replace exists and may itself be writable.
+bool folder_refuses_temporary(int error, const std::string& path) {
+  struct stat status;
+  return (error == EACCES || error == EPERM) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Writes into a new temporary file beside target.path and renames it into
 // place once it is complete and on disk; on any failure the old file is left
 // as it was and the temporary file is removed. A replaced file keeps its mode.
+// When the folder cannot take the temporary file, an existing file is
+// written in place instead.
 bool replace_file(const std::string& shown, const Target& target, int scale) {
   std::string temporary = target.path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) return report_failure(shown, std::strerror(errno));
+  if (fd < 0) {
+    const int reason = errno;
+    if (folder_refuses_temporary(reason, target.path)) return write_in_place(shown, target.path, scale);
+    return report_failure(shown, std::strerror(reason));
+  }
   struct stat old;
   mode_t mode = 0666;
   if (stat(target.path.c_str(), &old) == 0) {
@@ -219,9 +266,23 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
   return true;
 }
 
-// Writes the picture to path; on failure says why on standard error, and a
+// Whether writing the picture to output ("-": standard output) would
+// overwrite the definition file it is drawn from: the same device and inode,
+// through whatever name or link leads to either.
+bool output_is_definition(const std::string& output, const char* definition) {
+  struct stat read_from, written_to;
+  if (stat(definition, &read_from) != 0 || !S_ISREG(read_from.st_mode)) return false;
+  const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
+  return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
+}
+
+// Writes the picture to path ("-": standard output); on failure says why on standard error, and a
 // file that was there is left intact wherever it can be replaced safely.
 bool save_picture(const std::string& path, int scale) {
+  if (path == "-") {
+    std::string error;
+    return write_and_close(stdout, scale, false, error) || report_failure("standard output", error);
+  }
   const Target target = target_of(path);
   if (target.replace) return replace_file(path, target, scale);
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -244,21 +305,21 @@ int main(int argc, char** argv) {
   // A file size limit then fails the write with EFBIG, reported, instead of
   // killing the program with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  const ParsedArguments parsed = parse_arguments(RULES, argc, argv);
+  if (parsed.action != ArgumentAction::RUN) {
+    const int status = finish_arguments(RULES, parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output(RULES.program) ? USAGE_ERROR_STATUS : status;
+  }
   Options options;
-  const ArgumentResult arguments = parse_arguments(argc, argv, options);
-  if (!arguments.ok) {
-    std::fprintf(stderr, "curvplot-render: %s\n(curvplot-render --help shows the usage)\n", arguments.error.c_str());
+  const ArgumentResult values = read_option_values(parsed, options);
+  if (!values.ok) return report_usage_error(RULES.program, values.error, stderr);
+  const char* definition = options.definition.empty() ? DEFINITION_FILE_NAME : options.definition.c_str();
+  if (output_is_definition(options.output, definition)) {
+    const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
+    std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
     return FAILURE_STATUS;
   }
-  if (options.help) {
-    std::fputs(USAGE, stdout);
-    return finish_standard_output("curvplot-render") ? 0 : FAILURE_STATUS;
-  }
-  if (options.version) {
-    std::printf("curvplot-render %s\n", CURVPLOT_VERSION);
-    return finish_standard_output("curvplot-render") ? 0 : FAILURE_STATUS;
-  }
-  if (!options.definition.empty()) set_definition_file_name(options.definition.c_str());
+  set_definition_file_name(definition);
   const std::vector<int> codes = key_codes(options.keys);
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {
