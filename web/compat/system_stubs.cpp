@@ -18,7 +18,11 @@ mode_t file_mode_mask = 022;
 
 }  // namespace
 
-EM_JS(int, process_id_of_node, (), { return typeof process != = "undefined" && process.pid ? process.pid : 42; });
+// clang-format off
+EM_JS(int, process_id_of_node, (), {
+  return typeof process !== "undefined" && process.pid ? process.pid : 42;
+});
+// clang-format on
 
 extern "C" {
 
