@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -255,13 +256,71 @@ bool write_and_close(std::FILE* file, int scale, bool sync, std::string& error) 
   return written;
 }
 
+// Writes all of bytes to fd, going on after a short write or a signal;
+// false with errno set on failure.
+bool write_all(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+struct MemoryFreer {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
+
+// Writes the picture over the existing file at path, whose folder cannot take
+// a temporary file. The PNG is made whole in memory first, so the file is
+// touched only by the write of its complete new bytes; a failure of that write
+// is said to leave the file incomplete. The file keeps its inode, mode, owner
+// and other names.
+bool write_in_place(const std::string& shown, const std::string& path, int scale) {
+  char* bytes = nullptr;
+  size_t size = 0;
+  std::FILE* memory = open_memstream(&bytes, &size);
+  if (memory == nullptr) return report_failure(shown, std::strerror(errno));
+  std::string error;
+  const bool made = write_and_close(memory, scale, false, error);
+  const std::unique_ptr<char, MemoryFreer> owner(bytes);
+  if (!made) return report_failure(shown, error);
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return report_failure(shown, std::strerror(errno));
+  bool written = write_all(fd, bytes, size) && ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
+  if (!written) error = std::strerror(errno);
+  if (close(fd) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  if (!written)
+    return report_failure(
+        shown, error + " (written in place, as its folder cannot take a temporary file: the file may be incomplete)");
+  return true;
+}
+
+// Whether the folder refused the temporary file for want of permission while
+// the file to replace exists and may itself be writable.
+bool folder_refuses_temporary(int error, const std::string& path) {
+  struct stat status;
+  return (error == EACCES || error == EPERM) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Writes into a new temporary file beside target.path and renames it into
 // place once it is complete and on disk; on any failure the old file is left
 // as it was and the temporary file is removed. A replaced file keeps its mode.
+// When the folder cannot take the temporary file, an existing file is
+// written in place instead.
 bool replace_file(const std::string& shown, const Target& target, int scale) {
   std::string temporary = target.path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) return report_failure(shown, std::strerror(errno));
+  if (fd < 0) {
+    const int reason = errno;
+    if (folder_refuses_temporary(reason, target.path)) return write_in_place(shown, target.path, scale);
+    return report_failure(shown, std::strerror(reason));
+  }
   struct stat old;
   mode_t mode = 0666;
   if (stat(target.path.c_str(), &old) == 0) {
@@ -287,6 +346,16 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
     return report_failure(shown, error);
   }
   return true;
+}
+
+// Whether writing the picture to output ("-": standard output) would
+// overwrite the definition file it is drawn from: the same device and inode,
+// through whatever name or link leads to either.
+bool output_is_definition(const std::string& output, const char* definition) {
+  struct stat read_from, written_to;
+  if (stat(definition, &read_from) != 0 || !S_ISREG(read_from.st_mode)) return false;
+  const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
+  return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
 }
 
 // Writes the picture to path ("-": standard output); on failure says why on standard error, and a
@@ -327,6 +396,14 @@ int main(int argc, char** argv) {
   const ArgumentResult values = read_option_values(parsed, options);
   if (!values.ok) return report_usage_error(RULES.program, values.error, stderr);
   set_definition_file_names(options.definitions.data(), static_cast<int>(options.definitions.size()));
+  for (int i = 0; i < function_source_count(); ++i) {
+    const char* definition = function_source_name(i);
+    if (output_is_definition(options.output, definition)) {
+      const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
+      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
+      return FAILURE_STATUS;
+    }
+  }
   const std::vector<int> codes = key_codes(options.keys);
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {
