@@ -31,12 +31,13 @@ constexpr int FAILURE_STATUS = 2;
 constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
 constexpr const char* HELP =
-    "Usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION]\n"
+    "Usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION...]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
-    "the final picture as a PNG. Reads the definition file DEFINITION (default\n"
-    "\"curvplot.ini\" in the current directory) as curvplot does.\n"
+    "the final picture as a PNG. Reads the definition files DEFINITION (default\n"
+    "\"curvplot.ini\" in the current directory; up to 8, each drawn in its own\n"
+    "colour) as curvplot does.\n"
     "\n"
     "  --keys KEYS     the command keys to press in turn, one character per key code;\n"
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
@@ -53,7 +54,7 @@ constexpr const char* HELP =
 constexpr OptionRule OPTION_RULES[] = {
     {"--keys", true}, {"--answers", true}, {"--dialogue", false}, {"--scale", true}, {"-o", true},
 };
-constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", 1};
+constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", MAX_FUNCTION_FILES, true};
 
 // What the command line asks for.
 struct Options {
@@ -63,7 +64,7 @@ struct Options {
   bool dialogue = false;
   int scale = 1;
   std::string output = DEFAULT_OUTPUT;
-  std::string definition;  // the definition file's name, empty for the default
+  std::vector<const char*> definitions;  // the definition files' names, each once; none for the default
 };
 
 // The outcome of reading an option's value: ok, or why not.
@@ -91,7 +92,7 @@ ArgumentResult parse_scale(std::string_view text, int& scale) {
 // does not read, naming the option.
 ArgumentResult read_option_values(const ParsedArguments& parsed, Options& options) {
   options.dialogue = option_value(RULES, parsed, "--dialogue") != nullptr;
-  if (!parsed.operands.empty()) options.definition = parsed.operands[0];
+  options.definitions = parsed.operands;
   ArgumentResult result{true, {}};
   if (const char* keys = option_value(RULES, parsed, "--keys")) {
     result = decode(keys, options.keys);
@@ -313,13 +314,15 @@ int main(int argc, char** argv) {
   Options options;
   const ArgumentResult values = read_option_values(parsed, options);
   if (!values.ok) return report_usage_error(RULES.program, values.error, stderr);
-  const char* definition = options.definition.empty() ? DEFINITION_FILE_NAME : options.definition.c_str();
-  if (output_is_definition(options.output, definition)) {
-    const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
-    std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
-    return FAILURE_STATUS;
+  set_definition_file_names(options.definitions.data(), static_cast<int>(options.definitions.size()));
+  for (int i = 0; i < function_source_count(); ++i) {
+    const char* definition = function_source_name(i);
+    if (output_is_definition(options.output, definition)) {
+      const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
+      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
+      return FAILURE_STATUS;
+    }
   }
-  set_definition_file_name(definition);
   const std::vector<int> codes = key_codes(options.keys);
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {
