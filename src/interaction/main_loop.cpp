@@ -36,24 +36,34 @@ void redraw_and_tell(const Platform& platform) {
 
 }  // namespace
 
-// The second code of an extended key is read and dropped, so it is never
-// taken for a command; letters work in either case. A change of the
-// definition file redraws with the View unchanged.
+// The second code of an extended key is dropped, so it is never taken for a
+// command; letters work in either case. A change of the definition file
+// redraws with the View unchanged.
+int take_key_loop_code(const Platform& platform, KeyLoopState& state, int code) {
+  if (code == KEY_BREAK) return BREAK_STATUS;
+  if (state.second_code_next) {
+    state.second_code_next = false;
+    return KEY_LOOP_GOES_ON;
+  }
+  if (code == 0) {
+    state.second_code_next = true;
+    return KEY_LOOP_GOES_ON;
+  }
+  if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+  if (code == KEY_ESC) return ESC_STATUS;
+  if (code == KEY_FILE_CHANGED) {
+    redraw_and_tell(platform);
+  } else if (apply_key_command(code)) {
+    redraw_and_tell(platform);
+  }
+  return KEY_LOOP_GOES_ON;
+}
+
 int run_key_loop(const Platform& platform) {
+  KeyLoopState state{false};
   for (;;) {
-    int code = platform.read_key(platform.context);
-    if (code == KEY_BREAK) return BREAK_STATUS;
-    if (code == 0) {
-      if (platform.read_key(platform.context) == KEY_BREAK) return BREAK_STATUS;
-      continue;
-    }
-    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
-    if (code == KEY_ESC) return ESC_STATUS;
-    if (code == KEY_FILE_CHANGED) {
-      redraw_and_tell(platform);
-      continue;
-    }
-    if (apply_key_command(code)) redraw_and_tell(platform);
+    const int status = take_key_loop_code(platform, state, platform.read_key(platform.context));
+    if (status != KEY_LOOP_GOES_ON) return status;
   }
 }
 

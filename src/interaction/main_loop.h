@@ -16,6 +16,20 @@ constexpr int NO_DISPLAY_STATUS = 1;
 // there are several files.
 void redraw();
 
+// What the key loop keeps from one code to the next.
+struct KeyLoopState {
+  bool second_code_next;  // a 0 came: the next code is an extended key's second
+};
+
+// What take_key_loop_code returns while the loop goes on: no exit status.
+constexpr int KEY_LOOP_GOES_ON = -1;
+
+// One turn of the key loop for a code read: applies a command key to the
+// View and redraws, redraws on a change of the definition file. Returns
+// ESC_STATUS or BREAK_STATUS when the code ends the loop, KEY_LOOP_GOES_ON
+// otherwise. For a platform that hands codes over one event at a time.
+int take_key_loop_code(const Platform& platform, KeyLoopState& state, int code);
+
 // Runs the key loop until Esc (ESC_STATUS) or a break key (BREAK_STATUS).
 int run_key_loop(const Platform& platform);
 
