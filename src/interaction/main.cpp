@@ -9,6 +9,7 @@
 #include "interaction/main_loop.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
+#include "platform/absolute_name.h"
 #include "platform/sdl_window.h"
 #include "platform/standard_streams.h"
 
@@ -44,15 +45,21 @@ AnswerSource choose_answer_source(bool ask) {
   std::_Exit(BREAK_STATUS);  // only if SIGINT could not end the process
 }
 
+// The definition file's name, made absolute at start: a relative name is
+// followed in the working folder as it was named then, which may be deleted
+// and made again.
+char definition_name[PATH_MAX];
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
   if (command.action != ArgumentAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
-  set_definition_file_name(command.file);
+  const char* name = absolute_name(command.file, definition_name) ? definition_name : command.file;
+  set_definition_file_name(name);
   const AnswerSource answers = choose_answer_source(command.ask);
-  const int status = main_loop(sdl_window_platform(read_out_view, command.file, answers));
+  const int status = main_loop(sdl_window_platform(read_out_view, name, answers));
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }
