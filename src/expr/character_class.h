@@ -30,9 +30,9 @@ constexpr CharacterTable make_character_table() {
     if (c < 32 || c == 127) classes |= CLASS_CONTROL;
     table.classes[c] = classes;
   }
-  table.precedence['+'] = table.precedence['-'] = 1;
-  table.precedence['*'] = table.precedence['/'] = 2;
-  table.precedence['^'] = 3;
+  table.precedence[static_cast<unsigned char>('+')] = table.precedence[static_cast<unsigned char>('-')] = 1;
+  table.precedence[static_cast<unsigned char>('*')] = table.precedence[static_cast<unsigned char>('/')] = 2;
+  table.precedence[static_cast<unsigned char>('^')] = 3;
   return table;
 }
 
