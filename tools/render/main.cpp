@@ -1,5 +1,5 @@
 // curvplot-render: runs the plotter's start-up and key loop without a window,
-// from scripted keys and dialogue answers, and writes the final picture as a
+// from scripted keys, mouse events and dialogue answers, and writes the final picture as a
 // palette PNG through the VGA colours, optionally enlarged.
 #include <fcntl.h>
 #include <limits.h>
@@ -25,6 +25,7 @@
 #include "platform/palette.h"
 #include "platform/standard_streams.h"
 #include "render/escapes.h"
+#include "render/events.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ constexpr int MAX_SCALE = 16;
 constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
 constexpr const char* USAGE =
-    "usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION]\n"
+    "usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] "
+    "[DEFINITION]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
@@ -43,6 +45,15 @@ constexpr const char* USAGE =
     "  --keys KEYS     the command keys to press in turn, one character per key code;\n"
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
     "                  (\\x00\\x47 is Home)\n"
+    "  --events EVENTS mouse events after the keys, separated by ';', on the picture's\n"
+    "                  pixels (column 0 to 639, row 0 to 479; others are off the picture):\n"
+    "                    wheel-in C R / wheel-out C R  one wheel notch away / towards\n"
+    "                    wheel N C R                   N notches (fractions add up)\n"
+    "                    drag C0 R0 C1 R1              left button from (C0,R0) to (C1,R1): pan\n"
+    "                    box C0 R0 C1 R1               right button likewise: zoom into the box\n"
+    "                    press B C R / release B C R   button B (left, right) down / up\n"
+    "                    move C R                      the pointer moves\n"
+    "                    key K                         the key of code K (key 27: Esc)\n"
     "  --answers TEXT  the dialogue's answers as typed, with \\n for each Enter and\n"
     "                  the same escapes; without it the default view applies (\"y\\n\")\n"
     "  --dialogue      stop before the first picture: write the screen as the\n"
@@ -55,6 +66,7 @@ constexpr const char* USAGE =
 // What the command line asks for.
 struct Options {
   std::string keys;
+  ScriptedInput events;
   std::string answers;
   bool has_answers = false;
   bool dialogue = false;
@@ -107,13 +119,16 @@ ArgumentResult parse_arguments(int argc, char** argv, Options& options) {
       options.version = true;
       continue;
     }
-    if (option != "--keys" && option != "--answers" && option != "--scale" && option != "-o")
+    if (option != "--keys" && option != "--events" && option != "--answers" && option != "--scale" && option != "-o")
       return {false, "unknown argument '" + std::string(option) + "'"};
     if (i + 1 == argc) return {false, std::string(option) + " needs a value"};
     const std::string_view value = argv[++i];
     ArgumentResult result{true, {}};
     if (option == "--keys") {
       result = decode(value, options.keys);
+    } else if (option == "--events") {
+      const EventsResult events = parse_events(value, options.events);
+      result = {events.ok, events.error};
     } else if (option == "--answers") {
       result = decode(value, options.answers);
       options.has_answers = true;
@@ -311,10 +326,12 @@ bool save_picture(const std::string& path, int scale) {
   return write_and_close(file, scale, false, error) || report_failure(path, error);
 }
 
-// The key codes of the unescaped --keys text, one byte each.
-std::vector<int> key_codes(const std::string& keys) {
+// The key codes of the unescaped --keys text, one byte each, then the codes
+// of the --events.
+std::vector<int> key_codes(const Options& options) {
   std::vector<int> codes;
-  for (const char c : keys) codes.push_back(static_cast<unsigned char>(c));
+  for (const char c : options.keys) codes.push_back(static_cast<unsigned char>(c));
+  codes.insert(codes.end(), options.events.codes.begin(), options.events.codes.end());
   return codes;
 }
 
@@ -340,12 +357,13 @@ int main(int argc, char** argv) {
     return finish_standard_output("curvplot-render") ? 0 : FAILURE_STATUS;
   }
   if (!options.definition.empty()) set_definition_file_name(options.definition.c_str());
-  const std::vector<int> codes = key_codes(options.keys);
+  const std::vector<int> codes = key_codes(options);
+  const std::vector<MouseEvent>& mice = options.events.mice;
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {
     run_headless_dialogue(answers);
   } else {
-    run_headless(codes.data(), static_cast<int>(codes.size()), answers);
+    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()));
   }
   return save_picture(options.output, options.scale) ? 0 : FAILURE_STATUS;
 }
