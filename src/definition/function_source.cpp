@@ -11,12 +11,12 @@ namespace {
 struct FunctionSource {
   bool tried_open;  // the name has been looked at since start (or reset)
   TestFunction test_function;
-  const char* name;       // the definition file's name
-  FollowedFile followed;  // which file is read
-  DefinitionSnapshot snapshot;
+  const char* name;              // the definition file's name
+  FollowedFile followed;         // which file is read
+  DefinitionSnapshot* snapshot;  // made at the first refresh; null: the plain scan
 };
 
-FunctionSource source{false, nullptr, DEFINITION_FILE_NAME, {false, -1, {}}, {}};
+FunctionSource source{false, nullptr, DEFINITION_FILE_NAME, {false, -1, {}}, nullptr};
 
 FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 
@@ -28,7 +28,9 @@ FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x
 void refresh_function_source() {
   if (source.test_function != nullptr) return;
   source.tried_open = true;
-  if (follow_file_by_name(source.followed, source.name)) take_snapshot(source.snapshot, source.followed.fd);
+  if (source.snapshot == nullptr) source.snapshot = create_snapshot();
+  if (follow_file_by_name(source.followed, source.name))
+    take_snapshot(source.snapshot, source.followed.fd, SNAPSHOT_LIMITS);
 }
 
 // A caller that samples before any redraw has refreshed the source gets the
