@@ -273,6 +273,40 @@ TEST_F(definition_file, snapshot_beyond_its_limits_follows_edits) {
   close_text_file(file);
 }
 
+// The limits of each snapshot may differ from the last one's (files that
+// share them change): an unchanged file is held or left to the scan by the
+// limits it is given now, and answers as the scan either way.
+TEST_F(definition_file, unchanged_file_follows_its_limits) {
+  const std::string path = (dir / "two.ini").string();
+  write_file(path, "0, 5\nx+1\n-9, 9\n2\n");
+  TextFile file{};
+  ASSERT_TRUE(open_text_file(file, path.c_str()));
+  DefinitionSnapshot* snapshot = create_snapshot();
+  ASSERT_NE(snapshot, nullptr);
+  const struct {
+    SnapshotLimits limits;
+    uint64_t bytes_held;
+    size_t pieces_held;
+  } steps[] = {
+      {{SNAPSHOT_LIMITS.bytes, 1}, 17, 0},
+      {{SNAPSHOT_LIMITS.bytes, 2}, 17, 2},
+      {{SNAPSHOT_LIMITS.bytes, 1}, 17, 0},
+      {{16, SNAPSHOT_LIMITS.pieces}, 0, 0},
+      {SNAPSHOT_LIMITS, 17, 2},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "limits " << step.limits.bytes << " bytes, " << step.limits.pieces << " pieces");
+    const SnapshotLimits held = take_snapshot(snapshot, file.fd, step.limits);
+    EXPECT_EQ(held.bytes, step.bytes_held);
+    EXPECT_EQ(held.pieces, step.pieces_held);
+    EXPECT_EQ(snapshot_value(snapshot, file.fd, 2).value, 3);
+    EXPECT_EQ(snapshot_value(snapshot, file.fd, 6).value, 2);
+    EXPECT_FALSE(snapshot_value(snapshot, file.fd, 10).defined);
+  }
+  destroy_snapshot(snapshot);
+  close_text_file(file);
+}
+
 // A file of more pieces than the limit, here every one of them blank: the
 // snapshot holds no more pieces than the limit and still answers as the text
 // scan, whether the file is within the byte limit or not.

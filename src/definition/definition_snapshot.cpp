@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -34,6 +35,7 @@ struct Piece {
 struct DefinitionSnapshot {
   bool held;                        // the pieces, the index and the programs describe `bytes`
   bool scanned;                     // beyond the limits: every x is answered by the plain scan
+  size_t more_pieces_than;          // scanned while bytes are held: the pieces limit the file passes
   std::vector<char> bytes;          // the file at the last change
   std::vector<char> compared;       // a chunk of this snapshot's read, compared with bytes
   std::vector<Piece> pieces;        // in file order
@@ -213,6 +215,14 @@ void release_memory(DefinitionSnapshot& s) {
   s.held = false;
 }
 
+SnapshotLimits holding(const DefinitionSnapshot& s) { return {s.bytes.size(), s.pieces.size()}; }
+
+// Held bytes stand under the limits of this snapshot, which may differ from
+// the last one's: the pieces held fit them, or the file would pass them too.
+bool stands_within(const DefinitionSnapshot& s, SnapshotLimits limits) {
+  return s.scanned ? limits.pieces <= s.more_pieces_than : s.pieces.size() <= limits.pieces;
+}
+
 // Reads the whole file, then parses, indexes and compiles it; a file of more
 // pieces than the limit, or with a line no program fits, keeps only its bytes
 // (to tell the next snapshot whether it changed) and is scanned.
@@ -224,12 +234,14 @@ SnapshotLimits take_whole(DefinitionSnapshot& s, int fd, size_t size, SnapshotLi
   s.compared.resize(std::min(s.bytes.size(), COMPARE_CHUNK_SIZE));  // so that an unchanged read allocates nothing
   s.held = true;
   s.scanned = !split_pieces(s.bytes, s.pieces, limits.pieces);
+  s.more_pieces_than = limits.pieces;
   if (!s.scanned) {
     build_index(s);
     s.scanned = !compile_winners(s);
+    if (s.scanned) s.more_pieces_than = SIZE_MAX;  // no limit lets in a line that no program fits
   }
   if (s.scanned) release_pieces(s);
-  return {s.bytes.size(), s.pieces.size()};
+  return holding(s);
 }
 
 }  // namespace
@@ -252,7 +264,7 @@ SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimit
     return {0, 0};
   }
   try {
-    if (same_bytes(s, fd, static_cast<size_t>(size))) return {s.bytes.size(), s.pieces.size()};
+    if (same_bytes(s, fd, static_cast<size_t>(size)) && stands_within(s, limits)) return holding(s);
     return take_whole(s, fd, static_cast<size_t>(size), limits);
   } catch (const std::bad_alloc&) {
     release_memory(s);
