@@ -54,7 +54,7 @@ struct SdlWindow {
   int pointer_x, pointer_y;                              // raster pixel under the pointer, when on the picture
   int queue[KEY_QUEUE_SIZE];                             // codes translated and not yet read
   int queue_head, queue_size;
-  MouseEvent mice[KEY_QUEUE_SIZE];                 // the events of the codes KEY_MOUSE in the queue, oldest first
+  MouseEvent mice[KEY_QUEUE_SIZE];  // the events of the codes KEY_MOUSE in the queue, oldest first
   int mice_head, mice_size;
   MouseEvent mouse_read;                           // the event of the KEY_MOUSE last read
   bool box_shown;                                  // a box is outlined over the picture
