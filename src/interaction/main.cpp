@@ -29,9 +29,7 @@ void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
 // would be stopped by reading its terminal: only the window answers then.
 AnswerSource choose_answer_source(bool ask) {
   if (isatty(STDIN_FILENO) != 0) {
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    const bool in_background = foreground != -1 && foreground != getpgrp();
-    return in_background ? AnswerSource::WINDOW : AnswerSource::WINDOW_AND_TERMINAL;
+    return in_background_of_terminal(STDIN_FILENO) ? AnswerSource::WINDOW : AnswerSource::WINDOW_AND_TERMINAL;
   }
   return ask ? AnswerSource::WINDOW : AnswerSource::STANDARD_INPUT;
 }
@@ -50,6 +48,10 @@ int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
   if (command.action != CommandAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+  // A prompt written to a closed pipe fails like any other write to an
+  // unwritable standard output, which the questions do without; so does a
+  // write to an X server that is gone, which then ends the program its own way.
+  std::signal(SIGPIPE, SIG_IGN);
   set_definition_file_name(command.file);
   const AnswerSource answers = choose_answer_source(command.ask);
   const int status = main_loop(sdl_window_platform(read_out_view, command.file, answers));

@@ -12,6 +12,10 @@ constexpr int KEY_TAB = 9;
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_ESC = 27;
 
+// Exit status when no graphics display could be opened, or when the one
+// opened is lost.
+constexpr int NO_DISPLAY_STATUS = 1;
+
 struct GraphicsResult {
   bool ok;
   const char* reason;  // why the display could not be opened, when not ok
