@@ -54,9 +54,10 @@ void console_use_input(ConsoleInput input, void* context);
 void console_silence_output(bool on);
 
 // Writes text to standard output (but not to the terminal of a job in the
-// background); it is flushed before the next read. The
-// screen text, when on, shows it too, and shows each input line as a read
-// first looks at it, so the screen reads like the console session.
+// background when the terminal has tostop set); it is flushed before the
+// next read. The screen text, when on, shows it too, and shows each input
+// line as a read first looks at it, so the screen reads like the console
+// session.
 void console_write(const char* text);
 
 // Discards the rest of the line last read: what is buffered and, when that

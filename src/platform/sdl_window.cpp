@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #undef Display
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -513,6 +514,12 @@ void start_waiting_on_x11() {
 // good: this one says which display was lost and ends the process at once,
 // with the status of a display that cannot be opened.
 int end_on_lost_x_server(XDisplay* connection) {
+  // A job in the background whose terminal has tostop set would be stopped
+  // by the message, and never end: SIGTTOU is held off, so it is written.
+  sigset_t terminal_stop;
+  sigemptyset(&terminal_stop);
+  sigaddset(&terminal_stop, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &terminal_stop, nullptr);
   char message[320];
   const char* name = connection != nullptr ? DisplayString(connection) : nullptr;
   const int length =

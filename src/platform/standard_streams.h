@@ -19,8 +19,10 @@ bool finish_standard_output(const char* program);
 bool in_background_of_terminal(int fd);
 
 // Writes text to standard output, except when that is the terminal of a
-// job in the background (the window shows the prompts then). SIGTTOU is
-// held off from the look at the terminal through the write, so a job moved
-// to the background in between is not stopped there either. A failed write
-// (a closed pipe, a full disk) leaves only standard output's error flag set.
+// job in the background and the terminal stops such a job's writes (stty
+// tostop): the window shows the prompts then, and the job is not stopped.
+// SIGTTOU is held off from the look at the terminal through the write, so a
+// job moved to the background in between is not stopped there either. A
+// failed write (a closed pipe, a full disk) leaves only standard output's
+// error flag set.
 void write_prompt(const char* text);
