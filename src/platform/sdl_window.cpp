@@ -55,15 +55,16 @@ struct SdlWindow {
   int pointer_x, pointer_y;                              // raster pixel under the pointer, when on the picture
   int queue[KEY_QUEUE_SIZE];                             // codes translated and not yet read
   int queue_head, queue_size;
-  char title[TITLE_SIZE];     // the title last shown
-  ReadOut read_out;           // formats the title from the view and the pointer
-  bool picture_drawn;         // a redraw has happened: the title may read out the view
-  bool break_requested;       // Ctrl-C or the close button came: every wait ends
-  XDisplay* x_display;        // the X connection, null on another video driver
-  const char* followed_name;  // the definition file's name, watched for changes
-  FileWatch watch;            // change notification for it (fd -1 when none)
-  bool file_changed;          // the watch saw a change not yet redrawn
-  AnswerSource answers;       // where the start-up questions take their answers from
+  char title[TITLE_SIZE];                          // the title last shown
+  ReadOut read_out;                                // formats the title from the view and the pointer
+  bool picture_drawn;                              // a redraw has happened: the title may read out the view
+  bool break_requested;                            // Ctrl-C or the close button came: every wait ends
+  XDisplay* x_display;                             // the X connection, null on another video driver
+  const char* followed_names[MAX_FOLLOWED_NAMES];  // the definition files' names, watched for changes
+  int followed_count;
+  FileWatch watches[MAX_FOLLOWED_NAMES];  // change notification for each name (fd -1 when none)
+  bool file_changed;                      // a watch saw a change not yet redrawn
+  AnswerSource answers;                   // where the start-up questions take their answers from
 };
 
 SdlWindow sdl;
@@ -381,14 +382,20 @@ bool take_pending_event() {
 // another descriptor has something to read; true when extra_fd is readable.
 // Events Xlib already holds would not wake poll(), so the caller has taken
 // them all, and the requests written so far are flushed first. A change
-// seen on the watch is noted in file_changed.
+// seen on any watch is noted in file_changed: changes of several files that
+// arrive together make one redraw.
 bool wait_for_input(int extra_fd) {
   XFlush(sdl.x_display);
   if (XEventsQueued(sdl.x_display, QueuedAlready) > 0) return false;
-  pollfd waiting[3] = {{ConnectionNumber(sdl.x_display), POLLIN, 0}, {sdl.watch.fd, POLLIN, 0}, {extra_fd, POLLIN, 0}};
-  if (poll(waiting, 3, -1) < 0) return false;
-  if ((waiting[1].revents & POLLIN) != 0 && take_file_events(sdl.watch)) sdl.file_changed = true;
-  return (waiting[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  constexpr int EXTRA = 1 + MAX_FOLLOWED_NAMES;
+  pollfd waiting[EXTRA + 1];
+  waiting[0] = {ConnectionNumber(sdl.x_display), POLLIN, 0};
+  for (int i = 0; i < MAX_FOLLOWED_NAMES; ++i) waiting[1 + i] = {sdl.watches[i].fd, POLLIN, 0};
+  waiting[EXTRA] = {extra_fd, POLLIN, 0};
+  if (poll(waiting, EXTRA + 1, -1) < 0) return false;
+  for (int i = 0; i < MAX_FOLLOWED_NAMES; ++i)
+    if ((waiting[1 + i].revents & POLLIN) != 0 && take_file_events(sdl.watches[i])) sdl.file_changed = true;
+  return (waiting[EXTRA].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 // Blocks for one key code. Only when no event is pending is the raster put on
@@ -497,13 +504,14 @@ XDisplay* x_display_of(SDL_Window* window) {
 // in the window are taken on any video driver.
 void start_waiting_on_x11() {
   sdl.x_display = x_display_of(sdl.window);
-  sdl.watch.fd = -1;
+  for (FileWatch& watch : sdl.watches) watch.fd = -1;
   if (sdl.answers != AnswerSource::STANDARD_INPUT) {
     console_use_input(read_window_answers, nullptr);
   } else if (sdl.x_display != nullptr) {
     console_use_input(read_answers, nullptr);
   }
-  if (sdl.x_display != nullptr && sdl.followed_name != nullptr) start_file_watch(sdl.watch, sdl.followed_name);
+  if (sdl.x_display == nullptr) return;
+  for (int i = 0; i < sdl.followed_count; ++i) start_file_watch(sdl.watches[i], sdl.followed_names[i]);
 }
 
 // ---- A lost X server ---------------------------------------------------------
@@ -599,9 +607,12 @@ void after_redraw(void*) {
 
 }  // namespace
 
-Platform sdl_window_platform(ReadOut read_out, const char* followed_name, AnswerSource answers) {
+Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
+                             AnswerSource answers) {
   sdl.read_out = read_out;
-  sdl.followed_name = followed_name;
+  sdl.followed_count = 0;
+  for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
+    if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
   sdl.answers = answers;
   return {nullptr, open_window, read_key, set_title, after_redraw};
 }

@@ -371,14 +371,14 @@ class Session:
         check(dump.returncode == 0, "xwd failed: " + dump.stderr.decode(errors="replace"))
         return parse_xwd(dump.stdout)
 
-    def render(self, codes=None, definition=FROM_WORKDIR):
+    def render(self, codes=None, definition=FROM_WORKDIR, names=()):
         """What the core draws for the codes typed so far (or the given ones),
-        from the working directory's curvplot.ini or from the given definition
-        text (None: no definition file)."""
+        from the working directory's curvplot.ini, or its files of the given
+        names, or from the given definition text (None: no definition file)."""
         check(self.args.render is not None, "curvplot-render is not built")
         keys = "".join(render_escape(c) for c in (self.codes if codes is None else codes))
         out = os.path.join(self.workdir, "expected.png")
-        command = [self.args.render, "--keys", keys, "-o", out]
+        command = [self.args.render, "--keys", keys, "-o", out, *names]
         if definition is not FROM_WORKDIR:
             name = os.path.join(self.workdir, "expected.ini")
             if definition is None:
@@ -398,12 +398,13 @@ class Session:
               f"curvplot-render drew {picture.width}x{picture.height}")
         return picture
 
-    def expect_picture(self, label, definition=FROM_WORKDIR, picture=None):
+    def expect_picture(self, label, definition=FROM_WORKDIR, picture=None, names=()):
         """Polls the window until it shows what the core draws for the keys so
-        far (and the definition text, when given), or the picture given,
-        through the VGA palette, at the window's whole-number scale."""
+        far (and the definition text or the working directory's files of the
+        given names, when given), or the picture given, through the VGA
+        palette, at the window's whole-number scale."""
         if picture is None:
-            picture = self.render(definition=definition)
+            picture = self.render(definition=definition, names=names)
         deadline = time.monotonic() + SETTLE_TIMEOUT
         while True:
             capture = self.capture()
@@ -781,6 +782,27 @@ def scenario_live_named(args, server):
         session.end_with_escape()
 
 
+def scenario_live_several(args, server):
+    """curvplot a.ini b.ini c.ini draws each file in its colour with the legend
+    and follows each: a save of one redraws it with the others unchanged, a file
+    missing at the start draws nothing until it is created, and the title says
+    how many functions there are."""
+    names = ["a.ini", "b.ini", "c.ini"]
+    with Session(args, server, "y\n", files={"a.ini": LINE_FILE, "b.ini": WAVE_FILE}, arguments=names) as session:
+        session.expect_picture("two of three files", names=names)
+        session.wait_for_title(lambda title: title.startswith("curvplot \u2014 3 functions, x "), "3 functions")
+        for label, save, name, text in (
+                ("the second renamed over", save_by_rename, "b.ini", CUBIC_FILE),
+                ("the missing one created", write_in_place, "c.ini", WAVE_FILE),
+                ("the first written in place", write_in_place, "a.ini", CUBIC_FILE + APPENDED),
+                ("the third renamed away, then written", save_by_backup, "c.ini", LINE_FILE)):
+            save(os.path.join(session.workdir, name), text)
+            session.expect_picture(label, names=names)
+        session.type_keys("g", "comma")
+        session.expect_picture("keys over three files", names=names)
+        session.end_with_escape()
+
+
 def scenario_dialogue_window(args, server):
     """While the questions wait on a pipe that stays open, Ctrl-C in the window
     and the close button end the program as in the key loop; other keys wait
@@ -795,7 +817,7 @@ def scenario_dialogue_window(args, server):
         session.end_with_escape()
 
 
-HELP_START = "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n"
+HELP_START = "Usage: curvplot [--ask] [FILE...]\n       curvplot --help | --version\n"
 
 
 def scenario_command_line(args, _server):
@@ -808,16 +830,20 @@ def scenario_command_line(args, _server):
     check(result.returncode == 0 and result.stdout.startswith(HELP_START) and result.stderr == "",
           f"--help: status {result.returncode}, output {result.stdout!r}, {result.stderr!r}")
     result = run(["--version"])
-    check(result.returncode == 0 and re.fullmatch(r"curvplot [0-9]+\.[0-9]+\.[0-9]+\n", result.stdout),
+    check(result.returncode == 0 and re.match(r"curvplot [0-9]+\.[0-9]+\.[0-9]+\nCopyright \(C\) [0-9]+ the curvplot authors", result.stdout),
           f"--version: status {result.returncode}, output {result.stdout!r}")
     for option in ("--help", "--version"):
         with open("/dev/full", "w") as full:
             result = run([option], stdout=full)
         check(result.returncode == 2 and "cannot write" in result.stderr,
               f"{option} >/dev/full: status {result.returncode}, {result.stderr!r}")
-    for arguments in (["--frobnicate"], ["a.ini", "b.ini"]):
+    nine = [f"{k}.ini" for k in range(1, 10)]
+    for arguments, problem in ((["--frobnicate"], "unknown option '--frobnicate'"),
+                               (nine, "more than 8 FILEs: '9.ini'"),
+                               (nine[:8] + ["1.ini", "", "2.ini"], "the FILE name is empty")):
         result = run(arguments)
-        check(result.returncode == 2 and result.stdout == "" and HELP_START in result.stderr,
+        check(result.returncode == 2 and result.stdout == "" and
+              result.stderr == f"curvplot: {problem}\nTry 'curvplot --help' for more information.\n",
               f"{arguments}: status {result.returncode}, {result.stdout!r}, {result.stderr!r}")
 
 
@@ -1219,7 +1245,7 @@ SCENARIOS = {
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
     "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created,
-    "live_named": scenario_live_named, "dialogue_window": scenario_dialogue_window,
+    "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
     "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,

@@ -8,7 +8,7 @@ if(TARGET curvplot)
   set(e2e_scenarios no_display title break dialogue_window command_line lost_server)
   set(e2e_render_option)
   if(TARGET curvplot-render)
-    list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named hostile_input
+    list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named live_several hostile_input
                               ask_window ask_terminal closed_pipe background_job line_ends failed_reads_pipe
                               failed_reads_window failed_reads_terminal)
     set(e2e_render_option --render $<TARGET_FILE:curvplot-render>)
