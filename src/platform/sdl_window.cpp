@@ -55,6 +55,11 @@ struct SdlWindow {
   int pointer_x, pointer_y;                              // raster pixel under the pointer, when on the picture
   int queue[KEY_QUEUE_SIZE];                             // codes translated and not yet read
   int queue_head, queue_size;
+  MouseEvent mice[KEY_QUEUE_SIZE];  // the events of the codes KEY_MOUSE in the queue, oldest first
+  int mice_head, mice_size;
+  MouseEvent mouse_read;                           // the event of the KEY_MOUSE last read
+  bool box_shown;                                  // a box is outlined over the picture
+  PictureBox box;                                  // the box outlined, in raster pixels
   char title[TITLE_SIZE];                          // the title last shown
   ReadOut read_out;                                // formats the title from the view and the pointer
   bool picture_drawn;                              // a redraw has happened: the title may read out the view
@@ -98,6 +103,21 @@ SDL_Surface* raster_in_format_of(const SDL_Surface* target) {
   return copy;
 }
 
+// Outlines the box held over the picture in the window, one raster pixel
+// thick at the window's scale; the raster itself is left alone.
+void outline_box(SDL_Surface* target, const Placement& at) {
+  const PaletteColour white = VGA_PALETTE_RGB[BOX_COLOUR];
+  const Uint32 colour = SDL_MapRGB(target->format, white.red, white.green, white.blue);
+  const PictureBox& box = sdl.box;
+  const int x = at.x + box.left * at.scale, y = at.y + box.top * at.scale;
+  const int width = (box.right - box.left + 1) * at.scale, height = (box.bottom - box.top + 1) * at.scale;
+  const SDL_Rect sides[] = {{x, y, width, at.scale},
+                            {x, y + height - at.scale, width, at.scale},
+                            {x, y, at.scale, height},
+                            {x + width - at.scale, y, at.scale, height}};
+  SDL_FillRects(target, sides, 4, colour);
+}
+
 // Puts the raster on the screen, enlarged nearest-neighbour and centred, the
 // rest of the window black.
 void present_frame() {
@@ -111,6 +131,7 @@ void present_frame() {
   } else if (SDL_Surface* copy = raster_in_format_of(target)) {
     SDL_BlitScaled(copy, nullptr, target, &where);
   }
+  if (sdl.box_shown) outline_box(target, at);
   SDL_UpdateWindowSurface(sdl.window);
   sdl.frame_stale = false;
 }
@@ -160,15 +181,27 @@ void show_read_out() {
   show_title_text(text);
 }
 
-// Follows the pointer from window coordinates to the raster pixel under it.
-void track_pointer(int window_x, int window_y) {
+// The raster pixel at window coordinates, through the picture's placement.
+struct PicturePixel {
+  bool on_picture;
+  int column, row;  // 0 when not on the picture
+};
+
+PicturePixel pixel_at(int window_x, int window_y) {
   int width = 0, height = 0;
   SDL_GetWindowSize(sdl.window, &width, &height);
   const Placement at = place_picture(width, height);
   const int dx = window_x - at.x, dy = window_y - at.y;
-  sdl.pointer_on_picture = dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
-  sdl.pointer_x = sdl.pointer_on_picture ? dx / at.scale : 0;
-  sdl.pointer_y = sdl.pointer_on_picture ? dy / at.scale : 0;
+  const bool on_picture = dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
+  return {on_picture, on_picture ? dx / at.scale : 0, on_picture ? dy / at.scale : 0};
+}
+
+// Follows the pointer from window coordinates to the raster pixel under it.
+void track_pointer(int window_x, int window_y) {
+  const PicturePixel pixel = pixel_at(window_x, window_y);
+  sdl.pointer_on_picture = pixel.on_picture;
+  sdl.pointer_x = pixel.column;
+  sdl.pointer_y = pixel.row;
   show_read_out();
 }
 
@@ -181,11 +214,28 @@ void push_code(int code) {
   ++sdl.queue_size;
 }
 
+// The oldest code; for a KEY_MOUSE its event becomes the one read_mouse gives.
 int pop_code() {
   const int code = sdl.queue[sdl.queue_head];
   sdl.queue_head = (sdl.queue_head + 1) % KEY_QUEUE_SIZE;
   --sdl.queue_size;
+  if (code == KEY_MOUSE && sdl.mice_size > 0) {
+    sdl.mouse_read = sdl.mice[sdl.mice_head];
+    sdl.mice_head = (sdl.mice_head + 1) % KEY_QUEUE_SIZE;
+    --sdl.mice_size;
+  }
   return code;
+}
+
+// A mouse event for the key loop, with its code KEY_MOUSE; dropped whole
+// when the queue is full.
+void push_mouse(MouseAction action, MouseButton button, int window_x, int window_y, double notches) {
+  if (sdl.queue_size == KEY_QUEUE_SIZE) return;
+  const PicturePixel pixel = pixel_at(window_x, window_y);
+  sdl.mice[(sdl.mice_head + sdl.mice_size) % KEY_QUEUE_SIZE] = {action,       button,    pixel.on_picture,
+                                                                pixel.column, pixel.row, notches};
+  ++sdl.mice_size;
+  push_code(KEY_MOUSE);
 }
 
 void push_extended(int second_code) {
@@ -354,6 +404,40 @@ void take_window_event(const SDL_WindowEvent& event) {
   }
 }
 
+// ---- The mouse -------------------------------------------------------------
+
+// The mouse acts on the picture only once there is one: during the start-up
+// questions its events go nowhere.
+bool mouse_counts() { return sdl.picture_drawn; }
+
+MouseButton button_of(Uint8 button) {
+  if (button == SDL_BUTTON_LEFT) return MouseButton::LEFT;
+  if (button == SDL_BUTTON_RIGHT) return MouseButton::RIGHT;
+  return MouseButton::NONE;
+}
+
+void take_button(const SDL_MouseButtonEvent& event, MouseAction action) {
+  const MouseButton button = button_of(event.button);
+  if (!mouse_counts() || button == MouseButton::NONE) return;
+  push_mouse(action, button, event.x, event.y, 0);
+}
+
+// Every move updates the title's read-out; only a move with a button held
+// can change the picture.
+void take_motion(const SDL_MouseMotionEvent& event) {
+  track_pointer(event.x, event.y);
+  if (!mouse_counts() || (event.state & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK)) == 0) return;
+  push_mouse(MouseAction::MOVE, MouseButton::NONE, event.x, event.y, 0);
+}
+
+// The wheel's turn in notches away from the user, fractions included (a
+// touchpad's), at the pointer's position when the wheel turned.
+void take_wheel(const SDL_MouseWheelEvent& event) {
+  if (!mouse_counts()) return;
+  const double sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+  push_mouse(MouseAction::WHEEL, MouseButton::NONE, event.mouseX, event.mouseY, sign * event.preciseY);
+}
+
 // Turns one event into the key codes it stands for (often none).
 void take_event(const SDL_Event& event) {
   switch (event.type) {
@@ -362,7 +446,10 @@ void take_event(const SDL_Event& event) {
     case SDL_QUIT: push_code(KEY_BREAK); break;
     case SDL_WINDOWEVENT: take_window_event(event.window); break;
     case SDL_SYSWMEVENT: take_system_event(*event.syswm.msg); break;
-    case SDL_MOUSEMOTION: track_pointer(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEMOTION: take_motion(event.motion); break;
+    case SDL_MOUSEBUTTONDOWN: take_button(event.button, MouseAction::PRESS); break;
+    case SDL_MOUSEBUTTONUP: take_button(event.button, MouseAction::RELEASE); break;
+    case SDL_MOUSEWHEEL: take_wheel(event.wheel); break;
     default: break;
   }
 }
@@ -420,6 +507,16 @@ int read_key(void*) {
     } else if (SDL_WaitEvent(nullptr) == 0) {
       return KEY_BREAK;
     }
+  }
+}
+
+// The next code without waiting: KEY_NONE when no event is pending. The
+// frame is not presented meanwhile; the wait of the next read_key does it.
+int poll_key(void*) {
+  for (;;) {
+    if (sdl.break_requested) return KEY_BREAK;
+    if (sdl.queue_size > 0) return pop_code();
+    if (!take_pending_event()) return KEY_NONE;
   }
 }
 
@@ -605,6 +702,14 @@ void after_redraw(void*) {
   show_read_out();
 }
 
+MouseEvent read_mouse(void*) { return sdl.mouse_read; }
+
+void show_box(void*, const PictureBox* box) {
+  sdl.box_shown = box != nullptr;
+  if (box != nullptr) sdl.box = *box;
+  sdl.frame_stale = true;
+}
+
 }  // namespace
 
 Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
@@ -614,5 +719,5 @@ Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names
   for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
     if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
   sdl.answers = answers;
-  return {nullptr, open_window, read_key, set_title, after_redraw};
+  return {nullptr, open_window, read_key, set_title, after_redraw, read_mouse, show_box, poll_key};
 }

@@ -3,9 +3,9 @@
 
 Each scenario starts its own Xvfb (it picks a free display itself), runs the
 built plotter in a fresh working directory with the dialogue's answers piped
-to standard input, types keys into its window with xdotool, captures the window
-with xwd and compares every pixel with what curvplot-render draws for the same
-key codes and answers. Capture is polled until it matches (or a timeout),
+to standard input, types keys into its window and moves, clicks and drags the
+mouse with xdotool, captures the window with xwd and compares every pixel with
+what curvplot-render draws for the same key codes, mouse events and answers. Capture is polled until it matches (or a timeout),
 because the program presents a frame only once it has drawn what the keys
 asked for; on a mismatch the report names the differing pixels and keeps both
 pictures. Needs Python 3's standard library, Xvfb, xdotool and xwd.
@@ -27,6 +27,7 @@ import sys
 import tempfile
 import time
 import zlib
+from fractions import Fraction
 
 SCREEN_COLUMNS, SCREEN_ROWS = 640, 480
 SETTLE_TIMEOUT = 8.0  # seconds a picture or title may take to appear (sanitizer builds are slow)
@@ -309,7 +310,8 @@ class Session:
             stdout=stdout, stderr=subprocess.PIPE,
             preexec_fn=prepare)
         self.program_pid = self.process.pid if launcher is None else None
-        self.codes = []  # every key code typed so far
+        self.codes = []  # every key code typed before the first mouse event
+        self.events = []  # curvplot-render's --events items since then: mouse events and keys
         try:
             if answers is not None and stdin == "pipe":
                 self.process.stdin.write(answers.encode())
@@ -361,9 +363,26 @@ class Session:
         """Types keys into the window; each one's codes are what it must deliver."""
         for key in keys:
             check(key in KEY_CODES, f"the test knows no key codes for {key}")
-            self.codes += KEY_CODES[key]
+            if self.events:
+                self.events += [f"key {code}" for code in KEY_CODES[key]]
+            else:
+                self.codes += KEY_CODES[key]
         if keys:
             self.xdotool("key", "--delay", "10", *keys)
+
+    def mouse(self, steps, events):
+        """Moves the pointer and presses buttons in the window: steps are
+        xdotool commands, each a tuple of words; a pixel (x, y) after
+        "mousemove" is the window's. events are what they stand for in
+        curvplot-render's --events."""
+        words = []
+        for step in steps:
+            if step[0] == "mousemove":
+                words += ["mousemove", "--window", self.window, *map(str, step[1:])]
+            else:
+                words += [*map(str, step)]
+        self.xdotool(*words)
+        self.events += events
 
     def capture(self):
         dump = subprocess.run([need_tool("xwd", "x11-apps"), "-silent", "-id", self.window],
@@ -379,6 +398,8 @@ class Session:
         keys = "".join(render_escape(c) for c in (self.codes if codes is None else codes))
         out = os.path.join(self.workdir, "expected.png")
         command = [self.args.render, "--keys", keys, "-o", out, *names]
+        if codes is None and self.events:
+            command[3:3] = ["--events", "; ".join(self.events)]
         if definition is not FROM_WORKDIR:
             name = os.path.join(self.workdir, "expected.ini")
             if definition is None:
@@ -848,6 +869,199 @@ def scenario_command_line(args, _server):
 
 
 
+# ---- The mouse -----------------------------------------------------------------
+
+def rounded(value, bits):
+    """value (a Fraction) rounded to nearest-even with a bits-bit significand."""
+    if value == 0:
+        return Fraction(0)
+    sign, magnitude = (-1 if value < 0 else 1), abs(value)
+    exponent = magnitude.numerator.bit_length() - magnitude.denominator.bit_length()
+    if Fraction(2) ** exponent > magnitude:
+        exponent -= 1
+    unit = Fraction(2) ** (exponent - bits + 1)
+    whole, rest = divmod(magnitude / unit, 1)
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
+        whole += 1
+    return sign * whole * unit
+
+
+def ext(value):
+    """An operation's result in the extended type: 64 significant bits."""
+    return rounded(Fraction(value), 64)
+
+
+def dbl(value):
+    """A result stored as a double."""
+    return float(rounded(Fraction(value), 53))
+
+
+class ExactView:
+    """The View's bounds and scales as the plotter computes them, by the
+    formulas of the mouse's commands, in exact arithmetic rounded as the
+    plotter rounds."""
+
+    def __init__(self, m_x, big_x, m_y, big_y):
+        self.m_x, self.big_x, self.m_y, self.big_y = m_x, big_x, m_y, big_y
+        self.xscale = dbl(ext(ext(Fraction(big_x) - Fraction(m_x)) / 639))
+        self.yscale = dbl(ext(479 / ext(Fraction(big_y) - Fraction(m_y))))
+
+    def bounds(self):
+        return (self.m_x, self.big_x, self.m_y, self.big_y)
+
+    def px(self, column):
+        return dbl(ext(ext(column * Fraction(self.xscale)) + Fraction(self.m_x)))
+
+    def py(self, row):
+        return dbl(ext(Fraction(self.big_y) - ext(row / Fraction(self.yscale))))
+
+    def wheel(self, column, row, zoom_in):
+        def bound(fixed, b):
+            distance = ext(Fraction(fixed) - Fraction(b))
+            return dbl(ext(Fraction(fixed) - ext(distance / 2 if zoom_in else distance * 2)))
+        px, py = self.px(column), self.py(row)
+        return ExactView(bound(px, self.m_x), bound(px, self.big_x), bound(py, self.m_y), bound(py, self.big_y))
+
+    def drag(self, c0, r0, c1, r1):
+        dx = Fraction(dbl(ext((c1 - c0) * Fraction(self.xscale))))
+        dy = Fraction(dbl(ext((r1 - r0) / Fraction(self.yscale))))
+        moved = ExactView(dbl(ext(Fraction(self.m_x) - dx)), dbl(ext(Fraction(self.big_x) - dx)),
+                          dbl(ext(Fraction(self.m_y) + dy)), dbl(ext(Fraction(self.big_y) + dy)))
+        moved.xscale, moved.yscale = self.xscale, self.yscale
+        return moved
+
+    def box(self, c0, r0, c1, r1):
+        return ExactView(self.px(min(c0, c1)), self.px(max(c0, c1)), self.py(max(r0, r1)), self.py(min(r0, r1)))
+
+
+VIEW_TITLE = re.compile(r"x " + NUMBER + " … " + NUMBER + ", y " + NUMBER + " … " + NUMBER)
+
+
+def title_bounds(title):
+    """mX, MX, mY, MY as the title shows them (exactly: the shortest text of each)."""
+    found = VIEW_TITLE.search(title)
+    return found and tuple(float(value.replace("−", "-")) for value in found.groups())
+
+
+def expect_view(session, exact, what):
+    """The title shows the bounds computed here by the formulas."""
+    want = exact.bounds()
+    session.wait_for_title(lambda t: title_bounds(t) == want, f"the View {want} after {what}")
+
+
+def with_box(picture, left, top, right, bottom):
+    """The picture with a box outlined in white over it."""
+    indices = bytearray(picture.indices)
+    for x in range(left, right + 1):
+        indices[top * picture.width + x] = indices[bottom * picture.width + x] = 15
+    for y in range(top, bottom + 1):
+        indices[y * picture.width + left] = indices[y * picture.width + right] = 15
+    return Picture(picture.width, picture.height, bytes(indices), picture.palette)
+
+
+def moves(c0, r0, c1, r1, count):
+    """count pointer moves from near (c0, r0) to (c1, r1)."""
+    return [("mousemove", c0 + (c1 - c0) * k // count, r0 + (r1 - r0) * k // count) for k in range(1, count + 1)]
+
+
+def scenario_mouse(args, server):
+    """The wheel at chosen pixels, left drags and right boxes, each picture
+    compared with curvplot-render's for the same events and the View read from
+    the title compared with the formulas computed here; a drag out and back
+    gives the picture before it, a box too small changes nothing, and the box's
+    outline goes after its release and after Esc."""
+    with Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE}) as session:
+        session.type_keys("g")
+        session.expect_picture("grid on")
+        exact = ExactView(-10, 10, -7.5, 7.5)
+        expect_view(session, exact, "the start")
+        for column, row, button, event in ((320, 240, 4, "wheel-in"), (17, 400, 4, "wheel-in"),
+                                           (600, 33, 5, "wheel-out")):
+            session.mouse([("mousemove", column, row), ("click", button)], [f"{event} {column} {row}"])
+            session.expect_picture(f"{event} at {column}, {row}")
+            exact = exact.wheel(column, row, event == "wheel-in")
+            expect_view(session, exact, f"{event} at {column}, {row}")
+
+        session.mouse([("mousemove", 100, 100), ("mousedown", 1), *moves(100, 100, 250, 180, 6), ("mouseup", 1)],
+                      ["drag 100 100 250 180"])
+        dragged = session.expect_picture("left drag")
+        exact = exact.drag(100, 100, 250, 180)
+        expect_view(session, exact, "a left drag")
+        session.mouse([("mousemove", 400, 300), ("mousedown", 1), *moves(400, 300, 30, 20, 5),
+                       *moves(30, 20, 400, 300, 5), ("mouseup", 1)], ["drag 400 300 400 300"])
+        back = session.expect_picture("a drag out and back")
+        check(back.pixels == dragged.pixels, "a drag out and back changed the picture")
+        expect_view(session, exact, "a drag out and back")
+
+        before_box = session.render()
+        session.mouse([("mousemove", 50, 60), ("mousedown", 3), *moves(50, 60, 300, 200, 4)], [])
+        session.expect_picture("a box held", picture=with_box(before_box, 50, 60, 300, 200))
+        session.mouse([("mouseup", 3)], ["box 50 60 300 200"])
+        session.expect_picture("the box zoomed into")
+        exact = exact.box(50, 60, 300, 200)
+        expect_view(session, exact, "a box")
+
+        before_box = session.render()
+        session.mouse([("mousemove", 500, 400), ("mousedown", 3), *moves(500, 400, 200, 100, 3)], [])
+        session.expect_picture("a second box held", picture=with_box(before_box, 200, 100, 500, 400))
+        session.xdotool("key", "Escape")
+        session.expect_picture("the box let go by Esc")
+        session.mouse([("mouseup", 3)], [])
+        session.mouse([("mousemove", 10, 10), ("mousedown", 3), ("mousemove", 12, 200), ("mouseup", 3)],
+                      ["box 10 10 12 200"])
+        session.type_keys("g")  # a redraw to wait for: the picture then shows the box changed nothing
+        session.expect_picture("a box too narrow and the grid off")
+        check(session.process.poll() is None, "curvplot ended after Esc let go of a box")
+        expect_view(session, exact, "a box let go and a box too narrow")
+        session.end_with_escape()
+
+
+def scenario_mouse_refused(args, server):
+    """At the widest View a wheel notch out is refused: the picture and the
+    View stay, and a notch in then works as usual."""
+    answers = "n\n1.7e308, 1.7e308, -1.7e308, -1.7e308\n1, 1e307, 1e307\n"
+    with Session(args, server, answers) as session:
+        first = session.expect_picture("the widest View")
+        exact = ExactView(-1.7e308, 1.7e308, -1.7e308, 1.7e308)
+        expect_view(session, exact, "the start")
+        session.mouse([("mousemove", 320, 240), ("click", 5)], ["wheel-out 320 240"])
+        session.type_keys("g")
+        session.type_keys("g")
+        after = session.expect_picture("a refused notch out")
+        check(after.pixels == first.pixels, "a refused zoom changed the picture")
+        expect_view(session, exact, "a refused notch out")
+        session.mouse([("mousemove", 100, 100), ("click", 4)], ["wheel-in 100 100"])
+        session.expect_picture("a notch in")
+        expect_view(session, exact.wheel(100, 100, True), "a notch in")
+        session.end_with_escape()
+
+
+def scenario_mouse_scaled(args, server):
+    """In a window enlarged twice the pointer's pixel is the picture's under
+    it: the wheel, a drag and a box outlined at that scale; the wheel over the
+    black border around the picture does nothing."""
+    with Session(args, server, "y\n") as session:
+        session.expect_picture("first picture")
+        session.xdotool("windowmove", session.window, "0", "0")  # xwd captures only what is on the screen
+        session.xdotool("windowsize", session.window, "1300", "980")  # scale 2, the picture at (10, 10)
+        session.type_keys("g")
+        session.expect_picture("enlarged")
+
+        def at(column, row):
+            return ("mousemove", 10 + 2 * column + 1, 10 + 2 * row)
+        session.mouse([("mousemove", 3, 500), ("click", 4), at(100, 50), ("click", 4)], ["wheel-in 100 50"])
+        session.expect_picture("a notch on the border and one at 100, 50")
+        session.mouse([at(300, 200), ("mousedown", 1), at(310, 180), at(350, 170), ("mouseup", 1)],
+                      ["drag 300 200 350 170"])
+        session.expect_picture("a drag")
+        before_box = session.render()
+        session.mouse([at(600, 20), ("mousedown", 3), at(500, 300), at(400, 450)], [])
+        session.expect_picture("a box held", picture=with_box(before_box, 400, 20, 600, 450))
+        session.mouse([("mouseup", 3)], ["box 600 20 400 450"])
+        session.expect_picture("the box zoomed into")
+        session.end_with_escape()
+
+
 def scenario_no_display(args, _server):
     """Without an X11 or Wayland display: one line on standard error, status 1,
     at once (with and without a runtime directory where Wayland would look)."""
@@ -1246,7 +1460,8 @@ SCENARIOS = {
     "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
-    "command_line": scenario_command_line,
+    "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
+    "mouse_scaled": scenario_mouse_scaled,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
     "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
     "background_job": scenario_background_job, "line_ends": scenario_line_ends,

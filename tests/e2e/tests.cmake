@@ -1,5 +1,5 @@
-# The plotter end to end under Xvfb: keys typed with xdotool into the real
-# window, the window captured with xwd and compared pixel by pixel with
+# The plotter end to end under Xvfb: keys typed and the mouse moved with
+# xdotool in the real window, the window captured with xwd and compared pixel by pixel with
 # curvplot-render's picture for the same key codes and dialogue answers.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -9,8 +9,8 @@ if(TARGET curvplot)
   set(e2e_render_option)
   if(TARGET curvplot-render)
     list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named live_several hostile_input
-                              ask_window ask_terminal closed_pipe background_job line_ends failed_reads_pipe
-                              failed_reads_window failed_reads_terminal)
+                              ask_window ask_terminal mouse mouse_refused mouse_scaled closed_pipe background_job
+                              line_ends failed_reads_pipe failed_reads_window failed_reads_terminal)
     set(e2e_render_option --render $<TARGET_FILE:curvplot-render>)
   endif()
   foreach(scenario IN LISTS e2e_scenarios)
