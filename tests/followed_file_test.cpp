@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "definition/function_source.h"
-#include "platform/absolute_name.h"
 #include "platform/file_watch.h"
 
 namespace {
@@ -129,12 +128,12 @@ class following : public testing::Test {
     fs::current_path(old_dir_);
     fs::remove_all(dir_);
   }
-  // Starts following name as the plotter does at start.
+  // Starts following name as the plotter does at start: the watch follows
+  // the path the function source made of the name.
   void start(const char* name) {
-    ASSERT_TRUE(absolute_name(name, name_));
-    set_definition_file_name(name_);
+    set_definition_file_name(name);
     reset_function_source();
-    start_file_watch(watch_, name_);
+    start_file_watch(watch_, function_source_path(0));
     ASSERT_GE(watch_.fd, 0) << "inotify is not available here";
     refresh_function_source();
   }
@@ -150,7 +149,6 @@ class following : public testing::Test {
 
  private:
   fs::path old_dir_;
-  char name_[PATH_MAX];
 };
 
 // Each row builds a tree, starts following a name in it, changes the tree

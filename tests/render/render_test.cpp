@@ -239,6 +239,22 @@ TEST_F(render, a_named_definition_file_is_plotted_in_place_of_curvplot_ini) {
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
 
+TEST_F(render, several_named_files_are_plotted_each_once_in_the_order_named) {
+  write_definition_file("\n0.5*x\n");
+  std::ofstream("a.ini") << EXAMPLE_DEFINITION;
+  std::ofstream("b.ini") << "\n3*sin(x)\n";
+  const char* names[] = {"b.ini", "missing.ini", "a.ini"};
+  set_definition_file_names(names, 3);
+  expect_same_picture({'g'}, nullptr, {"--keys", "g", "b.ini", "missing.ini", "b.ini", "a.ini"}, 1);
+  // Light green is the second file's, named but missing: nothing of it shows
+  // outside the legend.
+  int green_outside_legend = 0;
+  for (int y = 60; y < SCREEN_ROWS; ++y)
+    for (int x = 0; x < SCREEN_COLUMNS; ++x) green_outside_legend += display.pixels[y][x] == 10;
+  EXPECT_EQ(green_outside_legend, 0);
+  set_definition_file_name(DEFINITION_FILE_NAME);
+}
+
 TEST_F(render, scale_enlarges_every_pixel_to_a_square) {
   write_definition_file(EXAMPLE_DEFINITION);
   expect_same_picture({'g', '.'}, nullptr, {"--keys", "g.", "--scale", "3"}, 3);
@@ -259,7 +275,7 @@ TEST_F(render, bad_arguments_end_with_status_2_a_message_and_the_hint) {
     const char* problem;  // the words after "curvplot-render: "
   } rows[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
-      {{"one.ini", "two.ini"}, "more than one DEFINITION: 'two.ini'"},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "1", "9"}, "more than 8 DEFINITIONs: '9'"},
       {{"-o", "a.png", "-o", "b.png"}, "option '-o' is given twice"},
       {{"--keys=g", "--keys", "g"}, "option '--keys' is given twice"},
       {{"--dialogue=1"}, "option '--dialogue' takes no value"},
@@ -313,7 +329,8 @@ TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(
-      run.output_text.find("Usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
+      run.output_text.find(
+          "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
       std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }
@@ -335,6 +352,7 @@ TEST_F(render, an_output_that_is_the_definition_file_is_refused_and_the_file_kep
       {"a symbolic link to it", {"-o", "link.png"}, {}},
       {"a hard link to it", {"-o", "hard.png"}, {}},
       {"a named definition file", {"-o", "other.ini", "other.ini"}, {}},
+      {"the second of several", {"-o", "other.ini", "curvplot.ini", "other.ini"}, {}},
       {"standard output appending to it", {"-o", "-"}, {"curvplot.ini", true}},
   };
   for (const Row& row : rows) {
