@@ -18,6 +18,7 @@ struct View {
   int16_t grid_on;  // nonzero: the grid and the axes are drawn
   double GX;        // spacing of the vertical grid lines, in x units
   double GY;        // spacing of the horizontal grid lines, in y units
+  int16_t numbers_on;  // nonzero: the axes' numbers are drawn
 };
 
 extern View view;
