@@ -2,7 +2,12 @@
 # the desktop entry with its icons, and the README; `cpack -G DEB` packs them.
 include(GNUInstallDirs)
 
-install(TARGETS curvplot curvplot-check curvplot-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The plotter is left out of a cross build without the target's SDL2 or Xlib:
+# the tools are installed all the same.
+if(TARGET curvplot)
+  install(TARGETS curvplot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS curvplot-check curvplot-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/man/curvplot.1 docs/man/curvplot-check.1 docs/man/curvplot-render.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/curvplot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

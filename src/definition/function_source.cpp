@@ -2,7 +2,7 @@
 
 #include "definition/definition_snapshot.h"
 #include "definition/followed_file.h"
-#include "interaction/extended.h"
+#include "platform/extended.h"
 
 namespace {
 

@@ -3,14 +3,7 @@
 // plotter; tests and the render tool provide scripted ones.
 #pragma once
 
-// Codes read_key may return besides the key codes 0 to 255.
-constexpr int KEY_BREAK = -1;         // Ctrl-C or the window's close button: end at once
-constexpr int KEY_FILE_CHANGED = -2;  // the definition file changed: redraw, the View as it is
-// The key codes of the control keys that have their own key.
-constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_TAB = 9;
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
+#include "platform/key_codes.h"
 
 struct GraphicsResult {
   bool ok;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "definition/function_source.h"
-#include "interaction/view.h"
 #include "platform/display.h"
+#include "platform/view.h"
 
 ColumnSample sample_column(int16_t px) {
   // The x passed to the function is rounded to double; the row is computed in
