@@ -2,13 +2,16 @@
 """Turns a PC Screen Font 8 pixels wide (PSF1 or PSF2, gzip-compressed or not)
 into a C++ table of glyphs: one glyph for each byte 0 to 255, the byte read as
 Latin-1 and looked up in the font's Unicode table (without a table, byte b is
-glyph b). Bytes the font has no glyph for get a small box.
+glyph b). Bytes the font has no glyph for get a small box. Also the glyph of
+the horizontal ellipsis (U+2026, three dots drawn here when the font has none)
+and the box itself.
 
-    psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT TABLE HEADER]
+    psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER]
 
-HEIGHT, TABLE and HEADER are the glyphs' height, the table's name and the
-header that declares it: 16, CONSOLE_FONT and platform/console_font.h unless
-given.
+HEIGHT is the glyphs' height; PREFIX names the tables (PREFIX_FONT,
+PREFIX_ELLIPSIS_GLYPH, PREFIX_BOX_GLYPH) and the height's constant
+(PREFIX_GLYPH_HEIGHT), which HEADER declares: 16, CONSOLE and
+platform/console_font.h unless given.
 
 Runs on the build machine; writes the output through a temporary file, so a
 failure leaves no half-written table.
@@ -24,13 +27,19 @@ PSF1_MAGIC, PSF2_MAGIC = b"\x36\x04", b"\x72\xb5\x4a\x86"
 PSF1_MODE512, PSF1_MODEHASTAB = 0x01, 0x02
 PSF2_HAS_UNICODE_TABLE = 0x01
 
+ELLIPSIS = 0x2026
 
 
 def box_glyph(height):
     """A hollow rectangle in the middle of the cell: the glyph of a byte that has none."""
     margin = height // 4
-    inside = height - 2 * margin - 2
-    return bytes([0] * margin + [0x7E] + [0x42] * inside + [0x7E] + [0] * margin)
+    return bytes([0] * margin + [0x7E] + [0x42] * (height - 2 * margin - 2) + [0x7E] + [0] * margin)
+
+
+def dots_glyph(height):
+    """Three dots on the baseline: the ellipsis of a font that has none."""
+    above, dot = height * 5 // 8, height // 8
+    return bytes([0] * above + [0xDB] * dot + [0] * (height - above - dot))
 
 
 class FontError(Exception):
@@ -109,9 +118,9 @@ def parse_psf(data, glyph_height):
     return glyphs, table
 
 
-def byte_glyphs(glyphs, table, glyph_height):
+def byte_glyphs(glyphs, table, height):
     """The glyph of each byte 0 to 255 read as Latin-1, and whether it has one."""
-    box = box_glyph(glyph_height)
+    box = box_glyph(height)
     out = []
     for byte in range(256):
         index = table.get(byte) if table is not None else (byte if byte < len(glyphs) else None)
@@ -119,29 +128,50 @@ def byte_glyphs(glyphs, table, glyph_height):
     return out
 
 
-def table_source(font_name, glyphs, height, name, header):
+def ellipsis_glyph(glyphs, table, height):
+    index = table.get(ELLIPSIS) if table is not None else None
+    return glyphs[index] if index is not None else dots_glyph(height)
+
+
+def glyph_rows(glyph):
+    return ", ".join(f"0x{row:02x}" for row in glyph)
+
+
+def table_source(font_name, glyphs, ellipsis, box, prefix, header):
     lines = [
         f"// Generated from {font_name} by cmake/psf_to_table.py; do not edit.",
         f'#include "{header}"',
         "",
-        f"const uint8_t {name}[256][{height}] = {{",
+        f"const uint8_t {prefix}_FONT[256][{prefix}_GLYPH_HEIGHT] = {{",
     ]
     for byte, (glyph, found) in enumerate(glyphs):
-        rows = ", ".join(f"0x{row:02x}" for row in glyph)
-        lines.append(f"    {{{rows}}},  // {byte}{'' if found else ' (no glyph: box)'}")
-    lines += ["};", ""]
+        lines.append(f"    {{{glyph_rows(glyph)}}},  // {byte}{'' if found else ' (no glyph: box)'}")
+    lines += [
+        "};",
+        "",
+        f"const uint8_t {prefix}_ELLIPSIS_GLYPH[{prefix}_GLYPH_HEIGHT] = {{{glyph_rows(ellipsis)}}};",
+        f"const uint8_t {prefix}_BOX_GLYPH[{prefix}_GLYPH_HEIGHT] = {{{glyph_rows(box)}}};",
+        "",
+    ]
     return "\n".join(lines)
 
 
 def main(argv):
     if len(argv) not in (3, 6) or (len(argv) == 6 and not argv[3].isdigit()):
-        print("usage: psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT TABLE HEADER]", file=sys.stderr)
+        print("usage: psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER]", file=sys.stderr)
         return 2
     font, output = argv[1], argv[2]
-    height, name, header = (int(argv[3]), argv[4], argv[5]) if len(argv) == 6 else (16, "CONSOLE_FONT", "platform/console_font.h")
+    height, prefix, header = (int(argv[3]), argv[4], argv[5]) if len(argv) == 6 else (16, "CONSOLE", "platform/console_font.h")
     try:
         glyphs, table = parse_psf(read_font_file(font), height)
-        source = table_source(os.path.basename(font), byte_glyphs(glyphs, table, height), height, name, header)
+        source = table_source(
+            os.path.basename(font),
+            byte_glyphs(glyphs, table, height),
+            ellipsis_glyph(glyphs, table, height),
+            box_glyph(height),
+            prefix,
+            header,
+        )
         temporary = output + ".tmp"
         try:
             with open(temporary, "w") as file:

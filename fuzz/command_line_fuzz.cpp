@@ -36,16 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& w : words) argv.push_back(w.c_str());
   const CommandLine command = parse_command_line(static_cast<int>(argv.size()), argv.data());
   switch (command.action) {
-    case CommandAction::RUN: {
+    case ArgumentAction::RUN: {
       require(command.file != nullptr && command.file[0] != '\0');
       bool found = std::strcmp(command.file, DEFINITION_FILE_NAME) == 0;
       for (size_t i = 1; i < argv.size(); ++i) found = found || command.file == argv[i];
       require(found);
       break;
     }
-    case CommandAction::USAGE_ERROR: require(command.problem != nullptr); break;
-    case CommandAction::HELP:
-    case CommandAction::VERSION: break;
+    case ArgumentAction::USAGE_ERROR: require(!command.problem.empty()); break;
+    case ArgumentAction::HELP:
+    case ArgumentAction::VERSION: break;
   }
   return 0;
 }

@@ -49,7 +49,7 @@ AnswerSource choose_answer_source(bool ask) {
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
-  if (command.action != CommandAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+  if (command.action != ArgumentAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
   set_definition_file_name(command.file);
   const AnswerSource answers = choose_answer_source(command.ask);
   const int status = main_loop(sdl_window_platform(read_out_view, command.file, answers));

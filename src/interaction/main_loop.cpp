@@ -10,12 +10,14 @@
 #include "platform/screen_text.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
+#include "plot/legend.h"
 
 void redraw() {
   refresh_function_source();
   clear_screen();
   trace_curve();
   if (view.grid_on != 0) draw_grid();
+  draw_legend();
 }
 
 namespace {

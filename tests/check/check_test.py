@@ -150,18 +150,22 @@ EVAL_CASES = [
 
 # arguments, exit status, part of standard error ("" for none expected)
 USAGE_CASES = [
-    (["--frobnicate"], 2, 'unknown option "--frobnicate"'),
-    (["--at"], 2, "--at needs a value"),
+    (["--frobnicate"], 2, "unknown option '--frobnicate'\nTry 'curvplot-check --help' for more information.\n"),
+    (["--at"], 2, "option '--at' needs a value"),
     (["--at", "abc"], 2, 'the value of --at is not a number: "abc"'),
     (["--at", "0,5"], 2, "is not a number"),
     (["--x", "1"], 2, "--x goes with --eval"),
     (["--at", "1e400"], 2, 'the value of --at is beyond the range of doubles: "1e400"'),
     (["--eval", "x", "--x", "-1e999"], 2, "--x is beyond the range of doubles"),
     (["--eval", "1", "some.ini"], 2, "--eval takes no file"),
-    (["a.ini", "b.ini"], 2, "only one file may be given"),
+    (["a.ini", "b.ini"], 2, "more than one FILE: 'b.ini'"),
     (["--at", "nan"], 2, 'the value of --at is not a number: "nan"'),
-    (["--eval", "1", "--eval", "2"], 2, "--eval is given twice"),
-    (["--at", "1", "--at=2"], 2, "--at is given twice"),
+    (["--eval", "1", "--eval", "2"], 2, "option '--eval' is given twice"),
+    (["--at", "1", "--at=2"], 2, "option '--at' is given twice"),
+    (["--x", "1"], 2, "--x goes with --eval\nTry 'curvplot-check --help'"),
+    (["--", "--at"], 2, 'cannot read "--at"'),
+    (["-"], 2, 'cannot read "-"'),
+    (["--help=1"], 2, "option '--help' takes no value"),
     (["missing.ini"], 2, 'cannot read "missing.ini": No such file or directory'),
     ([], 2, 'cannot read "curvplot.ini"'),
     (["."], 2, 'cannot read "."'),
@@ -238,9 +242,9 @@ def test_usage(r, directory):
         code, out, err = r.run(arguments, directory)
         r.expect(f"usage {arguments}", code == status and part in err and out == "", f"got {code} {out!r} {err!r}")
     code, out, _ = r.run(["--help"], directory)
-    r.expect("--help", code == 0 and out.startswith("usage: curvplot-check [FILE]") and "Exit status" in out, out)
+    r.expect("--help", code == 0 and out.startswith("Usage: curvplot-check [FILE]") and "Exit status" in out, out)
     code, out, _ = r.run(["--version"], directory)
-    r.expect("--version", code == 0 and re.fullmatch(r"curvplot-check \d+\.\d+\.\d+\n", out), out)
+    r.expect("--version", code == 0 and re.match(r"curvplot-check \d+\.\d+\.\d+\nCopyright \(C\) \d+ the curvplot authors", out), out)
 
 
 # Random files from the characters that matter to the reader and the

@@ -773,7 +773,7 @@ def scenario_dialogue_window(args, server):
         session.end_with_escape()
 
 
-HELP_START = "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n"
+HELP_START = "Usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n"
 
 
 def scenario_command_line(args, _server):
@@ -786,7 +786,7 @@ def scenario_command_line(args, _server):
     check(result.returncode == 0 and result.stdout.startswith(HELP_START) and result.stderr == "",
           f"--help: status {result.returncode}, output {result.stdout!r}, {result.stderr!r}")
     result = run(["--version"])
-    check(result.returncode == 0 and re.fullmatch(r"curvplot [0-9]+\.[0-9]+\.[0-9]+\n", result.stdout),
+    check(result.returncode == 0 and re.match(r"curvplot [0-9]+\.[0-9]+\.[0-9]+\nCopyright \(C\) [0-9]+ the curvplot authors", result.stdout),
           f"--version: status {result.returncode}, output {result.stdout!r}")
     for option in ("--help", "--version"):
         with open("/dev/full", "w") as full:
@@ -795,7 +795,8 @@ def scenario_command_line(args, _server):
               f"{option} >/dev/full: status {result.returncode}, {result.stderr!r}")
     for arguments in (["--frobnicate"], ["a.ini", "b.ini"]):
         result = run(arguments)
-        check(result.returncode == 2 and result.stdout == "" and HELP_START in result.stderr,
+        check(result.returncode == 2 and result.stdout == "" and
+              result.stderr.endswith("\nTry 'curvplot --help' for more information.\n"),
               f"{arguments}: status {result.returncode}, {result.stdout!r}, {result.stderr!r}")
 
 

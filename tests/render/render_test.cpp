@@ -136,7 +136,7 @@ void expect_same_picture(const std::vector<int>& codes, const char* answers, con
                          int scale) {
   run_headless(codes.data(), static_cast<int>(codes.size()), answers);
   std::vector<std::string> with_output = arguments;
-  with_output.insert(with_output.end(), {"-o", "picture.png"});
+  with_output.insert(with_output.begin(), {"-o", "picture.png"});
   const ProgramRun run = run_render(with_output);
   ASSERT_EQ(run.status, 0) << run.error_text;
   const DecodedPng image = decode_png("picture.png");
@@ -237,29 +237,67 @@ TEST_F(render, unwritable_output_ends_with_status_2_and_says_why) {
   }
 }
 
-TEST_F(render, bad_arguments_end_with_status_2_and_a_message) {
-  const std::vector<std::string> rows[] = {
-      {"--bogus"},         {"one.ini", "two.ini"}, {"--keys"},        {"-o"},
-      {"-o", ""},          {"--keys", "\\q"},      {"--keys", "a\\"}, {"--keys", "\\x4"},
-      {"--keys", "\\xg0"}, {"--answers", "\\x00"}, {"--scale", "0"},  {"--scale", "17"},
-      {"--scale", "2x"},   {"--scale", ""},        {"--scale", "-1"}, {"--scale", "99999999999999999999"},
+TEST_F(render, bad_arguments_end_with_status_2_a_message_and_the_hint) {
+  struct Row {
+    std::vector<std::string> arguments;
+    const char* problem;  // the words after "curvplot-render: "
+  } rows[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"one.ini", "two.ini"}, "more than one DEFINITION: 'two.ini'"},
+      {{"-o", "a.png", "-o", "b.png"}, "option '-o' is given twice"},
+      {{"--keys=g", "--keys", "g"}, "option '--keys' is given twice"},
+      {{"--dialogue=1"}, "option '--dialogue' takes no value"},
+      {{"--keys"}, "option '--keys' needs a value"},
+      {{"-o"}, "option '-o' needs a value"},
+      {{"-o", ""}, "-o: the file name is empty"},
+      {{"--keys", "\\q"}, "--keys: "},
+      {{"--keys", "a\\"}, "--keys: "},
+      {{"--keys", "\\x4"}, "--keys: "},
+      {{"--keys", "\\xg0"}, "--keys: "},
+      {{"--answers", "\\x00"}, "--answers: "},
+      {{"--scale", "0"}, "--scale: must be a whole number from 1 to 16"},
+      {{"--scale=17"}, "--scale: "},
+      {{"--scale", "2x"}, "--scale: "},
+      {{"--scale", ""}, "--scale: "},
+      {{"--scale", "-1"}, "--scale: "},
+      {{"--scale", "99999999999999999999"}, "--scale: "},
   };
-  for (const std::vector<std::string>& arguments : rows) {
+  for (const Row& row : rows) {
     std::string joined;
-    for (const std::string& argument : arguments) joined += "'" + argument + "' ";
+    for (const std::string& argument : row.arguments) joined += "'" + argument + "' ";
     SCOPED_TRACE(joined);
-    const ProgramRun run = run_render(arguments);
+    const ProgramRun run = run_render(row.arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.error_text.find("curvplot-render: "), std::string::npos) << run.error_text;
+    EXPECT_EQ(run.error_text.find(std::string("curvplot-render: ") + row.problem), 0u) << run.error_text;
+    EXPECT_NE(run.error_text.find("\nTry 'curvplot-render --help' for more information.\n"), std::string::npos)
+        << run.error_text;
     EXPECT_NE(access("curvplot.png", F_OK), 0) << "a picture was written";
   }
+}
+
+TEST_F(render, a_lone_dash_names_a_definition_file_and_o_dash_is_standard_output) {
+  write_definition_file("\n0.5*x\n");
+  std::ofstream("-") << EXAMPLE_DEFINITION;
+  std::ofstream("--keys") << EXAMPLE_DEFINITION;
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-"}, {"--", "-"}, {"--", "--keys"}}) {
+    SCOPED_TRACE(arguments.back());
+    set_definition_file_name(arguments.back().c_str());
+    std::vector<std::string> with_keys = arguments;
+    with_keys.insert(with_keys.begin(), {"--keys", "g"});
+    expect_same_picture({'g'}, nullptr, with_keys, 1);
+  }
+  set_definition_file_name(DEFINITION_FILE_NAME);
+  ASSERT_EQ(run_render({"-o", "picture.png", "--keys=g"}).status, 0);
+  const ProgramRun to_standard_output = run_render({"--keys=g", "-o", "-"});
+  ASSERT_EQ(to_standard_output.status, 0) << to_standard_output.error_text;
+  EXPECT_EQ(to_standard_output.output_text, file_text("picture.png"));
 }
 
 TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(
-      run.output_text.find("usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
+      run.output_text.find("Usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
       std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }

@@ -16,6 +16,7 @@
 #include "explain.h"
 #include "expr/functions.h"
 #include "expr/number.h"
+#include "platform/arguments.h"
 #include "platform/regular_file.h"
 #include "platform/standard_streams.h"
 #include "platform/text_file.h"
@@ -28,7 +29,7 @@ constexpr int EXIT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 
 constexpr const char* HELP =
-    "usage: curvplot-check [FILE]\n"
+    "Usage: curvplot-check [FILE]\n"
     "       curvplot-check --at X [FILE]\n"
     "       curvplot-check --eval EXPR [--x X]\n"
     "\n"
@@ -40,7 +41,7 @@ constexpr const char* HELP =
     "  --at X        which piece answers f(X), and the value, or \"undefined\"\n"
     "  --eval EXPR   evaluate one expression: the status name and the value\n"
     "  --x X         the value of x for --eval (default 0)\n"
-    "  --help        show this text\n"
+    "  -h, --help    show this text\n"
     "  --version     show the version\n"
     "\n"
     "Errors are what cannot do what was written: an expression or bound that does\n"
@@ -59,10 +60,11 @@ constexpr const char* HELP =
     "question was answered, 1 when the file has errors or --eval fails, 2 for a usage\n"
     "error or a file that cannot be read.\n";
 
+constexpr OptionRule OPTION_RULES[] = {{"--at", true}, {"--eval", true}, {"--x", true}};
+constexpr ArgumentRules RULES{"curvplot-check", OPTION_RULES, "FILE", 1};
+
 // What the command line asks for.
 struct Options {
-  bool help = false;
-  bool version = false;
   std::optional<double> at;
   std::optional<std::string> expression;
   std::optional<double> x;
@@ -74,19 +76,10 @@ struct ParseResult {
   std::string error;
 };
 
-// An option's value: the text after "=" in --opt=VALUE, or the next argument.
-bool take_value(int argc, char** argv, int& i, std::string_view inline_value, bool has_inline, std::string& value) {
-  if (has_inline) {
-    value = inline_value;
-    return true;
-  }
-  if (i + 1 >= argc) return false;
-  value = argv[++i];
-  return true;
-}
-
-ParseResult parse_number_option(std::string_view option, const std::string& value, std::optional<double>& out) {
-  if (out) return {false, std::string(option) + " is given twice"};
+// The number an option's value reads as, when the option was given.
+ParseResult read_number_option(const ParsedArguments& parsed, const char* option, std::optional<double>& out) {
+  const char* value = option_value(RULES, parsed, option);
+  if (value == nullptr) return {true, {}};
   out = parse_number(value);
   if (!out || std::isnan(*out))
     return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
@@ -95,42 +88,14 @@ ParseResult parse_number_option(std::string_view option, const std::string& valu
   return {true, {}};
 }
 
-ParseResult parse_arguments(int argc, char** argv, Options& options) {
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-      if (argument == "--") {
-        options_ended = true;
-        continue;
-      }
-      const size_t equals = argument.find('=');
-      const std::string_view option = argument.substr(0, equals);
-      const bool has_inline = equals != std::string_view::npos;
-      const std::string_view inline_value = has_inline ? argument.substr(equals + 1) : std::string_view();
-      std::string value;
-      if ((option == "--help" || option == "-h") && !has_inline) {
-        options.help = true;
-      } else if (option == "--version" && !has_inline) {
-        options.version = true;
-      } else if (option == "--at" || option == "--x" || option == "--eval") {
-        if (!take_value(argc, argv, i, inline_value, has_inline, value))
-          return {false, std::string(option) + " needs a value"};
-        if (option == "--eval") {
-          if (options.expression) return {false, "--eval is given twice"};
-          options.expression = value;
-        } else {
-          const ParseResult r = parse_number_option(option, value, option == "--at" ? options.at : options.x);
-          if (!r.ok) return r;
-        }
-      } else {
-        return {false, "unknown option \"" + std::string(argument) + "\""};
-      }
-      continue;
-    }
-    if (options.file) return {false, "only one file may be given"};
-    options.file = std::string(argument);
+// Reads the values of the options given and checks that they go together.
+ParseResult read_options(const ParsedArguments& parsed, Options& options) {
+  for (const auto& [option, out] : {std::pair{"--at", &options.at}, std::pair{"--x", &options.x}}) {
+    const ParseResult r = read_number_option(parsed, option, *out);
+    if (!r.ok) return r;
   }
+  if (const char* expression = option_value(RULES, parsed, "--eval")) options.expression = expression;
+  if (!parsed.operands.empty()) options.file = parsed.operands[0];
   if (options.expression && (options.at || options.file)) return {false, "--eval takes no file and no --at"};
   if (options.x && !options.expression) return {false, "--x goes with --eval"};
   return {true, {}};
@@ -264,21 +229,10 @@ int run_eval(const std::string& expression, double x) {
   return EXIT_ERRORS;
 }
 
-int run(int argc, char** argv) {
+int run(const ParsedArguments& parsed) {
   Options options;
-  const ParseResult parsed = parse_arguments(argc, argv, options);
-  if (!parsed.ok) {
-    std::fprintf(stderr, "curvplot-check: %s\nTry \"curvplot-check --help\".\n", parsed.error.c_str());
-    return EXIT_USAGE;
-  }
-  if (options.help) {
-    std::fputs(HELP, stdout);
-    return EXIT_CLEAN;
-  }
-  if (options.version) {
-    std::printf("curvplot-check %s\n", CURVPLOT_VERSION);
-    return EXIT_CLEAN;
-  }
+  const ParseResult read = read_options(parsed, options);
+  if (!read.ok) return report_usage_error(RULES.program, read.error, stderr);
   build_function_table();
   if (options.expression) return run_eval(*options.expression, options.x.value_or(0));
   const std::string file = options.file.value_or(DEFINITION_FILE_NAME);
@@ -292,9 +246,14 @@ int run(int argc, char** argv) {
 // of the run. Memory that cannot be had ends the run with a message.
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_USAGE;
+  const ParsedArguments parsed = parse_arguments(RULES, argc, argv);
+  if (parsed.action != ArgumentAction::RUN) {
+    const int status = finish_arguments(RULES, parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output(RULES.program) ? EXIT_USAGE : status;
+  }
   int status;
   try {
-    status = run(argc, argv);
+    status = run(parsed);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "curvplot-check: out of memory\n");
     return EXIT_USAGE;

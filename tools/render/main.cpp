@@ -21,6 +21,7 @@
 
 #include "definition/function_source.h"
 #include "interaction/headless.h"
+#include "platform/arguments.h"
 #include "platform/display.h"
 #include "platform/palette.h"
 #include "platform/standard_streams.h"
@@ -32,8 +33,8 @@ constexpr int FAILURE_STATUS = 2;
 constexpr int MAX_SCALE = 16;
 constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
-constexpr const char* USAGE =
-    "usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION]\n"
+constexpr const char* HELP =
+    "Usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
@@ -48,9 +49,14 @@ constexpr const char* USAGE =
     "  --dialogue      stop before the first picture: write the screen as the\n"
     "                  questions and answers leave it (no keys are pressed)\n"
     "  --scale N       enlarge each pixel to N x N (1 to 16, default 1)\n"
-    "  -o FILE         the PNG to write (default \"curvplot.png\")\n"
-    "  --help          show this text\n"
+    "  -o FILE         the PNG to write (default \"curvplot.png\"; \"-\" is standard output)\n"
+    "  -h, --help      show this text\n"
     "  --version       show the version\n";
+
+constexpr OptionRule OPTION_RULES[] = {
+    {"--keys", true}, {"--answers", true}, {"--dialogue", false}, {"--scale", true}, {"-o", true},
+};
+constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", 1};
 
 // What the command line asks for.
 struct Options {
@@ -61,11 +67,9 @@ struct Options {
   int scale = 1;
   std::string output = DEFAULT_OUTPUT;
   std::string definition;  // the definition file's name, empty for the default
-  bool help = false;
-  bool version = false;
 };
 
-// The outcome of reading the command line or an escaped text: ok, or why not.
+// The outcome of reading an option's value: ok, or why not.
 struct ArgumentResult {
   bool ok;
   std::string error;
@@ -86,48 +90,32 @@ ArgumentResult parse_scale(std::string_view text, int& scale) {
   return {true, {}};
 }
 
-// Reads the arguments into options; fails on an unknown option, a missing
-// value or a value that does not read.
-ArgumentResult parse_arguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (option == "--dialogue") {
-      options.dialogue = true;
-      continue;
-    }
-    if (!option.empty() && option[0] != '-' && options.definition.empty()) {
-      options.definition = option;
-      continue;
-    }
-    if (option == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (option != "--keys" && option != "--answers" && option != "--scale" && option != "-o")
-      return {false, "unknown argument '" + std::string(option) + "'"};
-    if (i + 1 == argc) return {false, std::string(option) + " needs a value"};
-    const std::string_view value = argv[++i];
-    ArgumentResult result{true, {}};
-    if (option == "--keys") {
-      result = decode(value, options.keys);
-    } else if (option == "--answers") {
-      result = decode(value, options.answers);
-      options.has_answers = true;
-      if (result.ok && options.answers.find('\0') != std::string::npos)
-        result = {false, "the answers cannot hold a NUL byte"};
-    } else if (option == "--scale") {
-      result = parse_scale(value, options.scale);
-    } else {
-      options.output = value;
-      if (options.output.empty()) result = {false, "the file name is empty"};
-    }
-    if (!result.ok) return {false, std::string(option) + ": " + result.error};
+// Reads the values of the options given into options; fails on a value that
+// does not read, naming the option.
+ArgumentResult read_option_values(const ParsedArguments& parsed, Options& options) {
+  options.dialogue = option_value(RULES, parsed, "--dialogue") != nullptr;
+  if (!parsed.operands.empty()) options.definition = parsed.operands[0];
+  ArgumentResult result{true, {}};
+  if (const char* keys = option_value(RULES, parsed, "--keys")) {
+    result = decode(keys, options.keys);
+    if (!result.ok) return {false, "--keys: " + result.error};
   }
-  return {true, {}};
+  if (const char* answers = option_value(RULES, parsed, "--answers")) {
+    result = decode(answers, options.answers);
+    options.has_answers = true;
+    if (result.ok && options.answers.find('\0') != std::string::npos)
+      result = {false, "the answers cannot hold a NUL byte"};
+    if (!result.ok) return {false, "--answers: " + result.error};
+  }
+  if (const char* scale = option_value(RULES, parsed, "--scale")) {
+    result = parse_scale(scale, options.scale);
+    if (!result.ok) return {false, "--scale: " + result.error};
+  }
+  if (const char* output = option_value(RULES, parsed, "-o")) {
+    options.output = output;
+    if (options.output.empty()) return {false, "-o: the file name is empty"};
+  }
+  return result;
 }
 
 // Where libpng's bytes go, and the system's reason for the first failed write.
@@ -300,9 +288,13 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
   return true;
 }
 
-// Writes the picture to path; on failure says why on standard error, and a
+// Writes the picture to path ("-": standard output); on failure says why on standard error, and a
 // file that was there is left intact wherever it can be replaced safely.
 bool save_picture(const std::string& path, int scale) {
+  if (path == "-") {
+    std::string error;
+    return write_and_close(stdout, scale, false, error) || report_failure("standard output", error);
+  }
   const Target target = target_of(path);
   if (target.replace) return replace_file(path, target, scale);
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -325,20 +317,14 @@ int main(int argc, char** argv) {
   // A file size limit then fails the write with EFBIG, reported, instead of
   // killing the program with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  const ParsedArguments parsed = parse_arguments(RULES, argc, argv);
+  if (parsed.action != ArgumentAction::RUN) {
+    const int status = finish_arguments(RULES, parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output(RULES.program) ? USAGE_ERROR_STATUS : status;
+  }
   Options options;
-  const ArgumentResult arguments = parse_arguments(argc, argv, options);
-  if (!arguments.ok) {
-    std::fprintf(stderr, "curvplot-render: %s\n(curvplot-render --help shows the usage)\n", arguments.error.c_str());
-    return FAILURE_STATUS;
-  }
-  if (options.help) {
-    std::fputs(USAGE, stdout);
-    return finish_standard_output("curvplot-render") ? 0 : FAILURE_STATUS;
-  }
-  if (options.version) {
-    std::printf("curvplot-render %s\n", CURVPLOT_VERSION);
-    return finish_standard_output("curvplot-render") ? 0 : FAILURE_STATUS;
-  }
+  const ArgumentResult values = read_option_values(parsed, options);
+  if (!values.ok) return report_usage_error(RULES.program, values.error, stderr);
   if (!options.definition.empty()) set_definition_file_name(options.definition.c_str());
   const std::vector<int> codes = key_codes(options.keys);
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
