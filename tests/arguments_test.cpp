@@ -76,4 +76,14 @@ TEST(arguments, one_operand_at_most_says_more_than_one) {
   EXPECT_EQ(parse_arguments(one, 3, argv).problem, "more than one DEFINITION: 'b'");
 }
 
+TEST(arguments, an_operand_given_again_counts_once_when_the_rules_say_so) {
+  constexpr ArgumentRules two{"prog", OPTIONS, "FILE", 2, true};
+  const char* same[] = {"prog", "a", "a", "b", "a", "b"};
+  const ParsedArguments parsed = parse_arguments(two, 6, same);
+  ASSERT_EQ(parsed.action, ArgumentAction::RUN);
+  EXPECT_EQ(parsed.operands, (std::vector<const char*>{same[1], same[3]}));
+  const char* three[] = {"prog", "a", "b", "a", "c"};
+  EXPECT_EQ(parse_arguments(two, 5, three).problem, "more than 2 FILEs: 'c'");
+}
+
 }  // namespace

@@ -18,11 +18,11 @@ TEST(command_line, arguments_and_what_they_ask_for) {
     std::vector<const char*> arguments;
     ArgumentAction action;
     bool ask;
-    const char* file;  // RUN: the definition file; USAGE_ERROR: the problem
+    const char* file;  // RUN: the definition files, one space between; USAGE_ERROR: the problem
   } rows[] = {
-      {{}, ArgumentAction::RUN, false, "curvplot.ini"},
+      {{}, ArgumentAction::RUN, false, ""},
       {{"mine.ini"}, ArgumentAction::RUN, false, "mine.ini"},
-      {{"--ask"}, ArgumentAction::RUN, true, "curvplot.ini"},
+      {{"--ask"}, ArgumentAction::RUN, true, ""},
       {{"--ask", "dir/f.ini"}, ArgumentAction::RUN, true, "dir/f.ini"},
       {{"f.ini", "--ask"}, ArgumentAction::RUN, true, "f.ini"},
       {{"--", "--ask"}, ArgumentAction::RUN, false, "--ask"},
@@ -35,7 +35,9 @@ TEST(command_line, arguments_and_what_they_ask_for) {
       {{"--ask=1"}, ArgumentAction::USAGE_ERROR, false, "option '--ask' takes no value"},
       {{"--ask", "--ask"}, ArgumentAction::USAGE_ERROR, false, "option '--ask' is given twice"},
       {{"--as"}, ArgumentAction::USAGE_ERROR, false, "unknown option '--as'"},
-      {{"a.ini", "b.ini"}, ArgumentAction::USAGE_ERROR, false, "more than one FILE: 'b.ini'"},
+      {{"a.ini", "--ask", "b.ini", "a.ini"}, ArgumentAction::RUN, true, "a.ini b.ini"},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "1", "8"}, ArgumentAction::RUN, false, "1 2 3 4 5 6 7 8"},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, ArgumentAction::USAGE_ERROR, false, "more than 8 FILEs: '9'"},
       {{""}, ArgumentAction::USAGE_ERROR, false, "the FILE name is empty"},
   };
   for (const Row& row : rows) {
@@ -46,7 +48,9 @@ TEST(command_line, arguments_and_what_they_ask_for) {
     EXPECT_EQ(command.action, row.action);
     EXPECT_EQ(command.ask, row.ask);
     if (row.action == ArgumentAction::RUN) {
-      EXPECT_STREQ(command.file, row.file);
+      std::string files;
+      for (const char* file : command.files) files += (files.empty() ? "" : " ") + std::string(file);
+      EXPECT_EQ(files, row.file);
     }
     if (row.action == ArgumentAction::USAGE_ERROR) {
       EXPECT_EQ(command.problem, row.file);

@@ -3,12 +3,15 @@
 #include "definition/function_source.h"
 
 const char* const COMMAND_LINE_HELP =
-    "Usage: curvplot [--ask] [FILE]\n"
+    "Usage: curvplot [--ask] [FILE...]\n"
     "       curvplot --help | --version\n"
     "\n"
     "Plots y = f(x) as the definition file FILE describes it (default \"curvplot.ini\"\n"
     "in the current directory; without that file, y = x*x) in a 640x480 window, and\n"
-    "redraws the picture whenever the file is saved.\n"
+    "redraws the picture whenever the file is saved. Up to 8 files are drawn in one\n"
+    "picture, each in its own colour (light grey, light green, light cyan, light\n"
+    "magenta, light red, white, light blue, brown, in the order named), with their\n"
+    "names in the top right corner; a file that is missing draws nothing.\n"
     "\n"
     "  --ask       ask the start-up questions in the window\n"
     "  -h, --help  show this text and exit\n"
@@ -16,21 +19,21 @@ const char* const COMMAND_LINE_HELP =
     "\n"
     "Keys: ',' zoom out, '.' zoom in, a d w x pan, b t a denser or sparser grid,\n"
     "g grid on or off, n numbers on the axes on or off, Esc quit (exit status 27),\n"
-    "Ctrl-C or the close button quit at once.\n";
+    "Ctrl-C or the close button quit at once.\n"
+    "Mouse: the wheel zooms in (away from you) or out about the pointer, a drag with\n"
+    "the left button pans, a drag with the right button outlines a box to zoom\n"
+    "into on release (Esc lets go of the box).\n";
 
 namespace {
 
 constexpr OptionRule OPTIONS[] = {{"--ask", false}};
-constexpr ArgumentRules RULES{"curvplot", OPTIONS, "FILE", 1};
+constexpr ArgumentRules RULES{"curvplot", OPTIONS, "FILE", MAX_FUNCTION_FILES, true};
 
 }  // namespace
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
   const ParsedArguments parsed = parse_arguments(RULES, argc, argv);
-  CommandLine command{parsed.action, option_value(RULES, parsed, "--ask") != nullptr, DEFINITION_FILE_NAME,
-                      parsed.problem};
-  if (!parsed.operands.empty()) command.file = parsed.operands[0];
-  return command;
+  return {parsed.action, option_value(RULES, parsed, "--ask") != nullptr, parsed.operands, parsed.problem};
 }
 
 int finish_command_line(const CommandLine& command, const char* version, std::FILE* out, std::FILE* err) {

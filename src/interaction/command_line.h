@@ -1,18 +1,19 @@
-// The plotter's command line: curvplot [--ask] [FILE], curvplot --help,
+// The plotter's command line: curvplot [--ask] [FILE...], curvplot --help,
 // curvplot --version, read by the rules the three programs share; and the
 // texts those print.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/arguments.h"
 
 struct CommandLine {
   ArgumentAction action;
-  bool ask;             // --ask: the start-up questions are asked in the window
-  const char* file;     // the definition file's name
-  std::string problem;  // USAGE_ERROR: what is wrong
+  bool ask;                        // --ask: the start-up questions are asked in the window
+  std::vector<const char*> files;  // the definition files' names, each once; empty for "curvplot.ini"
+  std::string problem;             // USAGE_ERROR: what is wrong
 };
 
 extern const char* const COMMAND_LINE_HELP;

@@ -42,6 +42,12 @@ std::string operand_problem(const ArgumentRules& rules, const ParsedArguments& p
   return "more than " + std::to_string(rules.max_operands) + " " + name + "s: " + quoted(operand);
 }
 
+bool already_given(const ParsedArguments& parsed, std::string_view operand) {
+  for (const char* given : parsed.operands)
+    if (operand == given) return true;
+  return false;
+}
+
 // Takes the option word argv[i] (and its value from the next argument when
 // it has none of its own); "" when taken, else the problem.
 std::string take_option(const ArgumentRules& rules, int argc, const char* const* argv, int& i,
@@ -95,6 +101,8 @@ ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char
       }
     } else if (is_option) {
       problem = take_option(rules, argc, argv, i, parsed);
+    } else if (rules.repeats_count_once && already_given(parsed, word)) {
+      continue;
     } else {
       problem = operand_problem(rules, parsed, word);
       if (problem.empty()) parsed.operands.push_back(argv[i]);

@@ -24,8 +24,9 @@ struct OptionRule {
 struct ArgumentRules {
   const char* program;  // the program's name in messages
   std::span<const OptionRule> options;
-  const char* operand_name;  // what an operand is, in messages: "FILE"
-  int max_operands;          // how many operands may be given
+  const char* operand_name;         // what an operand is, in messages: "FILE"
+  int max_operands;                 // how many operands may be given
+  bool repeats_count_once = false;  // an operand given again is dropped, and not counted
 };
 
 enum class ArgumentAction {

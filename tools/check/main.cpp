@@ -1,6 +1,7 @@
 // curvplot-check: reads a definition file exactly as curvplot does and says
 // what it understood (the pieces) and what is wrong with it, in the manner of
 // a compiler; also answers f(X) from the file and evaluates one expression.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "definition/definition_file.h"
 #include "definition/function_source.h"
@@ -29,16 +31,18 @@ constexpr int EXIT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 
 constexpr const char* HELP =
-    "Usage: curvplot-check [FILE]\n"
-    "       curvplot-check --at X [FILE]\n"
+    "Usage: curvplot-check [FILE...]\n"
+    "       curvplot-check --at X [FILE...]\n"
     "       curvplot-check --eval EXPR [--x X]\n"
     "\n"
     "Reads a curvplot definition file (default \"curvplot.ini\") exactly as curvplot\n"
     "does, lists its pieces (lines, interval, expression) and reports every problem\n"
     "as FILE:LINE:COLUMN: error|warning: MESSAGE, with the line and a caret under\n"
-    "the column (columns count bytes from 1).\n"
+    "the column (columns count bytes from 1). Several files are checked in turn,\n"
+    "each under its name, and the exit status is the worst of theirs.\n"
     "\n"
-    "  --at X        which piece answers f(X), and the value, or \"undefined\"\n"
+    "  --at X        which piece answers f(X), and the value, or \"undefined\"; for\n"
+    "                several files, one line each, after the file's name\n"
     "  --eval EXPR   evaluate one expression: the status name and the value\n"
     "  --x X         the value of x for --eval (default 0)\n"
     "  -h, --help    show this text\n"
@@ -61,14 +65,14 @@ constexpr const char* HELP =
     "error or a file that cannot be read.\n";
 
 constexpr OptionRule OPTION_RULES[] = {{"--at", true}, {"--eval", true}, {"--x", true}};
-constexpr ArgumentRules RULES{"curvplot-check", OPTION_RULES, "FILE", 1};
+constexpr ArgumentRules RULES{"curvplot-check", OPTION_RULES, "FILE", INT_MAX, true};
 
 // What the command line asks for.
 struct Options {
   std::optional<double> at;
   std::optional<std::string> expression;
   std::optional<double> x;
-  std::optional<std::string> file;
+  std::vector<std::string> files;
 };
 
 struct ParseResult {
@@ -95,8 +99,8 @@ ParseResult read_options(const ParsedArguments& parsed, Options& options) {
     if (!r.ok) return r;
   }
   if (const char* expression = option_value(RULES, parsed, "--eval")) options.expression = expression;
-  if (!parsed.operands.empty()) options.file = parsed.operands[0];
-  if (options.expression && (options.at || options.file)) return {false, "--eval takes no file and no --at"};
+  options.files.assign(parsed.operands.begin(), parsed.operands.end());
+  if (options.expression && (options.at || !options.files.empty())) return {false, "--eval takes no file and no --at"};
   if (options.x && !options.expression) return {false, "--x goes with --eval"};
   return {true, {}};
 }
@@ -154,12 +158,16 @@ std::unique_ptr<TextFile> open_definition(const std::string& name) {
   return nullptr;
 }
 
-int run_check(const std::string& name) {
+// Lists the file's pieces and problems; a blank line first when a listing
+// came before it (listed_before, which it sets).
+int run_check(const std::string& name, bool& listed_before) {
   const std::unique_ptr<TextFile> file = open_definition(name);
   if (file == nullptr) return EXIT_USAGE;
   bool any_diagnostic = false;
   CheckListener listener;
   listener.start = [&](size_t count) {
+    if (listed_before) std::printf("\n");
+    listed_before = true;
     std::printf("%s: %zu %s\n", name.c_str(), count, count == 1 ? "piece" : "pieces");
   };
   listener.piece = print_piece;
@@ -187,7 +195,8 @@ std::string value_note(const Piece& piece, double x) {
 
 // f(x) from the plotter's own scan; the piece is named from the check's
 // reading, and a reading that disagrees with the scan is reported as a fault.
-int run_at(const std::string& name, double x) {
+// The answer's line starts with `label` ("" or the file's name and ": ").
+int run_at(const std::string& name, double x, const std::string& label) {
   const std::unique_ptr<TextFile> file = open_definition(name);
   if (file == nullptr) return EXIT_USAGE;
   Piece piece;
@@ -203,11 +212,11 @@ int run_at(const std::string& name, double x) {
     return EXIT_ERRORS;
   }
   if (!answer.defined) {
-    std::printf("undefined at x = %s\n", x_text.c_str());
+    std::printf("%sundefined at x = %s\n", label.c_str(), x_text.c_str());
     return EXIT_CLEAN;
   }
-  std::printf("f(%s) = %s (piece %zu, %s%s)\n", x_text.c_str(), format_number(answer.value).c_str(), number,
-              lines_text(piece).c_str(), value_note(piece, x).c_str());
+  std::printf("%sf(%s) = %s (piece %zu, %s%s)\n", label.c_str(), x_text.c_str(), format_number(answer.value).c_str(),
+              number, lines_text(piece).c_str(), value_note(piece, x).c_str());
   return EXIT_CLEAN;
 }
 
@@ -235,9 +244,16 @@ int run(const ParsedArguments& parsed) {
   if (!read.ok) return report_usage_error(RULES.program, read.error, stderr);
   build_function_table();
   if (options.expression) return run_eval(*options.expression, options.x.value_or(0));
-  const std::string file = options.file.value_or(DEFINITION_FILE_NAME);
-  if (options.at) return run_at(file, *options.at);
-  return run_check(file);
+  if (options.files.empty()) options.files.push_back(DEFINITION_FILE_NAME);
+  const bool several = options.files.size() > 1;
+  int worst = EXIT_CLEAN;
+  bool listed_before = false;
+  for (const std::string& file : options.files) {
+    const int status =
+        options.at ? run_at(file, *options.at, several ? file + ": " : "") : run_check(file, listed_before);
+    if (status > worst) worst = status;
+  }
+  return worst;
 }
 
 }  // namespace
