@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,12 +29,8 @@ using Glyph = std::vector<uint8_t>;
 
 // The glyphs of the characters a number is written with, from the PSF1 file.
 std::map<char, Glyph> read_number_glyphs(const char* path) {
-  std::vector<uint8_t> data;
-  gzFile file = gzopen(path, "rb");
-  if (file == nullptr) return {};
-  uint8_t buffer[4096];
-  for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;) data.insert(data.end(), buffer, buffer + n);
-  gzclose(file);
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   if (data.size() < 4 || data[0] != 0x36 || data[1] != 0x04) return {};
   const int height = data[3], count = (data[2] & 1) != 0 ? 512 : 256;
   std::map<char, Glyph> glyphs;
@@ -53,7 +50,7 @@ std::map<char, Glyph> read_number_glyphs(const char* path) {
 }
 
 const std::map<char, Glyph>& number_glyphs() {
-  static const std::map<char, Glyph> glyphs = read_number_glyphs(LABEL_FONT_FILE);
+  static const std::map<char, Glyph> glyphs = read_number_glyphs(LABEL_FONT_PSF);
   return glyphs;
 }
 
@@ -172,7 +169,7 @@ std::vector<int> key_codes(const std::string& keys) { return std::vector<int>(ke
 class LabelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(number_glyphs().empty()) << "cannot read " << LABEL_FONT_FILE;
+    ASSERT_FALSE(number_glyphs().empty()) << "cannot read " << LABEL_FONT_PSF;
     old_dir_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() / ("curvplot-labels-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
