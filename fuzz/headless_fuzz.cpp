@@ -1,6 +1,8 @@
 // The render tool's scripted input on arbitrary bytes: the escapes and the
 // mouse events of its command line, and the whole program run on the keys,
 // events and answers they give, which must always end and leave a usable View.
+// The picture holds the working folder's two definition files and a third
+// named but missing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
@@ -47,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!decoded.ok) return 0;
   std::vector<int> codes;
   for (size_t i = 0; i < keys.size() && i < MAX_KEYS; ++i) codes.push_back(static_cast<unsigned char>(keys[i]));
+  static const char* const names[] = {"curvplot.ini", "line.ini", "missing.ini"};
+  set_definition_file_names(names, 3);
   const std::string answers(split == std::string_view::npos ? std::string_view("y\n") : input.substr(split + 1));
   for (size_t i = 0; i < events.codes.size() && i < MAX_EVENT_CODES; ++i) codes.push_back(events.codes[i]);
   const int status = run_headless(codes.data(), static_cast<int>(codes.size()), answers.c_str(), events.mice.data(),

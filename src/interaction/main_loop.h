@@ -8,8 +8,6 @@
 constexpr int ESC_STATUS = 27;
 // Exit status after a break key (Ctrl-C or the close button).
 constexpr int BREAK_STATUS = 130;
-// Exit status when no graphics display could be opened.
-constexpr int NO_DISPLAY_STATUS = 1;
 
 // Follows each definition file by its name, clears the screen, traces the
 // curves in turn, draws the grid when it is on, and the legend over all when

@@ -6,6 +6,10 @@
 #include "platform/key_codes.h"
 #include "platform/mouse_event.h"
 
+// Exit status when no graphics display could be opened, or when the one
+// opened is lost.
+constexpr int NO_DISPLAY_STATUS = 1;
+
 struct GraphicsResult {
   bool ok;
   const char* reason;  // why the display could not be opened, when not ok

@@ -9,10 +9,12 @@
 #include <X11/Xutil.h>
 #undef Display
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,9 +27,6 @@
 
 namespace {
 
-struct WindowCloser {
-  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-};
 struct SurfaceFreer {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
@@ -43,9 +42,11 @@ struct Placement {
   int scale;  // window pixels per raster pixel, each way
 };
 
-// The window and what the key read keeps between calls.
+// The window and what the key read keeps between calls. The window is never
+// destroyed: it lives until the process ends, so no destructor at exit talks
+// to an X server that may be gone.
 struct SdlWindow {
-  std::unique_ptr<SDL_Window, WindowCloser> window;
+  SDL_Window* window;
   std::unique_ptr<SDL_Surface, SurfaceFreer> raster;     // the raster's pixels seen as an 8-bit surface
   std::unique_ptr<SDL_Surface, SurfaceFreer> converted;  // the raster in the window's pixel format, for scaling
   bool frame_stale;                                      // the window does not show the current raster
@@ -120,7 +121,7 @@ void outline_box(SDL_Surface* target, const Placement& at) {
 // Puts the raster on the screen, enlarged nearest-neighbour and centred, the
 // rest of the window black.
 void present_frame() {
-  SDL_Surface* target = SDL_GetWindowSurface(sdl.window.get());
+  SDL_Surface* target = SDL_GetWindowSurface(sdl.window);
   if (target == nullptr) return;
   const Placement at = place_picture(target->w, target->h);
   SDL_Rect where = {at.x, at.y, SCREEN_COLUMNS * at.scale, SCREEN_ROWS * at.scale};
@@ -131,7 +132,7 @@ void present_frame() {
     SDL_BlitScaled(copy, nullptr, target, &where);
   }
   if (sdl.box_shown) outline_box(target, at);
-  SDL_UpdateWindowSurface(sdl.window.get());
+  SDL_UpdateWindowSurface(sdl.window);
   sdl.frame_stale = false;
 }
 
@@ -145,7 +146,7 @@ void store_plain_window_name(const char* title) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(sdl.window.get(), &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   char* list[] = {const_cast<char*>(title)};
   XTextProperty name;
   if (XmbTextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &name) < Success) return;
@@ -166,7 +167,7 @@ void show_title_text(const char* text) {
   char kept[64] = "C";
   if (previous != nullptr && std::strlen(previous) < sizeof kept) std::strcpy(kept, previous);
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  SDL_SetWindowTitle(sdl.window.get(), sdl.title);
+  SDL_SetWindowTitle(sdl.window, sdl.title);
   store_plain_window_name(sdl.title);
   std::setlocale(LC_CTYPE, kept);
 }
@@ -188,7 +189,7 @@ struct PicturePixel {
 
 PicturePixel pixel_at(int window_x, int window_y) {
   int width = 0, height = 0;
-  SDL_GetWindowSize(sdl.window.get(), &width, &height);
+  SDL_GetWindowSize(sdl.window, &width, &height);
   const Placement at = place_picture(width, height);
   const int dx = window_x - at.x, dy = window_y - at.y;
   const bool on_picture = dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
@@ -379,6 +380,18 @@ void take_text(const char* text) {
   }
 }
 
+// The Linefeed key ends a line as Enter does. SDL knows no such key and sends
+// no event for it, so it is taken from the X server's own key press.
+void take_system_event(const SDL_SysWMmsg& message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  XEvent event = message.msg.x11.event;
+  if (event.type == KeyPress && XLookupKeysym(&event.xkey, 0) == XK_Linefeed) push_code(KEY_ENTER);
+#else
+  (void)message;
+#endif
+}
+
 void take_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
@@ -432,6 +445,7 @@ void take_event(const SDL_Event& event) {
     case SDL_TEXTINPUT: take_text(event.text.text); break;
     case SDL_QUIT: push_code(KEY_BREAK); break;
     case SDL_WINDOWEVENT: take_window_event(event.window); break;
+    case SDL_SYSWMEVENT: take_system_event(*event.syswm.msg); break;
     case SDL_MOUSEMOTION: take_motion(event.motion); break;
     case SDL_MOUSEBUTTONDOWN: take_button(event.button, MouseAction::PRESS); break;
     case SDL_MOUSEBUTTONUP: take_button(event.button, MouseAction::RELEASE); break;
@@ -586,7 +600,7 @@ XDisplay* x_display_of(SDL_Window* window) {
 // the dialogue's reads of standard input listen to the window. Answers typed
 // in the window are taken on any video driver.
 void start_waiting_on_x11() {
-  sdl.x_display = x_display_of(sdl.window.get());
+  sdl.x_display = x_display_of(sdl.window);
   for (FileWatch& watch : sdl.watches) watch.fd = -1;
   if (sdl.answers != AnswerSource::STANDARD_INPUT) {
     console_use_input(read_window_answers, nullptr);
@@ -595,6 +609,33 @@ void start_waiting_on_x11() {
   }
   if (sdl.x_display == nullptr) return;
   for (int i = 0; i < sdl.followed_count; ++i) start_file_watch(sdl.watches[i], sdl.followed_names[i]);
+}
+
+// ---- A lost X server ---------------------------------------------------------
+
+// Xlib calls this when the connection to the X server breaks (the server
+// ended or was killed), whatever the program was doing. Xlib's own handler
+// calls exit(), and what runs at exit may wait on the dead connection for
+// good: this one says which display was lost and ends the process at once,
+// with the status of a display that cannot be opened.
+int end_on_lost_x_server(XDisplay* connection) {
+  // A job in the background whose terminal has tostop set would be stopped
+  // by the message, and never end: SIGTTOU is held off, so it is written.
+  sigset_t terminal_stop;
+  sigemptyset(&terminal_stop);
+  sigaddset(&terminal_stop, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &terminal_stop, nullptr);
+  char message[320];
+  const char* name = connection != nullptr ? DisplayString(connection) : nullptr;
+  const int length =
+      std::snprintf(message, sizeof message, "curvplot: lost the connection to the graphics display %s\n",
+                    name != nullptr ? name : "");
+  if (length > 0) {
+    const ssize_t written =
+        write(STDERR_FILENO, message, std::min<size_t>(static_cast<size_t>(length), sizeof message - 1));
+    (void)written;  // nothing more can be done about a failed write of the last message
+  }
+  _exit(NO_DISPLAY_STATUS);
 }
 
 // ---- The Platform's operations -------------------------------------------
@@ -607,20 +648,43 @@ const char* video_drivers() {
   return wayland_possible ? "x11,wayland" : "x11";
 }
 
+// Why the window could not be opened: SDL's reason and the display it was
+// asked to use, so that the message says which display is missing.
+GraphicsResult failure_naming_display(const char* reason) {
+  static char text[512];
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  const bool x_named = x_display != nullptr && x_display[0] != '\0';
+  const bool wayland_named = wayland_display != nullptr && wayland_display[0] != '\0';
+  if (x_named && wayland_named) {
+    std::snprintf(text, sizeof text, "%s on display %s or Wayland display %s", reason, x_display, wayland_display);
+  } else if (x_named) {
+    std::snprintf(text, sizeof text, "%s on display %s", reason, x_display);
+  } else if (wayland_named) {
+    std::snprintf(text, sizeof text, "%s on Wayland display %s (DISPLAY is not set)", reason, wayland_display);
+  } else {
+    std::snprintf(text, sizeof text, "%s (DISPLAY is not set)", reason);
+  }
+  return {false, text};
+}
+
 // Starts SDL's video on X11 or Wayland (never its invisible fallbacks) and
-// opens the window, shown black until the first redraw.
+// opens the window, shown black until the first redraw. A lost X server
+// ends the program from then on.
 GraphicsResult open_window(void*) {
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
   // Ctrl-C in the terminal must end the program at once, even in the dialogue.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface drawn in software: no OpenGL context and its threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, SDL_GetError()};
-  sdl.window.reset(SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_COLUMNS,
-                                    SCREEN_ROWS, SDL_WINDOW_RESIZABLE));
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return failure_naming_display(SDL_GetError());
+  XSetIOErrorHandler(end_on_lost_x_server);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the Linefeed key
+  sdl.window = SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_COLUMNS,
+                                SCREEN_ROWS, SDL_WINDOW_RESIZABLE);
   sdl.raster.reset(SDL_CreateRGBSurfaceWithFormatFrom(display.pixels, SCREEN_COLUMNS, SCREEN_ROWS, 8, SCREEN_COLUMNS,
                                                       SDL_PIXELFORMAT_INDEX8));
-  if (sdl.window == nullptr || sdl.raster == nullptr) return {false, SDL_GetError()};
+  if (sdl.window == nullptr || sdl.raster == nullptr) return failure_naming_display(SDL_GetError());
   load_vga_palette(sdl.raster->format->palette);
   std::strcpy(sdl.title, "curvplot");
   present_frame();

@@ -282,10 +282,12 @@ class Session:
     """The plotter running on an X server in a temporary working directory; as
     a context manager it is killed and its directory removed at the end."""
 
-    def __init__(self, args, server, answers, files=None, setup=None, stdin="pipe", arguments=()):
+    def __init__(self, args, server, answers, files=None, setup=None, stdin="pipe", arguments=(),
+                 stdout=subprocess.PIPE, launcher=None):
         """answers go to standard input when stdin is "pipe"; with "devnull", "closed"
         or an open file as stdin they are only what curvplot-render is told.
-        setup(workdir) runs before the start."""
+        setup(workdir) runs before the start. A launcher (a Launcher) starts the
+        program through a command of its own, e.g. as a job in a shell."""
         self.args, self.server = args, server
         self.env = program_environment(server.display)
         self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-")
@@ -297,11 +299,17 @@ class Session:
             setup(self.workdir)
         self.answers = answers
         # stdin: "pipe" (the answers, or left open when None), "devnull", "closed" or a file.
+        command, prepare = [args.program, *arguments], sigint_and_no_stdin if stdin == "closed" else default_sigint
+        self.pid_file = None
+        if launcher is not None:
+            self.pid_file = os.path.join(self.workdir, "program.pid")
+            command, prepare = launcher.command(command, self.pid_file), launcher.prepare
         self.process = subprocess.Popen(
-            [args.program, *arguments], cwd=self.workdir, env=self.env,
+            command, cwd=self.workdir, env=self.env,
             stdin=self.stdin_for(stdin),
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            preexec_fn=sigint_and_no_stdin if stdin == "closed" else default_sigint)
+            stdout=stdout, stderr=subprocess.PIPE,
+            preexec_fn=prepare)
+        self.program_pid = self.process.pid if launcher is None else None
         self.codes = []  # every key code typed before the first mouse event
         self.events = []  # curvplot-render's --events items since then: mouse events and keys
         try:
@@ -336,7 +344,16 @@ class Session:
             if self.process.poll() is not None:
                 raise Failure(f"curvplot ended with {self.process.returncode} before showing its "
                               "window: " + self.process.stderr.read().decode(errors="replace"))
-            found = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid))
+            if self.program_pid is None:
+                try:
+                    with open(self.pid_file) as file:
+                        self.program_pid = int(file.read().strip() or "0") or None
+                except (FileNotFoundError, ValueError):
+                    pass
+                if self.program_pid is None:
+                    time.sleep(0.005)
+                    continue
+            found = self.xdotool("search", "--onlyvisible", "--pid", str(self.program_pid))
             if found:
                 return found.split()[0]
             time.sleep(0.005)
@@ -460,6 +477,11 @@ class Session:
                           + self.process.stderr.read().decode(errors="replace"))
 
     def close(self):
+        if self.program_pid not in (None, self.process.pid):
+            try:
+                os.kill(self.program_pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
@@ -1063,6 +1085,19 @@ def scenario_no_display(args, _server):
             check(len(lines) == 1 and lines[0].startswith(prefix) and len(lines[0]) > len(prefix),
                   f"without a display ({extra}) standard error was {lines!r}")
             check(elapsed < 1.0, f"without a display ({extra}) it took {elapsed:.2f} s")
+            check("DISPLAY is not set" in lines[0], f"without a display ({extra}) the message was {lines[0]!r}")
+        # A display named that no X server answers on: the message names it.
+        env = program_environment(free_display())
+        env.pop("XDG_RUNTIME_DIR", None)
+        try:
+            result = subprocess.run([args.program], env=env, input=b"y\n", capture_output=True, timeout=2.0,
+                                    cwd=runtime_dir)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"with DISPLAY={env['DISPLAY']} curvplot was still running after 2 s") from None
+        message = result.stderr.decode(errors="replace")
+        check(result.returncode == 1 and message.startswith("curvplot: cannot open the graphics display: ")
+              and f"display {env['DISPLAY']}" in message and len(message.splitlines()) == 1,
+              f"with DISPLAY={env['DISPLAY']}: status {result.returncode}, message {message!r}")
     finally:
         shutil.rmtree(runtime_dir, ignore_errors=True)
 
@@ -1173,6 +1208,252 @@ def scenario_ask_terminal(args, server):
         os.close(master)
 
 
+# ---- A lost X server, failed reads, a closed pipe, a background job ----------
+
+def free_display():
+    """A display name no X server answers on."""
+    for number in range(73, 200):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    raise Failure("no free display number")
+
+
+def expect_lost_server(session, server, how):
+    """Kills the X server; the program must end at once with the no-display
+    status and a message naming the display."""
+    started = time.monotonic()
+    server.process.kill()
+    server.process.wait()
+    status = session.wait_end(3.0)
+    elapsed = time.monotonic() - started
+    message = session.process.stderr.read().decode(errors="replace")
+    check(status == 1, f"with the X server killed {how} curvplot ended with {status}, not 1: {message!r}")
+    check(f"lost the connection to the graphics display {server.display}" in message,
+          f"with the X server killed {how} the message was {message!r}")
+    check(elapsed < 2.0, f"with the X server killed {how} curvplot took {elapsed:.2f} s to end")
+
+
+def scenario_lost_server(args, _server):
+    """The X server killed while the questions wait (on a pipe, in the window,
+    on a terminal) and while the key loop waits (idle, and with keys being
+    typed): the program ends at once with status 1 and a message naming the
+    display, and uses no processor meanwhile."""
+    master, slave = pty.openpty()
+    cases = (
+        ("while the questions wait on a pipe", dict(answers=None), shows_dialogue, ()),
+        ("while the questions wait in the window", dict(answers=None, stdin="devnull", arguments=["--ask"]),
+         shows_dialogue, ()),
+        ("while the questions wait on a terminal", dict(answers=None, stdin=slave), shows_dialogue, ()),
+        ("while the key loop waits", dict(answers="y\n"), shows_view, ()),
+        ("while the key loop waits after keys", dict(answers="y\n"), shows_view, ("g", "period", "comma")),
+        ("while the key loop waits for a followed file", dict(answers="y\n", files={"curvplot.ini": LINE_FILE}),
+         shows_view, ()),
+    )
+    try:
+        for how, options, accept, keys in cases:
+            server = XServer()
+            try:
+                with Session(args, server, **options) as session:
+                    session.wait_for_title(accept, "the title of " + how)
+                    session.type_keys(*keys)
+                    expect_lost_server(session, server, how)
+            finally:
+                if server.process.poll() is None:
+                    server.close()
+    finally:
+        os.close(slave)
+        os.close(master)
+
+
+BOUNDS_PROMPT_ANSWERS = "n\n5, 5, -5, -5\n"
+# Failed reads at each question: the line of a failed read is discarded, and
+# the next question waits for a line of its own. Each case: the lines typed,
+# whether the grid question is then still waiting for its line, the lines
+# the grid question gets then (when it waits), and answers without a failed
+# read that give the same first picture.
+FAILED_READS = [
+    ("bounds: first character bad", ["n", "abc"], True, ["1, 0.5, 0.5"], "y\n"),
+    ("bounds: first character bad after a line end", ["n", "5, 5, -5,", "abc"], True, ["1, 0.5, 0.5"],
+     "n\n5, 5, -5, 0\n1, 0.5, 0.5\n"),
+    ("bounds: the issue's brackets", ["n", "(5, 5, -5, -5)"], True, ["1, 2, 2"], "y\n"),
+    ("bounds: bad after a number", ["n", "5, 5, -5, x"], True, ["1, 0.5, 0.5"], "n\n5, 5, -5, 0\n1, 0.5, 0.5\n"),
+    ("bounds: end of line after a number", ["n", "5, 5, -5"], True, ["1, 0.5, 0.5"],
+     "n\n5, 5, -5, 0\n1, 0.5, 0.5\n"),
+    ("grid: first character bad", ["n", "5, 5, -5, -5", "abc"], False, [], "n\n5, 5, -5, -5\n0, 1, 1\n"),
+    ("grid: bad after a number", ["n", "5, 5, -5, -5", "1, 0.5, x"], False, [], "n\n5, 5, -5, -5\n1, 0.5, 1\n"),
+    ("grid: end of line after a number", ["n", "5, 5, -5, -5", "1, 0.5"], False, [],
+     "n\n5, 5, -5, -5\n1, 0.5, 1\n"),
+]
+
+
+def failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent, send):
+    """Sends the lines, checks the grid question waits (or the picture comes
+    at once), sends the grid lines, and compares the first picture and the
+    key loop's next with what the equivalent answers give."""
+    for line in lines:
+        send(line)
+    session.answers = equivalent
+    if waits:
+        screen = console_screen(args, screen_of_lines(lines))
+        session.expect_picture(label + ": the grid question waits", picture=screen)
+        time.sleep(0.3)  # time enough for a wrong end of the questions to show
+        check(session.title() == DIALOGUE_TITLE, f"{label}: the questions ended before the grid answer")
+        session.expect_picture(label + ": the grid question still waits", picture=screen)
+        for line in grid_lines:
+            send(line)
+    session.expect_picture(label + ": the first picture")
+    session.type_keys("b", "comma")
+    session.expect_picture(label + ": b and zoom out")
+    session.end_with_escape()
+
+
+def screen_of_lines(lines):
+    """The console text when the lines are read: each prompt once, a line that
+    continues an answer after its line end shown under the line before."""
+    prompts = dialogue_screen_test().PROMPTS
+    if len(lines) == 3 and lines[1].endswith(","):  # one answer over two lines, then the grid question
+        return prompts[0] + lines[0] + "\n" + prompts[1] + lines[1] + "\n" + lines[2] + "\n" + prompts[2]
+    return prompts_and_answers(lines)
+
+
+def failed_reads_scenario(source):
+    """Every failed read at both questions with the answers from one source: a
+    pipe, the window or a terminal. The failed line is discarded, the next
+    question waits for its own line, and the key loop gets only the keys
+    typed after the last answer."""
+    def run(args, server):
+        for label, lines, waits, grid_lines, equivalent in FAILED_READS:
+            label = f"{source}, {label}"
+            if source == "pipe":
+                with Session(args, server, None) as session:  # the pipe stays open
+                    def send(line):
+                        session.process.stdin.write(line.encode() + b"\n")
+                        session.process.stdin.flush()
+                    failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent, send)
+            elif source == "window":
+                with Session(args, server, None, stdin="devnull", arguments=["--ask"]) as session:
+                    session.wait_for_title(shows_dialogue, "the dialogue's hint")
+                    failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent,
+                                      lambda line: type_in_window(session, line, "[Return]"))
+            else:
+                master, slave = pty.openpty()
+                try:
+                    with Session(args, server, None, stdin=slave) as session:
+                        session.wait_for_title(shows_dialogue, "the dialogue's hint")
+                        failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent,
+                                          lambda line: os.write(master, line.encode() + b"\n"))
+                finally:
+                    os.close(slave)
+                    os.close(master)
+    return run
+
+
+def scenario_closed_pipe(args, server):
+    """Standard output a pipe nobody reads (curvplot --ask </dev/null | true):
+    the prompts fail, the program lives on, and the answers typed in the
+    window give the first picture; so with the answers on standard input."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        with Session(args, server, ANSWERS, stdin="devnull", arguments=["--ask"], stdout=write_end) as session:
+            answer_in_window(args, session)
+            type_in_window(session, "[Return]")
+            session.expect_picture("the answers typed in the window, standard output a closed pipe")
+            session.end_with_escape()
+        with Session(args, server, ANSWERS, stdout=write_end) as session:
+            session.expect_picture("the answers on standard input, standard output a closed pipe")
+            session.type_keys("g")
+            session.expect_picture("a key, standard output a closed pipe")
+            session.end_with_escape()
+    finally:
+        os.close(write_end)
+
+
+class Launcher:
+    """Starts the program as a job in the background of a job-control shell
+    whose controlling terminal is standard input (a pty); the job's pid goes
+    to the pid file. (The terminal's modes are set before: the shell puts
+    back the modes it started with after each foreground job, stty's too.)"""
+
+    @staticmethod
+    def command(command, pid_file):
+        script = f'set -m; "$@" & echo $! > {shlex_quote(pid_file)}; wait $!'
+        return ["bash", "-c", script, "bash", *command]
+
+    @staticmethod
+    def prepare():
+        default_sigint()
+        os.setsid()
+        import fcntl
+        import termios
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
+def shlex_quote(text):
+    import shlex
+    return shlex.quote(text)
+
+
+def process_state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            return file.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return "gone"
+
+
+def scenario_background_job(args, server):
+    """A job in the background of a terminal with stty tostop (and without):
+    its window appears, the questions are answered there and give the first
+    picture, and the job is never stopped; without tostop the prompts still
+    go to the terminal."""
+    for tostop in (True, False):
+        master, slave = pty.openpty()
+        try:
+            import termios
+            modes = termios.tcgetattr(slave)
+            modes[3] = modes[3] | termios.TOSTOP if tostop else modes[3] & ~termios.TOSTOP
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
+            with Session(args, server, ANSWERS, stdin=slave, stdout=slave, launcher=Launcher()) as session:
+                what = "with tostop" if tostop else "without tostop"
+                answer_in_window(args, session)
+                type_in_window(session, "[Return]")
+                session.expect_picture(f"the answers typed in the window of a background job {what}")
+                state = process_state(session.program_pid)
+                check(state not in ("T", "t"), f"the background job {what} is stopped")
+                os.set_blocking(master, False)
+                try:
+                    shown = os.read(master, 65536).decode(errors="replace")
+                except BlockingIOError:
+                    shown = ""
+                prompt = "Do you want to use the default values?"
+                if tostop:
+                    check(prompt not in shown, f"the background job {what} wrote to its terminal: {shown!r}")
+                else:
+                    check(prompt in shown, f"the background job {what} wrote no prompt to its terminal: {shown!r}")
+                session.end_with_escape()
+        finally:
+            os.close(slave)
+            os.close(master)
+
+
+def scenario_line_ends(args, server):
+    """Return, the keypad's Enter and Linefeed (xdotool type with a line feed
+    sends it) each end a line in the window."""
+    for label, steps in (("Linefeed", ["y", "[Linefeed]"]), ("xdotool type with a line feed", ["y\n"]),
+                         ("keypad Enter", ["y", "[KP_Enter]"]), ("Return", ["y", "[Return]"])):
+        with Session(args, server, "y\n", stdin="devnull", arguments=["--ask"]) as session:
+            session.wait_for_title(shows_dialogue, "the dialogue's hint")
+            type_in_window(session, *steps)
+            session.expect_picture(f"the first answer ended by {label}")
+            session.end_with_escape()
+    with Session(args, server, ANSWERS, stdin="devnull", arguments=["--ask"]) as session:
+        session.wait_for_title(shows_dialogue, "the dialogue's hint")
+        type_in_window(session, "n\n5, 5, -5, -5\n1, 0.5, 0.5\n")
+        session.expect_picture("three answers typed with line feeds")
+        session.end_with_escape()
+
+
 SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
@@ -1182,8 +1463,11 @@ SCENARIOS = {
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
     "mouse_scaled": scenario_mouse_scaled,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
+    "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
+    "background_job": scenario_background_job, "line_ends": scenario_line_ends,
+    **{f"failed_reads_{source}": failed_reads_scenario(source) for source in ("pipe", "window", "terminal")},
 }
-WITHOUT_SERVER = ("no_display", "command_line")
+WITHOUT_SERVER = ("no_display", "command_line", "lost_server")
 
 
 def main():
