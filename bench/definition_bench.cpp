@@ -267,8 +267,8 @@ double seconds_of_redraw() {
 }
 
 // A definition file of about 100 MB (pieces of the 10,000-piece kind), which
-// is over the snapshot's memory cap: one redraw after a change of a byte, and
-// one of the unchanged file, each timed once.
+// the snapshot holds whole, within its limits: the first redraw, one after a
+// change of a byte, and one of the unchanged file, each timed once.
 void time_hundred_megabytes() {
   const std::string unit = pieces_10000().substr(0, pieces_10000().rfind("-1000, 1000"));
   std::string bytes;

@@ -1,12 +1,13 @@
 // The page's adapter: the plotter driven one browser event at a time. The
-// page's script hands over each key code, each edit of a definition file and
-// the pointer's pixel; this file runs the start-up questions and the key loop
+// page's script hands over each key code, each mouse event, each edit of a
+// definition file and the pointer's pixel; this file runs the start-up questions and the key loop
 // of the core on them and leaves the picture in the raster for the canvas.
 // A page cannot wait for a key, so the questions are asked again from the
 // start whenever an answer line is finished, with every line typed so far as
 // the answers, up to where the answers run out.
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +50,8 @@ struct Page {
   size_t answers_given;   // bytes of answers the current asking has read
   bool answers_ran_out;   // the current asking wanted more than was typed
   KeyLoopState key_loop;  // between the key codes of the picture's stage
+  MouseEvent mouse;       // the event of the KEY_MOUSE being handed over
+  int box[5];             // the box held: shown (0 or 1), left, top, right, bottom
   char read_out[READ_OUT_SIZE];
   std::vector<uint8_t> picture;  // the PNG last made for saving
 };
@@ -58,8 +61,22 @@ Page page;
 // The raster is memory the canvas shows; there is always a display.
 GraphicsResult open_page_display(void*) { return {true, nullptr}; }
 int no_key(void*) { return KEY_BREAK; }
+MouseEvent read_page_mouse(void*) { return page.mouse; }
 
-const Platform PAGE_PLATFORM{nullptr, open_page_display, no_key, nullptr, nullptr};
+// The box is outlined over the canvas by the page's script, not on the raster.
+void show_page_box(void*, const PictureBox* box) {
+  page.box[0] = box != nullptr ? 1 : 0;
+  if (box == nullptr) return;
+  page.box[1] = box->left;
+  page.box[2] = box->top;
+  page.box[3] = box->right;
+  page.box[4] = box->bottom;
+}
+
+// Each code comes with its own event, so there is never one to poll: a
+// mouse event that changes the View is redrawn at once.
+const Platform PAGE_PLATFORM{nullptr, open_page_display, no_key,        nullptr,
+                             nullptr, read_page_mouse,   show_page_box, nullptr};
 
 // The console's input while the questions are asked again: the lines typed
 // so far, then the end of input. Where they run out the screen text stops,
@@ -81,7 +98,8 @@ void show_first_picture() {
   screen_text_stop();
   line_editor_reset();
   page.stage = PAGE_PICTURE;
-  page.key_loop = KeyLoopState{false};
+  page.key_loop = KeyLoopState{};
+  page.box[0] = 0;
   redraw();
 }
 
@@ -165,6 +183,26 @@ EMSCRIPTEN_KEEPALIVE int page_key(int code) {
   }
   return page.stage;
 }
+
+// One mouse event on the picture (action and button as MouseAction and
+// MouseButton number them; the raster pixel, and whether it is on the
+// picture; the wheel's notches away from the user). Taken only while the
+// picture is up, as the window takes none during the questions. Returns the
+// stage.
+EMSCRIPTEN_KEEPALIVE int page_mouse(int action, int button, int on_picture, int column, int row, double notches) {
+  if (page.stage != PAGE_PICTURE || action < 0 || action > static_cast<int>(MouseAction::RELEASE) || button < 0 ||
+      button > static_cast<int>(MouseButton::RIGHT))
+    return page.stage;
+  if (!std::isfinite(notches)) notches = 0;
+  const bool on = on_picture != 0 && column >= 0 && row >= 0 && column < SCREEN_COLUMNS && row < SCREEN_ROWS;
+  page.mouse = {
+      static_cast<MouseAction>(action), static_cast<MouseButton>(button), on, on ? column : 0, on ? row : 0, notches};
+  return page_key(KEY_MOUSE);
+}
+
+// The box held by a right drag, to outline over the canvas: shown (0 or 1),
+// then its left, top, right and bottom raster pixels.
+EMSCRIPTEN_KEEPALIVE const int* page_box() { return page.box; }
 
 // The names of the definition file of each editor, which the page writes.
 EMSCRIPTEN_KEEPALIVE const char* page_file_name(int index) {

@@ -10,6 +10,7 @@
   const MAX_FILES = 8;
   const KEY_BREAK = -1;
   const STAGE_QUESTIONS = 0;
+  const STAGE_PICTURE = 1;
   const STAGE_ENDED = 2;
   const EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
   const NEW_FILE = "\ncos(x)\n";
@@ -89,6 +90,19 @@
   const readOut = document.getElementById("read-out");
   const editors = document.getElementById("editors");
   const encoder = new TextEncoder();
+  // The mouse as the plotter numbers it.
+  const MOUSE_WHEEL = 0;
+  const MOUSE_PRESS = 1;
+  const MOUSE_MOVE = 2;
+  const MOUSE_RELEASE = 3;
+  const BUTTON_NONE = 0;
+  const BUTTON_LEFT = 1;
+  const BUTTON_RIGHT = 2;
+  // Browsers scroll 100 pixels for one notch of a mouse wheel, or 3 lines.
+  const PIXELS_PER_NOTCH = 100;
+  const LINES_PER_NOTCH = 3;
+  const BOX_COLOUR = 15;
+
   // The palette as the canvas's words: red in the lowest byte.
   const paletteWords = new Uint32Array(PALETTE.map(([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0));
 
@@ -100,7 +114,24 @@
     const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + COLUMNS * ROWS);
     for (let i = 0; i < pixels.length; ++i) imageWords[i] = paletteWords[pixels[i] & 15];
     context.putImageData(image, 0, 0);
+    outlineBox();
     showReadOut();
+  }
+
+  // The box a right drag holds, outlined over the picture one pixel wide;
+  // the raster keeps the picture under it.
+  function outlineBox() {
+    const box = plotter.HEAP32.subarray(plotter._page_box() >> 2, (plotter._page_box() >> 2) + 5);
+    if (box[0] === 0) return;
+    const [r, g, b] = PALETTE[BOX_COLOUR];
+    context.fillStyle = `rgb(${r}, ${g}, ${b})`;
+    const [left, top, right, bottom] = [box[1], box[2], box[3], box[4]];
+    const width = right - left + 1;
+    const height = bottom - top + 1;
+    context.fillRect(left, top, width, 1);
+    context.fillRect(left, bottom, width, 1);
+    context.fillRect(left, top, 1, height);
+    context.fillRect(right, top, 1, height);
   }
 
   function showReadOut() {
@@ -213,21 +244,62 @@
     paint();
   });
 
-  function trackPointer(event) {
+  // The raster pixel under a pointer event, and whether it is on the picture.
+  function pixelOf(event) {
     const box = canvas.getBoundingClientRect();
-    const scale = box.width / COLUMNS;
+    const scale = (box.width - canvas.clientLeft * 2) / COLUMNS;
     const x = Math.floor((event.clientX - box.left - canvas.clientLeft) / scale);
     const y = Math.floor((event.clientY - box.top - canvas.clientTop) / scale);
-    pointer = x >= 0 && y >= 0 && x < COLUMNS && y < ROWS ? { x, y } : null;
+    return { x, y, on: x >= 0 && y >= 0 && x < COLUMNS && y < ROWS };
+  }
+
+  function trackPointer(event) {
+    const pixel = pixelOf(event);
+    pointer = pixel.on ? pixel : null;
     if (plotter) showReadOut();
   }
 
-  canvas.addEventListener("pointermove", trackPointer);
+  function sendMouse(action, button, event, notches = 0) {
+    if (!plotter || stage !== STAGE_PICTURE) return;
+    const pixel = pixelOf(event);
+    stage = plotter._page_mouse(action, button, pixel.on ? 1 : 0, pixel.x, pixel.y, notches);
+    paint();
+  }
+
+  function buttonOf(event) {
+    return event.button === 0 ? BUTTON_LEFT : event.button === 2 ? BUTTON_RIGHT : BUTTON_NONE;
+  }
+
+  canvas.addEventListener("pointermove", (event) => {
+    trackPointer(event);
+    if ((event.buttons & 3) !== 0) sendMouse(MOUSE_MOVE, BUTTON_NONE, event);
+  });
   canvas.addEventListener("pointerleave", () => {
     pointer = null;
     if (plotter) showReadOut();
   });
-  canvas.addEventListener("pointerdown", () => canvas.focus());
+  canvas.addEventListener("pointerdown", (event) => {
+    canvas.focus();
+    const button = buttonOf(event);
+    if (button === BUTTON_NONE) return;
+    event.preventDefault();
+    canvas.setPointerCapture(event.pointerId);
+    sendMouse(MOUSE_PRESS, button, event);
+  });
+  canvas.addEventListener("pointerup", (event) => {
+    const button = buttonOf(event);
+    if (button !== BUTTON_NONE) sendMouse(MOUSE_RELEASE, button, event);
+  });
+  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  canvas.addEventListener(
+    "wheel",
+    (event) => {
+      event.preventDefault();
+      const perNotch = event.deltaMode === 0 ? PIXELS_PER_NOTCH : event.deltaMode === 1 ? LINES_PER_NOTCH : 1;
+      if (event.deltaY !== 0) sendMouse(MOUSE_WHEEL, BUTTON_NONE, event, -event.deltaY / perNotch);
+    },
+    { passive: false },
+  );
 
   // The largest whole-number scale at which the picture fits beside the
   // editors, at least 1.

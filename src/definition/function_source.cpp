@@ -1,9 +1,11 @@
 #include "definition/function_source.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "definition/definition_snapshot.h"
 #include "definition/followed_file.h"
+#include "platform/absolute_name.h"
 #include "platform/extended.h"
 
 namespace {
@@ -11,20 +13,23 @@ namespace {
 // One definition file followed by its name, and the snapshot of it that the
 // samples of a redraw answer from.
 struct FunctionFile {
-  const char* name;       // the definition file's name
-  FollowedFile followed;  // which file is read
-  DefinitionSnapshot snapshot;
+  const char* name;              // the definition file's name, as given
+  const char* path;              // what is followed: the name made absolute, or the name itself
+  char absolute[PATH_MAX];       // the name made absolute, when it could be
+  FollowedFile followed;         // which file is read
+  DefinitionSnapshot* snapshot;  // made at its first refresh; null: the plain scan
 };
 
 // Every function source of the run, in the order their curves are traced.
 struct FunctionSource {
   bool tried_open;  // the names have been looked at since start (or reset)
+  bool paths_made;  // each file's path has been made from its name since then
   TestFunction test_function;
   int count;  // files in use, 1 to MAX_FUNCTION_FILES
   FunctionFile files[MAX_FUNCTION_FILES];
 };
 
-FunctionSource source{false, nullptr, 1, {{DEFINITION_FILE_NAME, {false, -1, {}}, {}}}};
+FunctionSource source{false, false, nullptr, 1, {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}}, nullptr}}};
 
 FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 
@@ -34,14 +39,9 @@ bool already_named(const char* name) {
   return false;
 }
 
-// The memory and piece caps of one snapshot hold for all the files together:
-// each file takes an equal share, so the whole stays what one file may use.
-void share_snapshot_caps() {
-  for (int i = 0; i < source.count; ++i) {
-    DefinitionSnapshot& snapshot = source.files[i].snapshot;
-    snapshot.memory_cap = source.count == 1 ? 0 : SNAPSHOT_MEMORY_CAP / source.count;
-    snapshot.piece_cap = source.count == 1 ? 0 : SNAPSHOT_PIECE_CAP / static_cast<size_t>(source.count);
-  }
+// What is left of the limits once a snapshot holds `taken` of them.
+SnapshotLimits limits_left(SnapshotLimits limits, SnapshotLimits taken) {
+  return {limits.bytes - std::min(limits.bytes, taken.bytes), limits.pieces - std::min(limits.pieces, taken.pieces)};
 }
 
 void forget_every_file() {
@@ -50,6 +50,17 @@ void forget_every_file() {
     clear_snapshot(file.snapshot);
   }
   source.tried_open = false;
+  source.paths_made = false;
+}
+
+// Makes each file's path from its name, against the working folder as it is
+// now; a name that cannot be made absolute is followed as it stands.
+void make_paths() {
+  for (int i = 0; i < source.count; ++i) {
+    FunctionFile& file = source.files[i];
+    file.path = absolute_name(file.name, file.absolute) ? file.absolute : file.name;
+  }
+  source.paths_made = true;
 }
 
 }  // namespace
@@ -57,12 +68,18 @@ void forget_every_file() {
 // Each name is looked at again at every redraw, so a file saved by renaming a
 // new one into place, or created after start, is the one read. The snapshot
 // compares bytes, so a file replaced by one of the same content parses nothing.
+// The snapshots' limits hold for all the files together: each file, in the
+// order they are named, may take what the files before it left.
 void refresh_function_source() {
   if (source.test_function != nullptr) return;
   source.tried_open = true;
+  if (!source.paths_made) make_paths();
+  SnapshotLimits left = SNAPSHOT_LIMITS;
   for (int i = 0; i < source.count; ++i) {
     FunctionFile& file = source.files[i];
-    if (follow_file_by_name(file.followed, file.name)) take_snapshot(file.snapshot, file.followed.fd);
+    if (file.snapshot == nullptr) file.snapshot = create_snapshot();
+    if (follow_file_by_name(file.followed, file.path))
+      left = limits_left(left, take_snapshot(file.snapshot, file.followed.fd, left));
   }
 }
 
@@ -95,11 +112,16 @@ void set_definition_file_names(const char* const* names, int count) {
     source.files[source.count++].name = names[i];
   }
   if (source.count == 0) source.files[source.count++].name = DEFINITION_FILE_NAME;
-  share_snapshot_caps();
 }
 
 int function_source_count() { return source.count; }
 
 const char* function_source_name(int index) {
   return index >= 0 && index < source.count ? source.files[index].name : nullptr;
+}
+
+const char* function_source_path(int index) {
+  if (index < 0 || index >= source.count) return nullptr;
+  if (!source.paths_made) make_paths();
+  return source.files[index].path;
 }

@@ -98,13 +98,14 @@ function escapeForRender(text) {
 
 // The native program's picture of the files, answers (null: the defaults)
 // and command keys; with dialogue, the screen the answers leave.
-function nativePicture(files, answers, keys, dialogue = false) {
+function nativePicture(files, answers, keys, dialogue = false, events = "") {
   const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-"));
   try {
     files.forEach((text, i) => fs.writeFileSync(path.join(directory, FILE_NAMES[i]), text));
     const args = ["--keys", escapeForRender(keys), "-o", "picture.png"];
     if (answers !== null) args.push("--answers", escapeForRender(answers));
     if (dialogue) args.push("--dialogue");
+    if (events) args.push("--events", events);
     args.push(...FILE_NAMES.slice(0, files.length));
     execFileSync(nativeRender, args, { cwd: directory });
     return pngIndexes(fs.readFileSync(path.join(directory, "picture.png")));
@@ -243,6 +244,33 @@ const CASES = [
       await page.click("#restart");
       await typeOnCanvas(page, "y");
       await expectPicture(page, nativePicture([EXAMPLE], "y", "", true), "asked again, y typed");
+    },
+  },
+  {
+    name: "the mouse: a left drag pans, the wheel zooms about the pointer, a right drag zooms into its box",
+    async run(page) {
+      await page.click("#defaults");
+      const box = await page.locator("#picture").boundingBox();
+      const scale = (box.width - 2) / 640;
+      const at = (column, row) => [box.x + 1 + (column + 0.5) * scale, box.y + 1 + (row + 0.5) * scale];
+      await page.mouse.move(...at(100, 100));
+      await page.mouse.down();
+      await page.mouse.move(...at(160, 130));
+      await page.mouse.move(...at(200, 150));
+      await page.mouse.up();
+      await expectPicture(page, nativePicture([EXAMPLE], null, "", false, "drag 100 100 200 150"), "left drag");
+      await page.mouse.move(...at(320, 240));
+      await page.mouse.wheel(0, -100);
+      const wheeled = "drag 100 100 200 150; wheel-in 320 240";
+      await expectPicture(page, nativePicture([EXAMPLE], null, "", false, wheeled), "wheel");
+      await page.mouse.move(...at(50, 60));
+      await page.mouse.down({ button: "right" });
+      await page.mouse.move(...at(300, 200));
+      const held = await canvasIndexes(page);
+      expect(held[60 * 640 + 120] === 15 && held[200 * 640 + 120] === 15, "the held box is outlined");
+      await page.mouse.up({ button: "right" });
+      const boxed = wheeled + "; box 50 60 300 200";
+      await expectPicture(page, nativePicture([EXAMPLE], null, "", false, boxed), "box");
     },
   },
   {
