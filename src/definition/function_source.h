@@ -39,9 +39,10 @@ void set_definition_file_name(const char* name);
 
 // The names of the definition files, in the order their curves are traced:
 // 1 to MAX_FUNCTION_FILES of them (none stands for DEFINITION_FILE_NAME;
-// names past the limit are left out), a name given twice counting once. The texts must stay valid for the whole run.
-// Closes the files open; takes effect at the next refresh. The snapshots'
-// memory and piece caps are shared among the files, not multiplied by them.
+// names past the limit are left out), a name given twice counting once. The
+// texts must stay valid for the whole run. Closes the files open; takes effect
+// at the next refresh. The snapshots' limits (SNAPSHOT_LIMITS) hold for all
+// the files together, not for each.
 void set_definition_file_names(const char* const* names, int count);
 
 // How many function sources there are, and the name each one follows.
