@@ -9,6 +9,7 @@
 #include <string>
 
 #include "definition/function_source.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -36,21 +37,11 @@ TEST(follow_step, decision_for_each_pair_of_states) {
   }
 }
 
-void write_file(const char* path, const char* text) {
-  std::FILE* file = std::fopen(path, "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs(text, file);
-  std::fclose(file);
-}
-
 // The file system changes in turn under the followed name; after each change
 // a redraw's refresh must read the file the row names, told apart by the value
 // its one piece gives at x = 3 (the parabola gives 9).
 TEST(follow_file_by_name, which_file_each_redraw_reads) {
-  const auto old_dir = std::filesystem::current_path();
-  char pattern[] = "/tmp/curvplot-follow-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::current_path(pattern);
+  const ScratchFolder folder("follow", ScratchFolder::ENTER);
   set_definition_file_name("plot.ini");
   reset_function_source();
   struct Row {
@@ -86,8 +77,6 @@ TEST(follow_file_by_name, which_file_each_redraw_reads) {
   }
   reset_function_source();
   set_definition_file_name(DEFINITION_FILE_NAME);
-  std::filesystem::current_path(old_dir);
-  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
