@@ -43,7 +43,7 @@ struct KeyLoopRun {
 
 KeyLoopRun run_keys(std::vector<int> codes) {
   ScriptedKeys keys{std::move(codes)};
-  const Platform platform{&keys, nullptr, read_scripted_key, nullptr, count_redraw};
+  const Platform platform{&keys, nullptr, read_scripted_key, nullptr, count_redraw, nullptr, nullptr, nullptr};
   const int status = run_key_loop(platform);
   return {status, keys.redraws};
 }

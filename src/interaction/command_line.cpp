@@ -19,7 +19,10 @@ const char* const COMMAND_LINE_HELP =
     "\n"
     "Keys: ',' zoom out, '.' zoom in, a d w x pan, b t a denser or sparser grid,\n"
     "g grid on or off, Esc quit (exit status 27), Ctrl-C or the close button quit\n"
-    "at once.\n";
+    "at once.\n"
+    "Mouse: the wheel zooms in (away from you) or out about the pointer, a drag with\n"
+    "the left button pans, a drag with the right button outlines a box to zoom\n"
+    "into on release (Esc lets go of the box).\n";
 
 namespace {
 

@@ -32,9 +32,7 @@ void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
 // would be stopped by reading its terminal: only the window answers then.
 AnswerSource choose_answer_source(bool ask) {
   if (isatty(STDIN_FILENO) != 0) {
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    const bool in_background = foreground != -1 && foreground != getpgrp();
-    return in_background ? AnswerSource::WINDOW : AnswerSource::WINDOW_AND_TERMINAL;
+    return in_background_of_terminal(STDIN_FILENO) ? AnswerSource::WINDOW : AnswerSource::WINDOW_AND_TERMINAL;
   }
   return ask ? AnswerSource::WINDOW : AnswerSource::STANDARD_INPUT;
 }
@@ -53,6 +51,10 @@ int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
   if (command.action != ArgumentAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+  // A prompt written to a closed pipe fails like any other write to an
+  // unwritable standard output, which the questions do without; so does a
+  // write to an X server that is gone, which then ends the program its own way.
+  std::signal(SIGPIPE, SIG_IGN);
   set_definition_file_names(command.files.data(), static_cast<int>(command.files.size()));
   const char* followed[MAX_FUNCTION_FILES];
   for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_name(i);

@@ -1,5 +1,5 @@
-// The program's start-up and its key loop: every command key changes the
-// View and redraws the whole picture; Esc ends the loop.
+// The program's start-up and its key loop: every command key and mouse
+// command changes the View and redraws the whole picture; Esc ends the loop.
 #pragma once
 
 #include "platform/platform.h"
@@ -8,15 +8,14 @@
 constexpr int ESC_STATUS = 27;
 // Exit status after a break key (Ctrl-C or the close button).
 constexpr int BREAK_STATUS = 130;
-// Exit status when no graphics display could be opened.
-constexpr int NO_DISPLAY_STATUS = 1;
 
 // Follows each definition file by its name, clears the screen, traces the
 // curves in turn, draws the grid when it is on, and the legend over all when
 // there are several files.
 void redraw();
 
-// Runs the key loop until Esc (ESC_STATUS) or a break key (BREAK_STATUS).
+// Runs the key loop, keys and mouse events, until Esc (ESC_STATUS; not while
+// a box is held) or a break key (BREAK_STATUS).
 int run_key_loop(const Platform& platform);
 
 // Start-up up to the first redraw: builds the function table, opens and

@@ -318,7 +318,8 @@ TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(
-      run.output_text.find("Usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
+      run.output_text.find(
+          "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
       std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "definition/definition_file.h"
+#include "expr/character_class.h"
 #include "platform/text_file.h"
 #include "platform/text_line.h"
 #include "text.h"
@@ -302,8 +303,7 @@ void report_static(GroupCheck& group, int line, const Explanation& e, Diagnostic
 // True when text[position] is an upper-case X standing alone as a name.
 bool upper_case_x_at(const std::string& text, int position) {
   const auto after = static_cast<size_t>(position + 1);
-  return text[static_cast<size_t>(position)] == 'X' && !std::isalnum(static_cast<unsigned char>(text[after])) &&
-         text[after] != '_' && text[after] != '(';
+  return text[static_cast<size_t>(position)] == 'X' && !is_in_name(text[after]) && text[after] != '(';
 }
 
 void check_bound(GroupCheck& group, const Piece& piece, const Bound& bound, const char* which) {

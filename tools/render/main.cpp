@@ -1,5 +1,5 @@
 // curvplot-render: runs the plotter's start-up and key loop without a window,
-// from scripted keys and dialogue answers, and writes the final picture as a
+// from scripted keys, mouse events and dialogue answers, and writes the final picture as a
 // palette PNG through the VGA colours, optionally enlarged.
 #include <fcntl.h>
 #include <limits.h>
@@ -23,6 +23,7 @@
 #include "platform/arguments.h"
 #include "platform/standard_streams.h"
 #include "render/escapes.h"
+#include "render/events.h"
 #include "render/png_picture.h"
 
 namespace {
@@ -31,7 +32,8 @@ constexpr int FAILURE_STATUS = 2;
 constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
 constexpr const char* HELP =
-    "Usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION...]\n"
+    "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] "
+    "[DEFINITION...]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
@@ -42,6 +44,15 @@ constexpr const char* HELP =
     "  --keys KEYS     the command keys to press in turn, one character per key code;\n"
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
     "                  (\\x00\\x47 is Home)\n"
+    "  --events EVENTS mouse events after the keys, separated by ';', on the picture's\n"
+    "                  pixels (column 0 to 639, row 0 to 479; others are off the picture):\n"
+    "                    wheel-in C R / wheel-out C R  one wheel notch away / towards\n"
+    "                    wheel N C R                   N notches (fractions add up)\n"
+    "                    drag C0 R0 C1 R1              left button from (C0,R0) to (C1,R1): pan\n"
+    "                    box C0 R0 C1 R1               right button likewise: zoom into the box\n"
+    "                    press B C R / release B C R   button B (left, right) down / up\n"
+    "                    move C R                      the pointer moves\n"
+    "                    key K                         the key of code K (key 27: Esc)\n"
     "  --answers TEXT  the dialogue's answers as typed, with \\n for each Enter and\n"
     "                  the same escapes; without it the default view applies (\"y\\n\")\n"
     "  --dialogue      stop before the first picture: write the screen as the\n"
@@ -52,13 +63,14 @@ constexpr const char* HELP =
     "  --version       show the version\n";
 
 constexpr OptionRule OPTION_RULES[] = {
-    {"--keys", true}, {"--answers", true}, {"--dialogue", false}, {"--scale", true}, {"-o", true},
+    {"--keys", true}, {"--events", true}, {"--answers", true}, {"--dialogue", false}, {"--scale", true}, {"-o", true},
 };
 constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", MAX_FUNCTION_FILES, true};
 
 // What the command line asks for.
 struct Options {
   std::string keys;
+  ScriptedInput events;
   std::string answers;
   bool has_answers = false;
   bool dialogue = false;
@@ -97,6 +109,10 @@ ArgumentResult read_option_values(const ParsedArguments& parsed, Options& option
   if (const char* keys = option_value(RULES, parsed, "--keys")) {
     result = decode(keys, options.keys);
     if (!result.ok) return {false, "--keys: " + result.error};
+  }
+  if (const char* events = option_value(RULES, parsed, "--events")) {
+    const EventsResult read = parse_events(events, options.events);
+    if (!read.ok) return {false, "--events: " + read.error};
   }
   if (const char* answers = option_value(RULES, parsed, "--answers")) {
     result = decode(answers, options.answers);
@@ -292,10 +308,12 @@ bool save_picture(const std::string& path, int scale) {
   return write_and_close(file, scale, false, error) || report_failure(path, error);
 }
 
-// The key codes of the unescaped --keys text, one byte each.
-std::vector<int> key_codes(const std::string& keys) {
+// The key codes of the unescaped --keys text, one byte each, then the codes
+// of the --events.
+std::vector<int> key_codes(const Options& options) {
   std::vector<int> codes;
-  for (const char c : keys) codes.push_back(static_cast<unsigned char>(c));
+  for (const char c : options.keys) codes.push_back(static_cast<unsigned char>(c));
+  codes.insert(codes.end(), options.events.codes.begin(), options.events.codes.end());
   return codes;
 }
 
@@ -323,12 +341,13 @@ int main(int argc, char** argv) {
       return FAILURE_STATUS;
     }
   }
-  const std::vector<int> codes = key_codes(options.keys);
+  const std::vector<int> codes = key_codes(options);
+  const std::vector<MouseEvent>& mice = options.events.mice;
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {
     run_headless_dialogue(answers);
   } else {
-    run_headless(codes.data(), static_cast<int>(codes.size()), answers);
+    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()));
   }
   return save_picture(options.output, options.scale) ? 0 : FAILURE_STATUS;
 }
