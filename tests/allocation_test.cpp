@@ -1,6 +1,7 @@
 // A redraw of an unchanged definition file allocates nothing, and one of a
 // changed file a bounded number of blocks: every global allocation in this
-// binary is counted while the file is drawn with the grid on.
+// binary is counted while the file is drawn with the grid and the numbers on
+// (a zoom between redraws lays the numbers out again).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ TEST(allocation, whole_redraw_allocates_nothing) {
   reset_function_source();
   apply_default_view();
   view.grid_on = 1;
+  view.numbers_on = 1;
   redraw();  // the first sample opens the file
   const long before = allocations;
   redraw();
@@ -75,6 +77,7 @@ TEST(allocation, redraw_of_eight_files_allocates_nothing) {
   set_definition_file_names(names, 8);
   apply_default_view();
   view.grid_on = 1;
+  view.numbers_on = 1;
   redraw();
   const long before = allocations;
   redraw();
