@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,12 +103,17 @@ bool reported(FileWatch& watch) {
 // source and the file watch on one name, as the window has them.
 class following : public testing::Test {
  public:
-  void SetUp() override { old_dir_ = fs::current_path(); }
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    folder_.emplace("following");
+    dir_ = folder_->path.string();
+  }
   void TearDown() override {
     stop_file_watch(watch_);
     reset_function_source();
     set_definition_file_name(DEFINITION_FILE_NAME);
     fs::current_path(old_dir_);
+    folder_.reset();
   }
   // Starts following name as the plotter does at start: the watch follows
   // the path the function source made of the name.
@@ -125,8 +131,8 @@ class following : public testing::Test {
   }
   std::string at(const char* path) const { return dir_ + "/" + path; }
 
-  ScratchFolder folder_{"following"};
-  std::string dir_ = folder_.path.string();
+  std::optional<ScratchFolder> folder_;  // made afresh by each SetUp
+  std::string dir_;
   FileWatch watch_{};
 
  private:
