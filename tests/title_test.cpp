@@ -9,7 +9,7 @@
 namespace {
 
 View make_view(double mX, double MX, double mY, double MY, int grid_on = 0, double GX = 1, double GY = 1) {
-  View view{mX, mY, MX, MY, (MX - mX) / 639, 479 / (MY - mY), static_cast<int16_t>(grid_on), GX, GY};
+  View view{mX, mY, MX, MY, (MX - mX) / 639, 479 / (MY - mY), static_cast<int16_t>(grid_on), GX, GY, 0};
   return view;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/screen_text.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
+#include "plot/labels.h"
 #include "plot/legend.h"
 
 void redraw() {
@@ -18,6 +19,7 @@ void redraw() {
   clear_screen();
   trace_curve();
   if (view.grid_on != 0) draw_grid();
+  if (view.numbers_on != 0) draw_labels();
   draw_legend();
 }
 
