@@ -1043,6 +1043,22 @@ def scenario_mouse_refused(args, server):
         session.end_with_escape()
 
 
+def scenario_mouse_in_dialogue(args, server):
+    """While the questions wait, the wheel, a drag and a box in the window do
+    nothing, then or later: the first picture is the answers' alone."""
+    with Session(args, server, None) as session:
+        session.wait_for_title(shows_dialogue, "the dialogue's hint")
+        session.mouse([("mousemove", 320, 240), ("click", 4), ("click", 4), ("mousedown", 1),
+                       *moves(320, 240, 100, 50, 4), ("mouseup", 1), ("mousedown", 3), *moves(100, 50, 400, 300, 3),
+                       ("mouseup", 3)], [])
+        session.process.stdin.write(b"y\n")
+        session.process.stdin.flush()
+        session.expect_picture("the first picture after the mouse during the questions")
+        session.type_keys("g")
+        session.expect_picture("and a key after it")
+        session.end_with_escape()
+
+
 def scenario_mouse_scaled(args, server):
     """In a window enlarged twice the pointer's pixel is the picture's under
     it: the wheel, a drag and a box outlined at that scale; the wheel over the
@@ -1468,7 +1484,7 @@ SCENARIOS = {
     "live_file": scenario_live_file, "live_created": scenario_live_created,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
-    "mouse_scaled": scenario_mouse_scaled,
+    "mouse_scaled": scenario_mouse_scaled, "mouse_in_dialogue": scenario_mouse_in_dialogue,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
     "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
     "background_job": scenario_background_job, "line_ends": scenario_line_ends,
