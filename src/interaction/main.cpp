@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   set_definition_file_names(command.files.data(), static_cast<int>(command.files.size()));
   const char* followed[MAX_FUNCTION_FILES];
-  for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_name(i);
+  for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
   const AnswerSource answers = choose_answer_source(command.ask);
   const int status = main_loop(sdl_window_platform(read_out_view, followed, function_source_count(), answers));
   if (status == BREAK_STATUS) end_by_break();

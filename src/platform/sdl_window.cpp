@@ -74,7 +74,6 @@ struct SdlWindow {
 
 SdlWindow sdl;
 
-// The standard VGA default palette, 6-bit values scaled by 255/63.
 // The VGA palette in SDL's form.
 void load_vga_palette(SDL_Palette* palette) {
   SDL_Color colours[PALETTE_SIZE];

@@ -825,6 +825,10 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # fields after the name start at field 3
 
 
+# The clock ticks (1/100 s) an idle window may use in 3 s.
+IDLE_TICKS = 5
+
+
 def scenario_live_created(args, server):
     """A file created after a start without one replaces the parabola; then the
     idle window uses no CPU."""
@@ -836,7 +840,10 @@ def scenario_live_created(args, server):
         before = cpu_ticks(session.process.pid)
         time.sleep(3.0)
         after = cpu_ticks(session.process.pid)
-        check(before == after, f"the idle window used CPU: ticks {before} then {after}")
+        # Every folder on the way to the file is watched, so other programs'
+        # entries made and removed in the shared temporary folder wake the
+        # window for a moment; a spin or a redraw loop would take hundreds.
+        check(after - before <= IDLE_TICKS, f"the idle window used CPU: ticks {before} then {after}")
         session.end_with_escape()
 
 
