@@ -11,13 +11,6 @@ constexpr int TEXT_COLOUR = 7;
 // Characters a line typed in the window may hold; more are not taken.
 constexpr int TYPED_LINE_CAPACITY = 254;
 
-struct ScreenText {
-  bool on;                          // text is drawn on the raster
-  int column, row;                  // the cell the next character goes to
-  char typed[TYPED_LINE_CAPACITY];  // the line being typed, drawn after the text
-  int typed_length;                 // characters in typed
-};
-
 // Starts drawing at the top left cell of the raster (which the caller has
 // cleared), with no line being typed.
 void screen_text_start();
