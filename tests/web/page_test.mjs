@@ -197,8 +197,8 @@ const CASES = [
     async run(page) {
       await typeOnCanvas(page, "n\n5, 6\b5, -5, -5\n1, 0.5, 0.5\n");
       await expectPicture(page, nativePicture([EXAMPLE], "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", ""), "answers");
-      await typeOnCanvas(page, "b,aW");
-      await expectPicture(page, nativePicture([EXAMPLE], "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", "b,aw"), "keys");
+      await typeOnCanvas(page, "b,aWn");
+      await expectPicture(page, nativePicture([EXAMPLE], "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", "b,awn"), "keys");
     },
   },
   {
