@@ -94,6 +94,12 @@ def huge(d):
             f.write(block)
 
 
+def long_line(d):
+    # One line of 50 MB with a Ctrl-Z near its end: the carets there stand
+    # 50 million columns in.
+    write(d, "curvplot.ini", b"0,1\nx\n" + b"2" * 50_000_000 + b"\x1a" + b"b" * 100 + b"\n")
+
+
 def line_feeds(d):
     # 60 MB of empty lines: 30 million pieces, far more than a snapshot keeps.
     write(d, "curvplot.ini", b"\n" * 60_000_000)
@@ -142,6 +148,8 @@ CASES = [
     ("check --at: FIFO", fifo, "check", ["--at", "1"], {}, 5, 2, ["is a FIFO"], None, None, None),
     ("check: 100 MB file in bounded memory", huge, "check", [], {"stdout": subprocess.DEVNULL}, 60, 0,
      [], 64, None, None),
+    ("check: a 50 MB line quoted in bounded memory", long_line, "check", [], {"stdout": subprocess.DEVNULL}, 30, 1,
+     [], 32, None, None),
     ("render: memory running out while a file is read", line_feeds, "render", ["-o", "out.png"],
      {"address_space": 250 << 20}, 20, 0, [], None, None,
      lambda d: read_png(os.path.join(d, "out.png")).width == 640),
