@@ -16,6 +16,7 @@
 #include "expr/functions.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -33,22 +34,10 @@ struct FileCase {
   std::vector<Probe> probes;
 };
 
-void write_file(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 class definition_file : public testing::Test {
  protected:
-  void SetUp() override {
-    build_function_table();
-    dir = std::filesystem::temp_directory_path() / ("curvplot-definition-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
+  void SetUp() override { build_function_table(); }
+  ScratchFolder dir{"definition"};
 };
 
 const double NOT_USED = 0;
@@ -207,7 +196,7 @@ TEST_F(definition_file, lines_across_buffer_refills) {
 
 TEST_F(definition_file, read_once_a_redraw) {
   const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  std::filesystem::current_path(dir.path);
   reset_function_source();
   refresh_function_source();
   EXPECT_EQ(function_value(3).value, 9);  // no file: the parabola
@@ -226,7 +215,7 @@ TEST_F(definition_file, read_once_a_redraw) {
 
 TEST_F(definition_file, edit_keeping_size_and_timestamp_shows_at_the_next_redraw) {
   const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  std::filesystem::current_path(dir.path);
   write_file("curvplot.ini", "0, 5\n1\n");
   struct stat before;
   ASSERT_EQ(stat("curvplot.ini", &before), 0);
@@ -332,7 +321,7 @@ TEST_F(definition_file, snapshot_holds_at_most_its_limit_of_pieces) {
 
 TEST_F(definition_file, example_picture_in_the_default_view) {
   const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  std::filesystem::current_path(dir.path);
   write_file("curvplot.ini", EXAMPLE + "\n");
   reset_function_source();
   refresh_function_source();

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "definition/function_source.h"
 #include "platform/file_watch.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -39,23 +41,11 @@ TEST(follow_step, decision_for_each_pair_of_states) {
   }
 }
 
-void write_file(const char* path, const char* text) {
-  std::FILE* file = std::fopen(path, "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs(text, file);
-  std::fclose(file);
-}
-
-void write_file(const std::string& path, const char* text) { write_file(path.c_str(), text); }
-
 // The file system changes in turn under the followed name; after each change
 // a redraw's refresh must read the file the row names, told apart by the value
 // its one piece gives at x = 3 (the parabola gives 9).
 TEST(follow_file_by_name, which_file_each_redraw_reads) {
-  const auto old_dir = std::filesystem::current_path();
-  char pattern[] = "/tmp/curvplot-follow-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::filesystem::current_path(pattern);
+  const ScratchFolder folder("follow", ScratchFolder::ENTER);
   set_definition_file_name("plot.ini");
   reset_function_source();
   struct Row {
@@ -91,8 +81,6 @@ TEST(follow_file_by_name, which_file_each_redraw_reads) {
   }
   reset_function_source();
   set_definition_file_name(DEFINITION_FILE_NAME);
-  std::filesystem::current_path(old_dir);
-  std::filesystem::remove_all(pattern);
 }
 
 namespace fs = std::filesystem;
@@ -117,16 +105,15 @@ class following : public testing::Test {
  public:
   void SetUp() override {
     old_dir_ = fs::current_path();
-    char pattern[] = "/tmp/curvplot-following-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    folder_.emplace("following");
+    dir_ = folder_->path.string();
   }
   void TearDown() override {
     stop_file_watch(watch_);
     reset_function_source();
     set_definition_file_name(DEFINITION_FILE_NAME);
     fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    folder_.reset();
   }
   // Starts following name as the plotter does at start: the watch follows
   // the path the function source made of the name.
@@ -144,6 +131,7 @@ class following : public testing::Test {
   }
   std::string at(const char* path) const { return dir_ + "/" + path; }
 
+  std::optional<ScratchFolder> folder_;  // made afresh by each SetUp
   std::string dir_;
   FileWatch watch_{};
 

@@ -22,6 +22,7 @@
 #include "platform/display.h"
 #include "plot/grid.h"
 #include "plot/legend.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -168,24 +169,16 @@ std::vector<int> key_codes(const std::string& keys) { return std::vector<int>(ke
 // parabola) unless it writes one.
 class LabelsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(number_glyphs().empty()) << "cannot read " << LABEL_FONT_PSF;
-    old_dir_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("curvplot-labels-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
+  void SetUp() override { ASSERT_FALSE(number_glyphs().empty()) << "cannot read " << LABEL_FONT_PSF; }
   void TearDown() override {
     set_definition_file_name(DEFINITION_FILE_NAME);
     reset_program_state();
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
   }
   void render(const std::string& keys, const char* answers) {
     const std::vector<int> codes = key_codes(keys);
     run_headless(codes.data(), static_cast<int>(codes.size()), answers);
   }
-  std::filesystem::path old_dir_, dir_;
+  ScratchFolder folder_{"labels", ScratchFolder::ENTER};
 };
 
 std::string repeat(char key, int count) { return std::string(static_cast<size_t>(count), key); }
@@ -278,12 +271,7 @@ TEST_F(LabelsTest, extreme_views_draw_true_labels_or_none) {
 // Two files: the legend stands in the top right corner, and no label near it,
 // even with the horizontal axis (and so the x labels) along the top.
 TEST_F(LabelsTest, labels_keep_clear_of_the_legend) {
-  for (const char* name : {"first.ini", "second.ini"}) {
-    FILE* f = std::fopen(name, "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("\nx/2\n", f);
-    std::fclose(f);
-  }
+  for (const char* name : {"first.ini", "second.ini"}) write_file(name, "\nx/2\n");
   const char* const names[] = {"first.ini", "second.ini"};
   set_definition_file_names(names, 2);
   for (const char* answers : {"n\n10, 0.1, -10, -14.9\n1, 1, 1\n", "n\n10, 0.1, -10, -14.9\n0, 1, 1\n"}) {

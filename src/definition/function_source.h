@@ -6,6 +6,8 @@
 // name has been seen; one of several draws nothing then.
 #pragma once
 
+#include <cstdint>
+
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
 
 // The most definition files one picture draws.
@@ -24,6 +26,17 @@ FunctionAnswer function_value(double x);
 // a source out of that range is defined nowhere.
 FunctionAnswer source_value(int source, double x);
 
+// An answer with the piece that gives it: its number in its file, counted
+// from 1; 0 where no piece holds x, and for the parabola and a test function.
+struct FunctionReading {
+  bool defined;
+  double value;
+  int64_t piece;
+};
+
+// What source_value(source, x) answers, with the piece that answers it.
+FunctionReading source_reading(int source, double x);
+
 // A function that takes the place of the first file and the parabola, for
 // tests of the tracer; null restores the ordinary source.
 using TestFunction = FunctionAnswer (*)(double x);
@@ -39,9 +52,10 @@ void set_definition_file_name(const char* name);
 
 // The names of the definition files, in the order their curves are traced:
 // 1 to MAX_FUNCTION_FILES of them (none stands for DEFINITION_FILE_NAME;
-// names past the limit are left out), a name given twice counting once. The texts must stay valid for the whole run.
-// Closes the files open; takes effect at the next refresh. The snapshots'
-// memory and piece caps are shared among the files, not multiplied by them.
+// names past the limit are left out), a name given twice counting once. The
+// texts must stay valid for the whole run. Closes the files open; takes effect
+// at the next refresh. The snapshots' limits (SNAPSHOT_LIMITS) hold for all
+// the files together, not for each.
 void set_definition_file_names(const char* const* names, int count);
 
 // How many function sources there are, and the name each one was given.

@@ -20,6 +20,7 @@
 #include "definition/definition_file.h"
 #include "expr/character_class.h"
 #include "platform/text_file.h"
+#include "platform/text_line.h"
 #include "text.h"
 
 namespace {
@@ -43,8 +44,8 @@ constexpr size_t MAX_PIECES_ANALYSED = 100000;
 // in is read from the file when it is shown.
 constexpr size_t KEPT_SHOWN_LENGTH = 4096;
 
-// One line of the file's bytes as it stands: split at line feeds, a carriage
-// return directly before a line feed dropped.
+// One line of the file's bytes as it stands: the line rule's line, with a
+// far larger capacity, and with what follows a Ctrl-Z still read.
 struct RawLine {
   std::string text;  // its first KEPT_SHOWN_LENGTH bytes
   size_t length;     // its whole length
@@ -60,6 +61,7 @@ struct RawReader {
   std::vector<char> buffer = std::vector<char>(65536);
   size_t size = 0, pos = 0;
   bool ended = false;
+  std::vector<char> kept = std::vector<char>(KEPT_SHOWN_LENGTH + 1);  // the line's text as the rule keeps it
 
   bool fill() {
     offset += static_cast<off_t>(size);
@@ -79,32 +81,16 @@ struct RawReader {
 
   // The next line; false at the end of the file.
   bool next(RawLine& line) {
-    line.text.clear();
-    line.length = 0;
     if (pos == size && !fill()) return false;
     line.start = offset + static_cast<off_t>(pos);
-    bool last_was_cr = false;
-    for (;;) {
-      if (pos == size && !fill()) break;
-      const char* start = buffer.data() + pos;
-      const char* feed = static_cast<const char*>(std::memchr(start, '\n', size - pos));
-      const size_t chunk = feed != nullptr ? static_cast<size_t>(feed - start) : size - pos;
-      if (chunk > 0) {
-        const size_t room = line.text.size() < KEPT_SHOWN_LENGTH ? KEPT_SHOWN_LENGTH - line.text.size() : 0;
-        line.text.append(start, std::min(chunk, room));
-        line.length += chunk;
-        last_was_cr = start[chunk - 1] == '\r';
-      }
-      pos += chunk;
-      if (feed != nullptr) {
-        ++pos;
-        if (last_was_cr) {
-          --line.length;
-          if (line.text.size() > line.length) line.text.resize(line.length);
-        }
-        break;
-      }
-    }
+    TextLine taken;
+    start_text_line(taken, kept.data(), static_cast<int>(kept.size()));
+    bool ended_by_line_feed = false;
+    while (!ended_by_line_feed && (pos < size || fill()))
+      pos += static_cast<size_t>(
+          add_to_text_line(taken, buffer.data() + pos, static_cast<long>(size - pos), ended_by_line_feed));
+    line.length = static_cast<size_t>(whole_text_line_length(taken, ended_by_line_feed));
+    line.text.assign(kept.data(), static_cast<size_t>(end_text_line(taken, ended_by_line_feed)));
     return true;
   }
 };
