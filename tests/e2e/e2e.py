@@ -1101,14 +1101,15 @@ def scenario_mouse_refused(args, server):
 
 def scenario_mouse_in_dialogue(args, server):
     """While the questions wait, the wheel, a drag and a box in the window do
-    nothing, then or later: the first picture is the answers' alone."""
-    with Session(args, server, None) as session:
+    nothing, then or later: the first picture is the answers' alone. The
+    answer is typed in the window, after the mouse, so that the window's
+    events reach the program in the order they were made."""
+    with Session(args, server, "y\n", stdin="devnull", arguments=["--ask"]) as session:
         session.wait_for_title(shows_dialogue, "the dialogue's hint")
         session.mouse([("mousemove", 320, 240), ("click", 4), ("click", 4), ("mousedown", 1),
                        *moves(320, 240, 100, 50, 4), ("mouseup", 1), ("mousedown", 3), *moves(100, 50, 400, 300, 3),
                        ("mouseup", 3)], [])
-        session.process.stdin.write(b"y\n")
-        session.process.stdin.flush()
+        type_in_window(session, "y", "[Return]")
         session.expect_picture("the first picture after the mouse during the questions")
         session.type_keys("g")
         session.expect_picture("and a key after it")
