@@ -7,7 +7,7 @@ message words given, within its memory bound where one is given, and draw the
 picture given (the parabola: the program's picture without a file) where one
 is drawn.
 
-usage: hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER [CURVPLOT_ICON]
+usage: PYTHONPATH=tests/lib hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER [CURVPLOT_ICON]
 (with CURVPLOT_SANITIZED=1 in the environment the memory bounds are not applied)
 """
 import os
@@ -21,8 +21,7 @@ import time
 import zlib
 from dataclasses import dataclass, field
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from e2e import read_png  # noqa: E402
+from whole_program import read_png
 
 MIB = 1024 * 1024
 EXAMPLE = b"-3.14159, 0\nsin(x)\n0,\nx^2\n"
