@@ -97,6 +97,17 @@ FunctionAnswer source_value(int index, double x) {
 
 FunctionAnswer function_value(double x) { return source_value(0, x); }
 
+// The piece is looked up apart from the value: this serves the title, not
+// the samples of a redraw.
+FunctionReading source_reading(int index, double x) {
+  const FunctionAnswer answer = source_value(index, x);
+  FunctionReading reading{answer.defined, answer.value, 0};
+  if (!answer.defined || source.test_function != nullptr) return reading;
+  FunctionFile& file = source.files[index];
+  if (file.followed.open) reading.piece = snapshot_piece(file.snapshot, file.followed.fd, x);
+  return reading;
+}
+
 void set_test_function(TestFunction function) { source.test_function = function; }
 
 void reset_function_source() { forget_every_file(); }

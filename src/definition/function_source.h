@@ -6,6 +6,8 @@
 // name has been seen; one of several draws nothing then.
 #pragma once
 
+#include <cstdint>
+
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
 
 // The most definition files one picture draws.
@@ -23,6 +25,17 @@ FunctionAnswer function_value(double x);
 // The same for the function of file `source` (0 to function_source_count() - 1);
 // a source out of that range is defined nowhere.
 FunctionAnswer source_value(int source, double x);
+
+// An answer with the piece that gives it: its number in its file, counted
+// from 1; 0 where no piece holds x, and for the parabola and a test function.
+struct FunctionReading {
+  bool defined;
+  double value;
+  int64_t piece;
+};
+
+// What source_value(source, x) answers, with the piece that answers it.
+FunctionReading source_reading(int source, double x);
 
 // A function that takes the place of the first file and the parabola, for
 // tests of the tracer; null restores the ordinary source.

@@ -20,7 +20,7 @@ static_assert(MAX_FUNCTION_FILES <= MAX_FOLLOWED_NAMES, "the window watches ever
 // under the pointer.
 void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
   if (on_picture) {
-    format_cursor_title(view, px, py, out, size, function_source_count());
+    format_pointer_title(view, px, py, out, size);
   } else {
     format_view_title(view, out, size, function_source_count());
   }

@@ -392,7 +392,7 @@ NUMBER = r"([−-]?[0-9][0-9.]*(?:[eE][−+-]?[0-9]+)?)"
 
 def cursor_coordinates(title):
     """The x and y a title shows for the pointer, or None."""
-    found = re.search(r"x = " + NUMBER + r".*y = " + NUMBER + r"\s*$", title)
+    found = re.search(r"x = " + NUMBER + r", y = " + NUMBER + r"(?: — |\s*$)", title)
     if not found:
         return None
     return tuple(float(value.replace("−", "-")) for value in found.groups())
@@ -409,6 +409,62 @@ def expect_cursor(session, view_title, px, py, bounds):
     want_x, want_y = m_x + px * xscale, big_y - py / yscale
     check(abs(x - want_x) <= xscale and abs(y - want_y) <= 1 / yscale,
           f"pixel ({px}, {py}) shows x = {x}, y = {y}; expected about {want_x}, {want_y} ({title!r})")
+
+
+def round_to_bits(value, bits):
+    """The rational value rounded to the nearest number of `bits` significant
+    bits, ties to even: the rounding of an extended (64) or a double (53)."""
+    if value == 0:
+        return Fraction(0)
+    sign, value = (-1 if value < 0 else 1), abs(value)
+    exponent = value.numerator.bit_length() - value.denominator.bit_length()
+    if Fraction(2) ** exponent > value:
+        exponent -= 1
+    unit = Fraction(2) ** (exponent - bits + 1)
+    whole, rest = divmod(value / unit, 1)
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
+        whole += 1
+    return sign * whole * unit
+
+
+def sampled_x(px, m_x, big_x):
+    """The x the curve samples column px at: px * xscale + mX carried with a
+    64-bit significand, then rounded to double."""
+    xscale = float(round_to_bits((Fraction(big_x) - Fraction(m_x)) / 639, 64))
+    product = round_to_bits(px * Fraction(xscale), 64)
+    return float(round_to_bits(product + Fraction(m_x), 64))
+
+
+def scenario_value_under_pointer(args, server):
+    """The title gives f at the pointer's column as the text evaluator
+    (curvplot-check --at) answers it at the column's x, with the piece, and
+    "undefined" where no piece holds."""
+    check(args.check is not None, "curvplot-check is not given (--check)")
+    files = {"curvplot.ini": "-3.14159, 0\nsin(x)\n0,\nx^2 + 1/(x-1)\n"}
+    with Session(args, server, "y\n", files=files) as session:
+        session.xdotool("mousemove", "1390", "1090")  # off the window, which opens centred on the screen
+        view_title = session.wait_for_title(lambda t: shows_view(t) and cursor_coordinates(t) is None,
+                                            "the view's read-out")
+        for px, py in ((400, 100), (250, 300), (30, 240), (351, 10)):
+            session.xdotool("mousemove", "--window", session.window, str(px), str(py))
+            title = session.wait_for_title(
+                lambda t, px=px: cursor_coordinates(t) is not None and t.startswith(view_title)
+                and abs(cursor_coordinates(t)[0] - (-10 + px * 20 / 639)) < 20 / 639, f"the read-out at column {px}")
+            x = sampled_x(px, -10, 10)
+            answer = subprocess.run([args.check, "--at", repr(x)], cwd=session.workdir, capture_output=True,
+                                    text=True, timeout=10).stdout
+            found = re.search(r"f\(" + NUMBER + r"\) (?:= " + NUMBER + r" \(piece ([0-9]+)\)|undefined)$", title)
+            check(found is not None, f"no value under the pointer in {title!r}")
+            if answer.startswith("undefined"):
+                check(found.group(2) is None, f"column {px}: {title!r}, but curvplot-check says {answer!r}")
+                continue
+            want = re.match(r"f\(\S+\) = (\S+) \(piece ([0-9]+)", answer)
+            check(want is not None and found.group(2) is not None, f"column {px}: {title!r} against {answer!r}")
+            shown, value = float(found.group(2).replace("−", "-")), float(want.group(1))
+            check(abs(shown - value) <= 5e-6 * abs(value) + 1e-12 and found.group(3) == want.group(2),
+                  f"column {px}: the title says {found.group(2)} (piece {found.group(3)}), "
+                  f"curvplot-check {want.group(1)} (piece {want.group(2)})")
+        session.end_with_escape()
 
 
 def scenario_title(args, server):
@@ -828,6 +884,22 @@ def scenario_mouse_refused(args, server):
         session.end_with_escape()
 
 
+def scenario_mouse_in_dialogue(args, server):
+    """While the questions wait, the wheel, a drag and a box in the window do
+    nothing, then or later: the first picture is the answers' alone."""
+    with Session(args, server, None) as session:
+        session.wait_for_title(shows_dialogue, "the dialogue's hint")
+        session.mouse([("mousemove", 320, 240), ("click", 4), ("click", 4), ("mousedown", 1),
+                       *moves(320, 240, 100, 50, 4), ("mouseup", 1), ("mousedown", 3), *moves(100, 50, 400, 300, 3),
+                       ("mouseup", 3)], [])
+        session.process.stdin.write(b"y\n")
+        session.process.stdin.flush()
+        session.expect_picture("the first picture after the mouse during the questions")
+        session.type_keys("g")
+        session.expect_picture("and a key after it")
+        session.end_with_escape()
+
+
 def scenario_mouse_scaled(args, server):
     """In a window enlarged twice the pointer's pixel is the picture's under
     it: the wheel, a drag and a box outlined at that scale; the wheel over the
@@ -1239,11 +1311,11 @@ def scenario_line_ends(args, server):
 SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
-    "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
+    "title": scenario_title, "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
-    "mouse_scaled": scenario_mouse_scaled,
+    "mouse_scaled": scenario_mouse_scaled, "mouse_in_dialogue": scenario_mouse_in_dialogue,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
     "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
     "background_job": scenario_background_job, "line_ends": scenario_line_ends,
@@ -1256,12 +1328,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built curvplot")
     parser.add_argument("--render", help="the built curvplot-render")
+    parser.add_argument("--check", help="the built curvplot-check")
     parser.add_argument("--font", help="the console font file (PSF, gzipped) the dialogue is drawn in")
     parser.add_argument("--keep", help="directory for the pictures of a failed comparison")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["all"])
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
     args.render = args.render and os.path.abspath(args.render)
+    args.check = args.check and os.path.abspath(args.check)
     names = sorted(SCENARIOS) if args.scenario == "all" else [args.scenario]
     failed = False
     for name in names:

@@ -7,11 +7,15 @@ if(TARGET curvplot)
   set(e2e_script ${CMAKE_CURRENT_LIST_DIR}/e2e.py)
   set(e2e_scenarios no_display title break dialogue_window command_line lost_server)
   set(e2e_render_option)
+  if(TARGET curvplot-check)
+    list(APPEND e2e_scenarios value_under_pointer)
+    list(APPEND e2e_render_option --check $<TARGET_FILE:curvplot-check>)
+  endif()
   if(TARGET curvplot-render)
     list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named live_several hostile_input
-                              ask_window ask_terminal mouse mouse_refused mouse_scaled closed_pipe background_job
+                              ask_window ask_terminal mouse mouse_refused mouse_scaled mouse_in_dialogue closed_pipe background_job
                               line_ends failed_reads_pipe failed_reads_window failed_reads_terminal)
-    set(e2e_render_option --render $<TARGET_FILE:curvplot-render>)
+    list(APPEND e2e_render_option --render $<TARGET_FILE:curvplot-render>)
   endif()
   foreach(scenario IN LISTS e2e_scenarios)
     add_test(NAME e2e_${scenario}

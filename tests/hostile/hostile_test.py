@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The companion programs against hostile surroundings: a definition file that
 is a FIFO, a device or a directory, a huge file, a full output, a size limit,
-closed standard descriptors, a picture too large to decode. One table of
+closed standard descriptors, a picture too large to decode, long and broken
+scripts of mouse events. One table of
 cases; each run must end within its time bound with the exit status and
 message words given, within its memory bound where one is given, and draw the
 picture given (the parabola: the program's picture without a file) where one
@@ -204,6 +205,20 @@ CASES = [
         ("grid, end of line after a number", "n\\n5, 5, -5, -5\\n1, 0.5\\n", "n\\n5, 5, -5, -5\\n1, 0.5, 1\\n"),
         ("empty lines before each answer", "n\\n\\n5, 5, -5, -5\\n\\n1, 0.5, 0.5\\n",
          "n\\n5, 5, -5, -5\\n1, 0.5, 0.5\\n"))],
+    # Mouse events: long scripts end quickly, whatever the View; items that do
+    # not read are usage errors.
+    Case("render --events: 6000 wheel turns of 64 notches either way", "render",
+         ["--events", "; ".join(["wheel 64 0 0", "wheel -1e300 639 479"] * 3000), "-o", "out.png"], seconds=20,
+         afterwards=lambda d: read_png(os.path.join(d, "out.png")).width == 640),
+    Case("render --events: a drag of 8000 moves and a box at the widest View", "render",
+         ["--answers", "n\\n1.7e308, 1.7e308, -1.7e308, -1.7e308\\n1, 1e307, 1e307\\n", "--events",
+          "press left 0 0; " + "; ".join(f"move {k % 640} {k % 480}" for k in range(8000)) + "; box 0 0 639 479",
+          "-o", "out.png"], seconds=20, afterwards=lambda d: read_png(os.path.join(d, "out.png")).width == 640),
+    *[Case(f"render --events: {what}", "render", ["--events", events, "-o", "out.png"], status=2,
+           words=["--events", "does not read"], afterwards=lambda d: not os.path.exists(os.path.join(d, "out.png")))
+      for what, events in (("an unknown item", "wheel-in 1 2; scroll 3 4"), ("a pixel beyond int", "move 1 99999999999"),
+                           ("a turn that is not finite", "wheel inf 1 2"), ("a button that is none", "press middle 1 2"),
+                           ("too few numbers", "drag 1 2 3"))],
     Case("icon: a picture larger than the memory", "icon", ["big.png", "16", "icon.png"], setup=big_picture,
          options={"address_space": 250 << 20}, seconds=10, status=2, words=["cannot read big.png", "out of memory"],
          afterwards=lambda d: sorted(os.listdir(d)) == ["big.png"]),
