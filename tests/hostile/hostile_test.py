@@ -95,6 +95,12 @@ def huge(d):
             f.write(block)
 
 
+def long_line(d):
+    # One line of 50 MB with a Ctrl-Z near its end: the carets there stand
+    # 50 million columns in.
+    write(d, "curvplot.ini", b"0,1\nx\n" + b"2" * 50_000_000 + b"\x1a" + b"b" * 100 + b"\n")
+
+
 def line_feeds(d):
     # 60 MB of empty lines: 30 million pieces, far more than a snapshot keeps.
     write(d, "curvplot.ini", b"\n" * 60_000_000)
@@ -156,6 +162,8 @@ CASES = [
     Case("check --at: FIFO", "check", ["--at", "1"], setup=fifo, status=2, words=["is a FIFO"]),
     Case("check: 100 MB file in bounded memory", "check", [], setup=huge, options={"stdout": subprocess.DEVNULL},
          seconds=60, peak_mib=64),
+    Case("check: a 50 MB line quoted in bounded memory", "check", [], setup=long_line,
+         options={"stdout": subprocess.DEVNULL}, seconds=30, status=1, peak_mib=32),
     Case("render: memory running out while a file is read", "render", ["-o", "out.png"], setup=line_feeds,
          options={"address_space": 250 << 20}, seconds=20,
          afterwards=lambda d: read_png(os.path.join(d, "out.png")).width == 640),
