@@ -60,13 +60,6 @@ int next_code(const Platform& platform, bool redraw_due) {
   return platform.read_key(platform.context);
 }
 
-// What the key loop keeps between codes: the mouse's gesture, and whether a
-// redraw for the mouse is still to come.
-struct KeyLoopState {
-  MouseState mouse;
-  bool redraw_due;
-};
-
 void redraw_now(const Platform& platform, KeyLoopState& loop) {
   redraw_and_tell(platform);
   loop.redraw_due = false;
@@ -81,28 +74,22 @@ void take_mouse(const Platform& platform, KeyLoopState& loop) {
 
 }  // namespace
 
-// The second code of an extended key is read and dropped, so it is never
-// taken for a command; letters work in either case. A change of the
-// definition file redraws with the View unchanged. Every key command redraws
-// at once, and a drag goes on from the View it leaves; mouse events are
-// gathered while more are waiting. Esc while a box is held only lets go of it.
-int run_key_loop(const Platform& platform) {
-  KeyLoopState loop{};
-  for (;;) {
-    int code = next_code(platform, loop.redraw_due);
-    if (code == KEY_BREAK) return BREAK_STATUS;
-    if (code == KEY_NONE) {
-      redraw_now(platform, loop);
-      continue;
-    }
-    if (code == KEY_MOUSE) {
-      take_mouse(platform, loop);
-      continue;
-    }
-    if (code == 0) {
-      if (platform.read_key(platform.context) == KEY_BREAK) return BREAK_STATUS;
-      continue;
-    }
+// The second code of an extended key is dropped, so it is never taken for a
+// command; letters work in either case. A change of the definition file
+// redraws with the View unchanged. Every key command redraws at once, and a
+// drag goes on from the View it leaves. Esc while a box is held only lets go
+// of it.
+int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
+  if (code == KEY_BREAK) return BREAK_STATUS;
+  if (loop.second_code_next) {
+    loop.second_code_next = false;
+  } else if (code == KEY_NONE) {
+    redraw_now(platform, loop);
+  } else if (code == KEY_MOUSE) {
+    take_mouse(platform, loop);
+  } else if (code == 0) {
+    loop.second_code_next = true;
+  } else {
     if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
     if (code == KEY_ESC) {
       if (!cancel_box(loop.mouse)) return ESC_STATUS;
@@ -113,6 +100,18 @@ int run_key_loop(const Platform& platform) {
       anchor_drag(loop.mouse);
       redraw_now(platform, loop);
     }
+  }
+  return KEY_LOOP_GOES_ON;
+}
+
+// Mouse events are gathered while more are waiting; an extended key's second
+// code is read as it comes.
+int run_key_loop(const Platform& platform) {
+  KeyLoopState loop{};
+  for (;;) {
+    const int code = next_code(platform, loop.redraw_due && !loop.second_code_next);
+    const int status = take_key_loop_code(platform, loop, code);
+    if (status != KEY_LOOP_GOES_ON) return status;
   }
 }
 

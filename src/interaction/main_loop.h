@@ -2,6 +2,7 @@
 // command changes the View and redraws the whole picture; Esc ends the loop.
 #pragma once
 
+#include "interaction/mouse.h"
 #include "platform/platform.h"
 
 // Exit status after Esc: the key's own code, as the program has always ended.
@@ -13,6 +14,25 @@ constexpr int BREAK_STATUS = 130;
 // curves in turn, draws the grid when it is on, and the legend over all when
 // there are several files.
 void redraw();
+
+// What the key loop keeps between codes: the mouse's gesture, whether a
+// redraw for the mouse is still to come, and whether the next code is an
+// extended key's second.
+struct KeyLoopState {
+  MouseState mouse;
+  bool redraw_due;
+  bool second_code_next;
+};
+
+// What take_key_loop_code returns while the loop goes on: no exit status.
+constexpr int KEY_LOOP_GOES_ON = -1;
+
+// One turn of the key loop for a code read: a command key or a mouse event
+// changes the View and redraws, a change of the definition file redraws.
+// Returns ESC_STATUS or BREAK_STATUS when the code ends the loop,
+// KEY_LOOP_GOES_ON otherwise. For a platform that hands codes over one event
+// at a time (a redraw for the mouse is then at once when it has no poll_key).
+int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code);
 
 // Runs the key loop, keys and mouse events, until Esc (ESC_STATUS; not while
 // a box is held) or a break key (BREAK_STATUS).

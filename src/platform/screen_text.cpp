@@ -99,6 +99,8 @@ void screen_text_start() {
 
 void screen_text_stop() { screen_text.on = false; }
 
+void screen_text_resume() { screen_text.on = true; }
+
 void screen_text_write(const char* bytes, size_t size) {
   if (!screen_text.on) return;
   hide_typed_line();

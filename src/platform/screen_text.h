@@ -18,6 +18,11 @@ void screen_text_start();
 // Stops drawing: later text is not shown. The raster keeps what was drawn.
 void screen_text_stop();
 
+// Draws again after screen_text_stop, from the cell where the text stood:
+// for a console whose questions are asked again from the start each time an
+// answer comes, which stops drawing where the answers run out.
+void screen_text_resume();
+
 // Draws size bytes from the text position as a console prints them: a line
 // feed moves to the next row's start, a carriage return to this row's start,
 // a tab to the next multiple of 8 columns; every other byte is one cell, its
