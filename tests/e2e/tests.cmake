@@ -23,6 +23,7 @@ if(TARGET curvplot)
                      ${e2e_render_option} --font ${CURVPLOT_FONT_FILE} --keep ${CMAKE_CURRENT_BINARY_DIR}/e2e-failures ${scenario})
     # LeakSanitizer reports leaks inside libdbus under X11; the in-process tests check leaks.
     set_tests_properties(e2e_${scenario} PROPERTIES
-                         TIMEOUT 60 LABELS e2e ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+                         TIMEOUT 60 LABELS e2e
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;PYTHONPATH=${CURVPLOT_TEST_PYTHONPATH}")
   endforeach()
 endif()
