@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "plot/curve.h"
 #include "plot/legend.h"
+#include "scratch_folder.h"
 #include "view_text.h"
 
 namespace {
@@ -125,30 +126,18 @@ constexpr const char* SEVERAL_FILES[MAX_FUNCTION_FILES][2] = {
 class several_files : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/curvplot-several-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-    for (const auto& file : SEVERAL_FILES) {
-      std::FILE* f = std::fopen(file[0], "w");
-      ASSERT_NE(f, nullptr);
-      std::fputs(file[1], f);
-      std::fclose(f);
-    }
+    for (const auto& file : SEVERAL_FILES) write_file(file[0], file[1]);
   }
   void TearDown() override {
     set_definition_file_name(DEFINITION_FILE_NAME);
     reset_program_state();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
   }
   static Picture draw(const char* const* names, int count, const std::vector<int>& keys) {
     set_definition_file_names(names, count);
     run_headless(keys.data(), static_cast<int>(keys.size()), nullptr);
     return raster();
   }
-  std::filesystem::path directory_, previous_;
+  ScratchFolder folder_{"several", ScratchFolder::ENTER};
 };
 
 bool is_grid_colour(uint8_t colour) { return colour == 1 || colour == 4 || colour == 14; }

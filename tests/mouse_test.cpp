@@ -280,6 +280,11 @@ TEST_F(mouse, a_box_is_held_moved_and_zooms_on_release) {
   EXPECT_FALSE(cancel_box(state));
   EXPECT_FALSE(apply_mouse_event(state, release(MouseButton::RIGHT, 200, 200)).view_changed);
   EXPECT_EQ(view_text(view), view_text(start)) << "a cancelled box zooms into nothing";
+
+  apply_all(state, {press(MouseButton::RIGHT, 10, 10), move(200, 200)});
+  EXPECT_TRUE(apply_mouse_event(state, press(MouseButton::LEFT, 50, 50)).box_changed) << "its release was lost";
+  EXPECT_EQ(state.gesture, Gesture::DRAG);
+  EXPECT_EQ(view_text(view), view_text(start));
 }
 
 // Events in any order, with pixels and turns no platform would send, from

@@ -21,6 +21,7 @@
 #include "interaction/headless.h"
 #include "platform/display.h"
 #include "platform/palette.h"
+#include "scratch_folder.h"
 
 extern char** environ;
 
@@ -128,22 +129,10 @@ ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting sett
 // the core both look for "curvplot.ini".
 class render : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/curvplot-render-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
-    ASSERT_EQ(chdir(directory_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous_), 0);
-    std::filesystem::remove_all(directory_);
-  }
-  static void write_definition_file(const char* text) { std::ofstream("curvplot.ini") << text; }
+  static void write_definition_file(const char* text) { write_file("curvplot.ini", text); }
 
  private:
-  std::string directory_;
-  char previous_[4096];
+  ScratchFolder folder_{"render", ScratchFolder::ENTER};
 };
 
 // Runs the core for codes and answers, then the program for its escaped
@@ -233,7 +222,7 @@ TEST_F(render, definition_file_of_the_current_directory_is_plotted) {
 
 TEST_F(render, a_named_definition_file_is_plotted_in_place_of_curvplot_ini) {
   write_definition_file("\n0.5*x\n");  // what a render that ignored the name would draw
-  std::ofstream("other.ini") << EXAMPLE_DEFINITION;
+  write_file("other.ini", EXAMPLE_DEFINITION);
   set_definition_file_name("other.ini");
   expect_same_picture({'g'}, nullptr, {"--keys", "g", "other.ini"}, 1);
   set_definition_file_name(DEFINITION_FILE_NAME);
@@ -241,8 +230,8 @@ TEST_F(render, a_named_definition_file_is_plotted_in_place_of_curvplot_ini) {
 
 TEST_F(render, several_named_files_are_plotted_each_once_in_the_order_named) {
   write_definition_file("\n0.5*x\n");
-  std::ofstream("a.ini") << EXAMPLE_DEFINITION;
-  std::ofstream("b.ini") << "\n3*sin(x)\n";
+  write_file("a.ini", EXAMPLE_DEFINITION);
+  write_file("b.ini", "\n3*sin(x)\n");
   const char* names[] = {"b.ini", "missing.ini", "a.ini"};
   set_definition_file_names(names, 3);
   expect_same_picture({'g'}, nullptr, {"--keys", "g", "b.ini", "missing.ini", "b.ini", "a.ini"}, 1);
@@ -309,8 +298,8 @@ TEST_F(render, bad_arguments_end_with_status_2_a_message_and_the_hint) {
 
 TEST_F(render, a_lone_dash_names_a_definition_file_and_o_dash_is_standard_output) {
   write_definition_file("\n0.5*x\n");
-  std::ofstream("-") << EXAMPLE_DEFINITION;
-  std::ofstream("--keys") << EXAMPLE_DEFINITION;
+  write_file("-", EXAMPLE_DEFINITION);
+  write_file("--keys", EXAMPLE_DEFINITION);
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-"}, {"--", "-"}, {"--", "--keys"}}) {
     SCOPED_TRACE(arguments.back());
     set_definition_file_name(arguments.back().c_str());
@@ -337,7 +326,7 @@ TEST_F(render, help_shows_the_usage_and_writes_nothing) {
 
 TEST_F(render, an_output_that_is_the_definition_file_is_refused_and_the_file_kept) {
   write_definition_file(EXAMPLE_DEFINITION);
-  std::ofstream("other.ini") << EXAMPLE_DEFINITION;
+  write_file("other.ini", EXAMPLE_DEFINITION);
   ASSERT_EQ(symlink("curvplot.ini", "link.png"), 0);
   ASSERT_EQ(link("curvplot.ini", "hard.png"), 0);
   const std::string absolute = std::filesystem::absolute("curvplot.ini").string();
@@ -372,7 +361,7 @@ TEST_F(render, an_output_that_is_the_definition_file_is_refused_and_the_file_kep
 TEST_F(render, a_writable_picture_in_a_folder_that_cannot_be_written_is_written_in_place) {
   write_definition_file(EXAMPLE_DEFINITION);
   std::filesystem::create_directory("locked");
-  std::ofstream("locked/picture.png") << "the old picture";
+  write_file("locked/picture.png", "the old picture");
   namespace fs = std::filesystem;
   fs::permissions(".", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
   fs::permissions("curvplot.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
