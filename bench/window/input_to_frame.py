@@ -16,7 +16,7 @@ Each final picture is compared with curvplot-render's for the same input.
 Prints min, median and max beside the goals (key and wheel: median at most
 2 ms; drag: settled as soon after its last move, within one redraw).
 
-    input_to_frame.py --program build/curvplot --render build/tools/render/curvplot-render [--presses 50]
+    PYTHONPATH=tests/lib input_to_frame.py --program build/curvplot --render build/tools/render/curvplot-render [--presses 50]
 """
 
 import argparse
@@ -25,15 +25,11 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-sys.path.insert(0, HERE)
-from e2e import VGA_PALETTE, XServer, program_environment, read_png  # noqa: E402
-from measure import Screen  # noqa: E402
+from measure import Screen
+from whole_program import VGA_PALETTE, XServer, program_environment, read_png
 
 GOAL_MEDIAN_MS = 2
 TIMEOUT = 5.0

@@ -3,7 +3,7 @@
 # files.
 if(TARGET curvplot-check)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  foreach(group IN ITEMS diagnostics at eval usage several random)
+  foreach(group IN ITEMS diagnostics locales at eval usage several random)
     add_test(NAME check_${group}
              COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/check_test.py
                      $<TARGET_FILE:curvplot-check> ${group})

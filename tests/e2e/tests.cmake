@@ -12,7 +12,7 @@ if(TARGET curvplot)
     list(APPEND e2e_render_option --check $<TARGET_FILE:curvplot-check>)
   endif()
   if(TARGET curvplot-render)
-    list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named live_several hostile_input
+    list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named live_way live_several hostile_input
                               ask_window ask_terminal mouse mouse_refused mouse_scaled mouse_in_dialogue closed_pipe background_job
                               line_ends failed_reads_pipe failed_reads_window failed_reads_terminal)
     list(APPEND e2e_render_option --render $<TARGET_FILE:curvplot-render>)
@@ -23,6 +23,7 @@ if(TARGET curvplot)
                      ${e2e_render_option} --font ${CURVPLOT_FONT_FILE} --keep ${CMAKE_CURRENT_BINARY_DIR}/e2e-failures ${scenario})
     # LeakSanitizer reports leaks inside libdbus under X11; the in-process tests check leaks.
     set_tests_properties(e2e_${scenario} PROPERTIES
-                         TIMEOUT 60 LABELS e2e ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+                         TIMEOUT 60 LABELS e2e
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;PYTHONPATH=${CURVPLOT_TEST_PYTHONPATH}")
   endforeach()
 endif()

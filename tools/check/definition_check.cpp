@@ -39,8 +39,10 @@ constexpr double ROUND_SAMPLES[] = {0, 1, -1, 0.5, -0.5, 2, -2, 10, -10, 100, -1
 // intervals it keeps grows with the pieces.
 constexpr size_t MAX_PIECES_ANALYSED = 100000;
 
-// How much of a line of the file is kept for its caret display.
-constexpr size_t KEPT_SHOWN_LENGTH = 1 << 20;
+// How much of the start of a line of the file is kept: what the reader reads
+// of it and its quote when the caret stands near its start. A quote further
+// in is read from the file when it is shown.
+constexpr size_t KEPT_SHOWN_LENGTH = 4096;
 
 // One line of the file's bytes as it stands: the line rule's line, with a
 // far larger capacity, and with what follows a Ctrl-Z still read.
@@ -270,6 +272,7 @@ bool reads_more_simply(double a, double b) {
 // last piece), which give every diagnostic of those lines.
 struct GroupCheck {
   const Survey* survey;
+  int fd;                   // the file, for the quotes of what lies past the lines' kept starts
   const RawLine* lines[2];  // the file's lines of the group, null where none
   std::vector<Diagnostic> diagnostics;
 };
@@ -289,7 +292,7 @@ size_t shown_length(const GroupCheck& group, int line) {
   return 0;
 }
 
-void report(GroupCheck& group, int line, int column, DiagnosticKind kind, std::string message) {
+void report(GroupCheck& group, int line, size_t column, DiagnosticKind kind, std::string message) {
   group.diagnostics.push_back({line, column, kind, severity_of(kind), std::move(message)});
 }
 
@@ -415,7 +418,7 @@ void report_failures(GroupCheck& group, int line, const Failures& failures, size
 void check_expression(GroupCheck& group, const Piece& piece) {
   const int line = piece.expression_line;
   if (line == 0) {
-    const int end = static_cast<int>(shown_length(group, piece.range_line));
+    const size_t end = shown_length(group, piece.range_line);
     report(group, piece.range_line, end + 1, DiagnosticKind::NO_EXPRESSION_LINE,
            "the file ends after this range line: the piece has no expression line, so f is 0 where it matches");
     return;
@@ -466,7 +469,7 @@ void check_line(GroupCheck& group, const RawLine& raw, bool read_by_plotter) {
   }
   if (!marked || survey.mark + 1 == survey.size) return;
   const off_t after = survey.size - survey.mark - 1;
-  report(group, raw.number, static_cast<int>(survey.mark - raw.start) + 1, DiagnosticKind::TEXT_AFTER_END_MARK,
+  report(group, raw.number, static_cast<size_t>(survey.mark - raw.start) + 1, DiagnosticKind::TEXT_AFTER_END_MARK,
          "Ctrl-Z ends the file: the " + std::to_string(after) +
              (after == 1 ? " byte after it is never read" : " bytes after it are never read"));
 }
@@ -483,6 +486,24 @@ void drop_explained_warnings(std::vector<Diagnostic>& all) {
   all.erase(std::remove_if(all.begin(), all.end(), explained), all.end());
 }
 
+// The bytes of line that the quote of a caret at column shows: from its kept
+// start when they lie there, else read from the file (as many as it still
+// holds).
+void quote_of(int fd, const RawLine& line, size_t column, std::string& quoted) {
+  const QuoteWindow window = quote_window(column, line.length);
+  quoted.clear();
+  if (window.end <= line.text.size()) {
+    quoted.assign(line.text, window.first, window.end - window.first);
+    return;
+  }
+  quoted.resize(window.end - window.first);
+  ssize_t n;
+  do {
+    n = pread(fd, quoted.data(), quoted.size(), line.start + static_cast<off_t>(window.first));
+  } while (n < 0 && errno == EINTR);
+  quoted.resize(n > 0 ? static_cast<size_t>(n) : 0);
+}
+
 // Hands the group's diagnostics to the listener in line and column order,
 // each with its line of the file, and counts them.
 void emit(GroupCheck& group, const CheckListener& listener, CheckCounts& counts) {
@@ -491,16 +512,15 @@ void emit(GroupCheck& group, const CheckListener& listener, CheckCounts& counts)
   std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
+  std::string quoted;
   for (const Diagnostic& d : all) {
     (d.severity == Severity::ERROR ? counts.errors : counts.warnings)++;
-    std::string_view text;
-    size_t length = 0;
+    const RawLine* line = nullptr;
     for (const RawLine* raw : group.lines)
-      if (raw != nullptr && raw->number == d.line) {
-        text = raw->text;
-        length = raw->length;
-      }
-    listener.diagnostic(d, text, length);
+      if (raw != nullptr && raw->number == d.line) line = raw;
+    const size_t length = line != nullptr ? line->length : 0;
+    if (line != nullptr) quote_of(group.fd, *line, d.column - 1, quoted);
+    listener.diagnostic(d, line != nullptr ? std::string_view(quoted) : std::string_view(), length);
   }
 }
 
@@ -543,7 +563,7 @@ void list_pieces(TextFile& file, const Survey& survey, const CheckListener& list
 // The checks of one piece and of its lines of the file, read from raw.
 void check_piece(const Survey& survey, RawReader& raw, RawLine (&lines)[2], const Piece& piece, size_t number,
                  const CheckListener& listener, CheckCounts& counts) {
-  GroupCheck group{&survey, {&lines[0], nullptr}, {}};
+  GroupCheck group{&survey, raw.fd, {&lines[0], nullptr}, {}};
   next_raw_line(raw, piece.range_line, lines[0]);
   check_line(group, lines[0], true);
   if (piece.expression_line != 0) {
@@ -573,7 +593,7 @@ CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
     apply_survey(survey, p, piece);
     check_piece(survey, raw, lines, piece, p + 1, listener, counts);
   }
-  GroupCheck group{&survey, {&lines[0], nullptr}, {}};
+  GroupCheck group{&survey, raw.fd, {&lines[0], nullptr}, {}};
   const int next_line = p == 0 ? 1 : (piece.expression_line != 0 ? piece.expression_line : piece.range_line) + 1;
   next_raw_line(raw, next_line, lines[0]);
   if (lines[0].start >= 0) check_line(group, lines[0], false);

@@ -67,8 +67,8 @@ enum class DiagnosticKind {
 Severity severity_of(DiagnosticKind kind);
 
 struct Diagnostic {
-  int line;    // 1-based
-  int column;  // 1-based byte column
+  int line;       // 1-based
+  size_t column;  // 1-based byte column
   DiagnosticKind kind;
   Severity severity;  // severity_of(kind)
   std::string message;
@@ -76,12 +76,13 @@ struct Diagnostic {
 
 // What the check hands out as it reads, in the order it is printed: the
 // number of pieces first, then each piece, then each diagnostic in line and
-// column order with the file's line it points into (as much of the line as
-// is kept, and the line's whole length).
+// column order with the part of the file's line that its quote shows (the
+// line's bytes from quote_window(column - 1, length).first to that window's
+// end) and the line's whole length.
 struct CheckListener {
   std::function<void(size_t pieces)> start;
   std::function<void(const Piece& piece, size_t number)> piece;
-  std::function<void(const Diagnostic& diagnostic, std::string_view line, size_t length)> diagnostic;
+  std::function<void(const Diagnostic& diagnostic, std::string_view quoted, size_t length)> diagnostic;
 };
 
 struct CheckCounts {

@@ -70,7 +70,7 @@ std::string function_reason(std::string_view call, double argument) {
 
 std::string name_too_long_reason(const char* text, int start, int end) {
   const std::string_view name(text + start, static_cast<size_t>(end - start + 1));
-  return "the name " + quoted(name.substr(0, 12)) + "… is " + std::to_string(name.size()) +
+  return "the name " + quoted(name.substr(0, 12)) + ellipsis_sign() + " is " + std::to_string(name.size()) +
          " characters long; a name may have at most " + std::to_string(MAX_NAME_LENGTH);
 }
 
