@@ -47,9 +47,9 @@ constexpr size_t KEPT_SHOWN_LENGTH = 4096;
 // One line of the file's bytes as it stands: the line rule's line, with a
 // far larger capacity, and with what follows a Ctrl-Z still read.
 struct RawLine {
-  std::string text;  // its first KEPT_SHOWN_LENGTH bytes
-  size_t length;     // its whole length
-  off_t start;       // file offset of its first byte, -1 past the file's end
+  std::string text;   // its first KEPT_SHOWN_LENGTH bytes
+  size_t length;      // its whole length
+  off_t start;        // file offset of its first byte, -1 past the file's end
   LineNumber number;  // 1-based line number
 };
 
@@ -297,8 +297,8 @@ void report(GroupCheck& group, LineNumber line, size_t column, DiagnosticKind ki
 }
 
 // A failure the evaluator reports whatever x is, with its own words.
-void report_static(GroupCheck& group, LineNumber line, const Explanation& e, DiagnosticKind kind, const std::string& prefix,
-                   const std::string& suffix) {
+void report_static(GroupCheck& group, LineNumber line, const Explanation& e, DiagnosticKind kind,
+                   const std::string& prefix, const std::string& suffix) {
   const std::string syntax = e.status >= 0 ? "syntax error: " : "";
   report(group, line, e.position + 1 > 0 ? e.position + 1 : 1, kind, prefix + syntax + e.reason + suffix);
 }
