@@ -39,7 +39,7 @@ DIALOGUE_TITLE = "curvplot: answer the questions"  # the title while the start-u
 KEY_CODES = {
     "Escape": [27], "Return": [13], "BackSpace": [8], "Tab": [9], "space": [32],
     "comma": [44], "period": [46], "a": [97], "d": [100], "w": [119], "x": [120],
-    "b": [98], "t": [116], "g": [103], "q": [113], "shift+a": [65], "shift+g": [71],
+    "b": [98], "t": [116], "g": [103], "n": [110], "q": [113], "shift+a": [65], "shift+g": [71], "shift+n": [78],
     "shift+w": [87], "shift+comma": [60],
     "Up": [0, 72], "Down": [0, 80], "Left": [0, 75], "Right": [0, 77],
     "Home": [0, 71], "End": [0, 79], "Prior": [0, 73], "Next": [0, 81],
@@ -344,7 +344,10 @@ PICTURE_SCENARIOS = {
         ("grid on", ("g",)),
         ("five b", ("b",) * 5),
         ("t and pan", ("t",) * 6 + ("period", "a")),
-        ("grid off, b, on", ("shift+g", "b", "g"))])],
+        ("grid off, b, on", ("shift+g", "b", "g")),
+        ("numbers on the grid, zoom", ("n", "period", "period")),
+        ("numbers with the grid off, pan", ("g", "a", "a", "w")),
+        ("numbers off", ("shift+n",))])],
     # Bounds and grid typed in the dialogue: the first picture follows them.
     "dialogue": [({"answers": ANSWERS}, [
         ("first picture", ()),
