@@ -131,7 +131,8 @@ TEST_F(definition_file, pieces_of_fixture_files) {
     }
     // The snapshot within its limits, and beyond them (too large a file, more
     // pieces than one or two) where the plain scan answers, answers exactly
-    // as the text scan at every probe and across a wide sweep.
+    // as the text scan at every probe and across a wide sweep, and names the
+    // same piece.
     std::vector<double> xs = sweep_points();
     for (const Probe& p : c.probes) xs.push_back(p.x);
     const SnapshotLimits limits[] = {
@@ -143,9 +144,12 @@ TEST_F(definition_file, pieces_of_fixture_files) {
       take_snapshot(snapshot, file.fd, limit);
       for (const double x : xs) {
         SCOPED_TRACE(x);
-        const FunctionAnswer want = scan_definition(file, x);
+        int64_t want_piece = -1;
+        const FunctionAnswer want = scan_definition(file, x, &want_piece);
         const FunctionAnswer got = snapshot_value(snapshot, file.fd, x);
         ASSERT_EQ(got.defined, want.defined);
+        ASSERT_EQ(want_piece > 0, want.defined);
+        ASSERT_EQ(snapshot_piece(snapshot, file.fd, x), want_piece);
         if (want.defined) {
           ASSERT_TRUE(same_bits(got.value, want.value)) << got.value << " " << want.value;
         }
@@ -154,6 +158,20 @@ TEST_F(definition_file, pieces_of_fixture_files) {
     }
     close_text_file(file);
   }
+}
+
+// Pieces count from 1 in file order, a range line that never matches included.
+TEST_F(definition_file, the_answering_piece_by_its_number) {
+  const std::string path = (dir / "pieces.ini").string();
+  write_file(path, "exp(1), 5\n1\n0, 10\n2\n5, 20\n3\n");
+  TextFile file{};
+  ASSERT_TRUE(open_text_file(file, path.c_str()));
+  for (const auto& [x, piece] : {std::pair{3.0, 2}, {6.0, 2}, {15.0, 3}, {-1.0, 0}}) {
+    int64_t found = -1;
+    scan_definition(file, x, &found);
+    EXPECT_EQ(found, piece) << x;
+  }
+  close_text_file(file);
 }
 
 TEST_F(definition_file, line_reader_text_mode) {

@@ -211,7 +211,7 @@ TEST_F(LabelsTest, every_label_reads_back_true_to_its_tick) {
       {"centre 12345.678, width 0.01", "n\n12345.683, 1, 12345.673, -1\n0, 1, 1\n", "n", 4, 4},
       {"axes out of view", nullptr, "n" + repeat('a', 6) + repeat('w', 6), 4, 4},
       {"axes out of view, grid on", nullptr, "gn" + repeat('d', 6) + repeat('x', 6), 4, 4},
-      {"axes at the edges", "n\n10, 7.5, 0, 0\n0, 1, 1\n", "n", 4, 4},
+      {"axes at the edges, upper-case N", "n\n10, 7.5, 0, 0\n0, 1, 1\n", "N", 4, 4},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

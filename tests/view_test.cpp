@@ -147,3 +147,15 @@ TEST(view, usable_views) {
     EXPECT_EQ(view_is_usable(row.v), row.usable);
   }
 }
+
+// n switches the numbers on the axes and changes nothing else of the View.
+TEST(view, n_switches_the_numbers_alone) {
+  apply_default_view();
+  view.numbers_on = 0;
+  const View before = view;
+  EXPECT_TRUE(apply_key_command('n'));
+  EXPECT_EQ(view.numbers_on, 1);
+  EXPECT_EQ(view_text(view), view_text(before));
+  EXPECT_TRUE(apply_key_command('n'));
+  EXPECT_EQ(view.numbers_on, 0);
+}

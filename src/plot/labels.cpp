@@ -546,22 +546,38 @@ bool same_legend(const LegendRectangle& a, const LegendRectangle& b) {
 
 // ---- Drawing ---------------------------------------------------------------
 
-void fill_box(const PixelBox& box, uint8_t colour) {
-  for (int y = box.top; y <= box.bottom; ++y)
-    std::memset(&display.pixels[y][box.left], colour, static_cast<size_t>(box.right - box.left + 1));
+void fill_box(const PixelBox box, uint8_t colour) {
+  const auto width = static_cast<size_t>(box.right - box.left + 1);
+  for (int y = box.top; y <= box.bottom; ++y) std::memset(&display.pixels[y][box.left], colour, width);
+}
+
+// The eight pixels of a glyph row of each bit pattern: LABEL_COLOUR where a
+// bit is set, black elsewhere.
+constexpr struct GlyphRows {
+  uint8_t of[256][LABEL_GLYPH_WIDTH] = {};
+  constexpr GlyphRows() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int x = 0; x < LABEL_GLYPH_WIDTH; ++x)
+        of[bits][x] = (bits & (0x80 >> x)) != 0 ? static_cast<uint8_t>(LABEL_COLOUR) : 0;
+  }
+} GLYPH_ROWS;
+
+// Writes the glyph's cell with its top left corner at (left, top), a row at
+// a time: the cell lies in the label's box, which is black already.
+void draw_glyph(const uint8_t* glyph, int left, int top) {
+  for (int y = 0; y < LABEL_GLYPH_HEIGHT; ++y)
+    std::memcpy(&display.pixels[top + y][left], GLYPH_ROWS.of[glyph[y]], LABEL_GLYPH_WIDTH);
 }
 
 // The black margin first, then the glyphs' set pixels.
 void draw_label(const Label& label) {
   if (!label.shown) return;
-  fill_box({label.box.left - 1, label.box.top - 1, label.box.right + 1, label.box.bottom + 1}, 0);
-  for (int k = 0; label.text[k] != '\0'; ++k) {
-    const uint8_t* glyph = LABEL_FONT[static_cast<unsigned char>(label.text[k])];
-    const int left = label.box.left + k * LABEL_GLYPH_WIDTH;
-    for (int y = 0; y < LABEL_GLYPH_HEIGHT; ++y)
-      for (int x = 0; x < LABEL_GLYPH_WIDTH; ++x)
-        if ((glyph[y] & (0x80u >> x)) != 0) display.pixels[label.box.top + y][left + x] = LABEL_COLOUR;
-  }
+  const PixelBox box = label.box;
+  fill_box({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, 0);
+  char text[LABEL_TEXT_SIZE];
+  std::memcpy(text, label.text, sizeof text);
+  for (int k = 0; k < LABEL_TEXT_SIZE && text[k] != '\0'; ++k)
+    draw_glyph(LABEL_FONT[static_cast<unsigned char>(text[k])], box.left + k * LABEL_GLYPH_WIDTH, box.top);
 }
 
 // Short marks across the axis (or the edge) at every tick, in the axis's colour.

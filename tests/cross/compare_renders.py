@@ -102,6 +102,18 @@ def cases():
         for centre_x in [0.0, 12345.678, 1e15]:
             yield f"waves width 1e{exponent} at {centre_x}", WAVES, "", \
                 view_answers(centre_x, 0.0, 10.0 ** exponent, 4), ""
+    # The numbers on the axes: their layout and every label's digits are
+    # worked out in the extended type and by correctly rounded conversions.
+    for keys in ["n", "gn", "gnbbbbb", "gnttt", "n" + "." * 30, "n" + "," * 27, "n" + "a" * 6 + "w" * 6]:
+        yield f"numbers, example keys {keys}", EXAMPLE, keys, None, ""
+    for exponent in range(-9, 10, 2):
+        width = 10.0 ** exponent
+        for centre in [(0.3 * width + 1.0, 1.0), (width * 2.5, width * 6.25), (1e9, -1e9)]:
+            for keys in ["n", "gn"]:
+                yield f"numbers {keys}, width 1e{exponent} at {centre}", EXAMPLE, keys, \
+                    view_answers(*centre, width, 8), ""
+    yield "numbers, extreme bounds", EXAMPLE, "gn", "n\n1e308, 1e308, -1e308, -1e308\n1, 1e307, 1e307\n", ""
+    yield "numbers, tiny bounds", EXAMPLE, "n", "n\n1e-300, 1e-300, -1e-300, -1e-300\n1, 1e-301, 1e-301\n", ""
     yield "library functions", LIBM, "g,", "n\n100, 20, -100, -20\n1, 10, 5\n", ""
     yield "library functions near 0", LIBM, "g", "n\n2, 3, -2, -3\n1, 0.25, 0.25\n", ""
     yield "library functions with the mouse", LIBM, "g", "n\n100, 20, -100, -20\n1, 10, 5\n", MOUSE_EVENTS

@@ -656,6 +656,49 @@ def scenario_live_several(args, server):
         session.end_with_escape()
 
 
+def relink(target, link):
+    """Points a symbolic link elsewhere as ln -sfn does: a new link renamed over it."""
+    os.symlink(target, link + ".new")
+    os.rename(link + ".new", link)
+
+
+def scenario_live_way(args, server):
+    """With no key pressed, the picture follows the file through changes along
+    its way, once each change is over: the working folder deleted and made
+    again with the file (the name is relative), an ancestor renamed away and a
+    new chain of folders made, the middle link of a chain pointed elsewhere."""
+    with Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE}) as session:
+        session.expect_picture("first picture", DEFINITION_FILE)
+        shutil.rmtree(session.workdir)
+        time.sleep(0.2)  # time for the plotter to see the folder go
+        os.mkdir(session.workdir)
+        write_in_place(os.path.join(session.workdir, "curvplot.ini"), LINE_FILE)
+        session.expect_picture("the working folder made again", LINE_FILE)
+        session.end_with_escape()
+    with Session(args, server, "y\n", files={"proj/data/f.ini": LINE_FILE}, arguments=["proj/data/f.ini"]) as session:
+        session.expect_picture("a file two folders down", LINE_FILE)
+        project = os.path.join(session.workdir, "proj")
+        os.rename(project, project + ".old")
+        time.sleep(0.2)
+        os.makedirs(os.path.join(project, "data"))
+        write_in_place(os.path.join(project, "data", "f.ini"), WAVE_FILE)
+        session.expect_picture("a new chain in place of one renamed away", WAVE_FILE)
+        session.end_with_escape()
+
+    def chain(workdir):
+        os.mkdir(os.path.join(workdir, "d2"))
+        os.symlink("../d3/f.ini", os.path.join(workdir, "d2", "l2"))
+        os.symlink("d2/l2", os.path.join(workdir, "link.ini"))
+    with Session(args, server, "y\n", files={"d3/f.ini": LINE_FILE, "d3/other.ini": CUBIC_FILE}, setup=chain,
+                 arguments=["link.ini"]) as session:
+        session.expect_picture("a chain of two links", LINE_FILE)
+        relink("../d3/other.ini", os.path.join(session.workdir, "d2", "l2"))
+        session.expect_picture("the middle link pointed elsewhere", CUBIC_FILE)
+        write_in_place(os.path.join(session.workdir, "d3", "other.ini"), WAVE_FILE)
+        session.expect_picture("its new target written", WAVE_FILE)
+        session.end_with_escape()
+
+
 def scenario_dialogue_window(args, server):
     """While the questions wait on a pipe that stays open, Ctrl-C in the window
     and the close button end the program as in the key loop; other keys wait
@@ -871,14 +914,15 @@ def scenario_mouse_refused(args, server):
 
 def scenario_mouse_in_dialogue(args, server):
     """While the questions wait, the wheel, a drag and a box in the window do
-    nothing, then or later: the first picture is the answers' alone."""
-    with Session(args, server, None) as session:
+    nothing, then or later: the first picture is the answers' alone. The
+    answer is typed in the window, after the mouse, so that the window's
+    events reach the program in the order they were made."""
+    with Session(args, server, "y\n", stdin="devnull", arguments=["--ask"]) as session:
         session.wait_for_title(shows_dialogue, "the dialogue's hint")
         session.mouse([("mousemove", 320, 240), ("click", 4), ("click", 4), ("mousedown", 1),
                        *moves(320, 240, 100, 50, 4), ("mouseup", 1), ("mousedown", 3), *moves(100, 50, 400, 300, 3),
                        ("mouseup", 3)], [])
-        session.process.stdin.write(b"y\n")
-        session.process.stdin.flush()
+        type_in_window(session, "y", "[Return]")
         session.expect_picture("the first picture after the mouse during the questions")
         session.type_keys("g")
         session.expect_picture("and a key after it")
@@ -1297,7 +1341,7 @@ SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
     "title": scenario_title, "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
-    "live_file": scenario_live_file, "live_created": scenario_live_created,
+    "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
     "mouse_scaled": scenario_mouse_scaled, "mouse_in_dialogue": scenario_mouse_in_dialogue,
