@@ -414,28 +414,12 @@ def expect_cursor(session, view_title, px, py, bounds):
           f"pixel ({px}, {py}) shows x = {x}, y = {y}; expected about {want_x}, {want_y} ({title!r})")
 
 
-def round_to_bits(value, bits):
-    """The rational value rounded to the nearest number of `bits` significant
-    bits, ties to even: the rounding of an extended (64) or a double (53)."""
-    if value == 0:
-        return Fraction(0)
-    sign, value = (-1 if value < 0 else 1), abs(value)
-    exponent = value.numerator.bit_length() - value.denominator.bit_length()
-    if Fraction(2) ** exponent > value:
-        exponent -= 1
-    unit = Fraction(2) ** (exponent - bits + 1)
-    whole, rest = divmod(value / unit, 1)
-    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
-        whole += 1
-    return sign * whole * unit
-
-
 def sampled_x(px, m_x, big_x):
     """The x the curve samples column px at: px * xscale + mX carried with a
     64-bit significand, then rounded to double."""
-    xscale = float(round_to_bits((Fraction(big_x) - Fraction(m_x)) / 639, 64))
-    product = round_to_bits(px * Fraction(xscale), 64)
-    return float(round_to_bits(product + Fraction(m_x), 64))
+    xscale = float(rounded((Fraction(big_x) - Fraction(m_x)) / 639, 64))
+    product = rounded(px * Fraction(xscale), 64)
+    return float(rounded(product + Fraction(m_x), 64))
 
 
 def scenario_value_under_pointer(args, server):
@@ -675,6 +659,49 @@ def scenario_live_several(args, server):
         session.end_with_escape()
 
 
+def relink(target, link):
+    """Points a symbolic link elsewhere as ln -sfn does: a new link renamed over it."""
+    os.symlink(target, link + ".new")
+    os.rename(link + ".new", link)
+
+
+def scenario_live_way(args, server):
+    """With no key pressed, the picture follows the file through changes along
+    its way, once each change is over: the working folder deleted and made
+    again with the file (the name is relative), an ancestor renamed away and a
+    new chain of folders made, the middle link of a chain pointed elsewhere."""
+    with Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE}) as session:
+        session.expect_picture("first picture", DEFINITION_FILE)
+        shutil.rmtree(session.workdir)
+        time.sleep(0.2)  # time for the plotter to see the folder go
+        os.mkdir(session.workdir)
+        write_in_place(os.path.join(session.workdir, "curvplot.ini"), LINE_FILE)
+        session.expect_picture("the working folder made again", LINE_FILE)
+        session.end_with_escape()
+    with Session(args, server, "y\n", files={"proj/data/f.ini": LINE_FILE}, arguments=["proj/data/f.ini"]) as session:
+        session.expect_picture("a file two folders down", LINE_FILE)
+        project = os.path.join(session.workdir, "proj")
+        os.rename(project, project + ".old")
+        time.sleep(0.2)
+        os.makedirs(os.path.join(project, "data"))
+        write_in_place(os.path.join(project, "data", "f.ini"), WAVE_FILE)
+        session.expect_picture("a new chain in place of one renamed away", WAVE_FILE)
+        session.end_with_escape()
+
+    def chain(workdir):
+        os.mkdir(os.path.join(workdir, "d2"))
+        os.symlink("../d3/f.ini", os.path.join(workdir, "d2", "l2"))
+        os.symlink("d2/l2", os.path.join(workdir, "link.ini"))
+    with Session(args, server, "y\n", files={"d3/f.ini": LINE_FILE, "d3/other.ini": CUBIC_FILE}, setup=chain,
+                 arguments=["link.ini"]) as session:
+        session.expect_picture("a chain of two links", LINE_FILE)
+        relink("../d3/other.ini", os.path.join(session.workdir, "d2", "l2"))
+        session.expect_picture("the middle link pointed elsewhere", CUBIC_FILE)
+        write_in_place(os.path.join(session.workdir, "d3", "other.ini"), WAVE_FILE)
+        session.expect_picture("its new target written", WAVE_FILE)
+        session.end_with_escape()
+
+
 def scenario_dialogue_window(args, server):
     """While the questions wait on a pipe that stays open, Ctrl-C in the window
     and the close button end the program as in the key loop; other keys wait
@@ -723,7 +750,8 @@ def scenario_command_line(args, _server):
 # ---- The mouse -----------------------------------------------------------------
 
 def rounded(value, bits):
-    """value (a Fraction) rounded to nearest-even with a bits-bit significand."""
+    """The rational value rounded to the nearest number of `bits` significant
+    bits, ties to even: the rounding of an extended (64) or a double (53)."""
     if value == 0:
         return Fraction(0)
     sign, magnitude = (-1 if value < 0 else 1), abs(value)
@@ -1316,7 +1344,7 @@ SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
     "title": scenario_title, "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
-    "live_file": scenario_live_file, "live_created": scenario_live_created,
+    "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
     "mouse_scaled": scenario_mouse_scaled, "mouse_in_dialogue": scenario_mouse_in_dialogue,
