@@ -24,9 +24,10 @@ constexpr int LAST_ROW = SCREEN_ROWS - 1;
 constexpr int LABEL_SEPARATION = 3;  // pixels between two boxes whose black margins must not meet
 
 // ---- Decimal numbers -------------------------------------------------------
-// Every choice here is made from exact decimal text and correctly rounded
-// conversions, never from the mathematics library, so that every machine
-// writes the same labels.
+// Every choice here is made from exact decimal text, correctly rounded
+// conversions and exact operations (floor, fmod), never from log10 or pow,
+// whose last bits differ between C libraries, so that every machine writes
+// the same labels.
 
 // floor(log10 |v|) for a finite nonzero v, read off its shortest text.
 int decimal_exponent(double v) {
