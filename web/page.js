@@ -142,6 +142,7 @@
       const at = pointer || { x: -1, y: -1 };
       text = plotter.UTF8ToString(plotter._page_read_out(pointer ? 1 : 0, at.x, at.y));
     }
+    if (unwritten.length > 0) text += "\n" + unwritten.join(", ") + ": too large to write; the picture keeps the last text";
     if (readOut.textContent !== text) readOut.textContent = text;
   }
 
@@ -151,17 +152,25 @@
     return [...editors.querySelectorAll("textarea")];
   }
 
+  // Writes an editor's text to its file; false when the module's memory
+  // cannot take it (the file then keeps its last text).
   function writeFile(index, text) {
     const bytes = encoder.encode(text);
     const at = plotter._malloc(bytes.length + 1);
+    if (at === 0) return false;
     plotter.HEAPU8.set(bytes, at);
     const written = plotter._page_write_file(index, at, bytes.length);
     plotter._free(at);
     return written !== 0;
   }
 
+  let unwritten = []; // the files whose last edit could not be written
+
   function writeAllFiles() {
-    editorAreas().forEach((area, index) => writeFile(index, area.value));
+    unwritten = [];
+    editorAreas().forEach((area, index) => {
+      if (!writeFile(index, area.value)) unwritten.push(plotter.UTF8ToString(plotter._page_file_name(index)));
+    });
   }
 
   // An edit: the editor's file written, the picture drawn again from it.
@@ -308,6 +317,7 @@
     const scale = Math.max(1, Math.floor(room / COLUMNS));
     canvas.style.width = COLUMNS * scale + "px";
     canvas.style.height = ROWS * scale + "px";
+    readOut.style.maxWidth = COLUMNS * scale + "px";
   }
 
   window.addEventListener("resize", fitScale);

@@ -356,8 +356,10 @@ NiceNumber nice_number(double x, bool at_least) {
 
 // With the grid on, every k-th line for the least k of 1, 2, 5, 10, 20 ...
 // whose labels stand apart; with it off, the nice step nearest one tick per
-// X_TICK_SPACING (Y_TICK_SPACING) pixels, or the next larger that fits.
+// X_TICK_SPACING (Y_TICK_SPACING) pixels, or the next larger that fits. No
+// ticks when no step fits before the steps leave the doubles.
 void choose_ticks(const View& v, bool is_x, AxisLabels& axis) {
+  axis.count = 0;
   const double size = pixel_size(v, is_x);
   const bool on_grid = v.grid_on != 0;
   const double least = least_tick_distance(is_x) * size / (on_grid ? grid_spacing(v, is_x) : 1);
@@ -367,7 +369,7 @@ void choose_ticks(const View& v, bool is_x, AxisLabels& axis) {
   Ticks ticks;
   for (int tries = 0; tries < MAX_STEP_TRIES; ++tries, step = next(step)) {
     const double length = decimal_value(step.digit, step.exponent);
-    if (!std::isfinite(length)) return;
+    if (!std::isfinite(length)) break;
     if (!(length >= least)) continue;
     const bool listed =
         on_grid ? grid_ticks(v, is_x, length, axis.offset, ticks) : step_ticks(v, is_x, length, axis.offset, ticks);

@@ -2,9 +2,10 @@
 // core's raster for the same keys and answers, pixel for pixel, through the
 // exact VGA colours; bad arguments and unwritable outputs end with status 2.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <png.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,9 +93,11 @@ std::string file_text(const char* path) {
   return text.str();
 }
 
+constexpr int CANNOT_DROP = 125;
+
 // How a run is set up: where its standard output goes (appended to, as by
 // the shell's >>, or emptied first), and whether it runs without the
-// privileges that let root write into any folder.
+// privilege that lets root write into any folder.
 struct RunSetting {
   const char* standard_output = "stdout.txt";
   bool append = false;
@@ -102,8 +105,9 @@ struct RunSetting {
 };
 
 // Runs curvplot-render with arguments in the current directory. An
-// unprivileged run takes the user and group "nobody" when the test runs as
-// root (the files it reads and writes must allow that).
+// unprivileged run of root drops the capability to override permissions
+// from what the program may have; the status is CANNOT_DROP when that is
+// not allowed here.
 ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting setting = {}) {
   std::vector<char*> argv{const_cast<char*>(CURVPLOT_RENDER)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -115,7 +119,7 @@ ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting sett
     const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
     const bool drop = setting.unprivileged && geteuid() == 0;
-    if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    if (drop && prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0) _exit(CANNOT_DROP);
     execve(CURVPLOT_RENDER, argv.data(), environ);
     _exit(127);
   }
@@ -363,9 +367,6 @@ TEST_F(render, a_writable_picture_in_a_folder_that_cannot_be_written_is_written_
   std::filesystem::create_directory("locked");
   write_file("locked/picture.png", "the old picture");
   namespace fs = std::filesystem;
-  fs::permissions(".", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
-  fs::permissions("curvplot.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions("locked/picture.png", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
   fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   struct stat before {};
@@ -373,6 +374,10 @@ TEST_F(render, a_writable_picture_in_a_folder_that_cannot_be_written_is_written_
   RunSetting unprivileged;
   unprivileged.unprivileged = true;
   const ProgramRun run = run_render({"-o", "locked/picture.png", "--keys", "g"}, unprivileged);
+  if (run.status == CANNOT_DROP) {
+    fs::permissions("locked", fs::perms::owner_all);
+    GTEST_SKIP() << "root cannot give up overriding permissions here";
+  }
   ASSERT_EQ(run.status, 0) << run.error_text;
   const ProgramRun refused = run_render({"-o", "locked/new.png"}, unprivileged);
   EXPECT_EQ(refused.status, 2);

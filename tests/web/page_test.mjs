@@ -197,8 +197,8 @@ const CASES = [
     async run(page) {
       await typeOnCanvas(page, "n\n5, 6\b5, -5, -5\n1, 0.5, 0.5\n");
       await expectPicture(page, nativePicture([EXAMPLE], "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", ""), "answers");
-      await typeOnCanvas(page, "b,aW");
-      await expectPicture(page, nativePicture([EXAMPLE], "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", "b,aw"), "keys");
+      await typeOnCanvas(page, "b,aWn");
+      await expectPicture(page, nativePicture([EXAMPLE], "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", "b,awn"), "keys");
     },
   },
   {
@@ -355,10 +355,12 @@ async function measure(browser, url) {
       for (let i = 0; i < count; ++i) window.curvplotPage.redraw();
       return (performance.now() - start) / count;
     };
-    const twentyRedraws = [redraw(20), redraw(20), redraw(20)];
+    // The first runs warm the engine up: it compiles hot code again, better.
+    const runs = (count) => [redraw(count * 5), redraw(count), redraw(count), redraw(count), redraw(count)].slice(1);
+    const twentyRedraws = runs(50);
     area.value = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
     area.dispatchEvent(new Event("input"));
-    const exampleRedraws = [redraw(50), redraw(50), redraw(50)];
+    const exampleRedraws = runs(100);
     return { edits, twentyRedraws, exampleRedraws };
   }, twentyPieces());
   await page.context().close();
@@ -374,10 +376,15 @@ async function measure(browser, url) {
   if (nativeBench && fs.existsSync(nativeBench)) {
     const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-bench-")), "redraw.json");
     execFileSync(nativeBench, ["--benchmark_filter=BM_redraw_(example|twenty_pieces)$", `--benchmark_out=${out}`,
-                               "--benchmark_out_format=json", "--benchmark_min_time=0.2"], { stdio: "ignore" });
+                               "--benchmark_out_format=json", "--benchmark_min_time=0.1",
+                               "--benchmark_repetitions=3"], { stdio: "ignore" });
     const report = JSON.parse(fs.readFileSync(out, "utf8"));
     fs.rmSync(path.dirname(out), { recursive: true, force: true });
-    const native = Object.fromEntries(report.benchmarks.map((b) => [b.name, b.real_time / 1000]));
+    // The fastest repetition of each, as the page's figure is its fastest run.
+    const native = {};
+    for (const run of report.benchmarks.filter((b) => b.run_type === "iteration")) {
+      native[run.run_name] = Math.min(native[run.run_name] ?? Infinity, run.real_time / 1000);
+    }
     for (const [name, page] of [["example", figures.example], ["twenty_pieces", figures.twenty]]) {
       const nativeMs = native[`BM_redraw_${name}`];
       console.log(`redraw of ${name}: page ${page.toFixed(3)} ms, native ${nativeMs.toFixed(3)} ms, ` +
