@@ -37,7 +37,7 @@ struct FileCase {
 class definition_file : public testing::Test {
  protected:
   void SetUp() override { build_function_table(); }
-  ScratchFolder dir{"definition"};
+  ScratchFolder dir{"definition", ScratchFolder::ENTER};  // where the redraws look for curvplot.ini
 };
 
 const double NOT_USED = 0;
@@ -213,8 +213,6 @@ TEST_F(definition_file, lines_across_buffer_refills) {
 }
 
 TEST_F(definition_file, read_once_a_redraw) {
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
   reset_function_source();
   refresh_function_source();
   EXPECT_EQ(function_value(3).value, 9);  // no file: the parabola
@@ -228,12 +226,9 @@ TEST_F(definition_file, read_once_a_redraw) {
   EXPECT_EQ(function_value(3).value, 2);
   EXPECT_FALSE(function_value(6).defined);
   reset_function_source();
-  std::filesystem::current_path(old_dir);
 }
 
 TEST_F(definition_file, edit_keeping_size_and_timestamp_shows_at_the_next_redraw) {
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
   write_file("curvplot.ini", "0, 5\n1\n");
   struct stat before;
   ASSERT_EQ(stat("curvplot.ini", &before), 0);
@@ -253,7 +248,6 @@ TEST_F(definition_file, edit_keeping_size_and_timestamp_shows_at_the_next_redraw
   refresh_function_source();  // unchanged: the same answers
   EXPECT_EQ(function_value(8).value, 7);
   reset_function_source();
-  std::filesystem::current_path(old_dir);
 }
 
 TEST_F(definition_file, snapshot_beyond_its_limits_follows_edits) {
@@ -338,8 +332,6 @@ TEST_F(definition_file, snapshot_holds_at_most_its_limit_of_pieces) {
 }
 
 TEST_F(definition_file, example_picture_in_the_default_view) {
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
   write_file("curvplot.ini", EXAMPLE + "\n");
   reset_function_source();
   refresh_function_source();
@@ -355,5 +347,4 @@ TEST_F(definition_file, example_picture_in_the_default_view) {
     EXPECT_EQ(s.py, round_half_up(static_cast<double>(row_of_y(view, y))));
   }
   reset_function_source();
-  std::filesystem::current_path(old_dir);
 }

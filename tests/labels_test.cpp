@@ -18,6 +18,7 @@
 
 #include "definition/function_source.h"
 #include "interaction/headless.h"
+#include "interaction/main_loop.h"
 #include "interaction/view.h"
 #include "platform/display.h"
 #include "plot/grid.h"
@@ -265,6 +266,22 @@ TEST_F(LabelsTest, extreme_views_draw_true_labels_or_none) {
     SCOPED_TRACE(row.name);
     render(row.keys, nullptr);
     check_picture();
+  }
+}
+
+// Every grid density that b and t reach from the default View, until the
+// View refuses them: each picture's labels read back true.
+TEST_F(LabelsTest, every_grid_density_the_keys_reach) {
+  for (const char key : {'b', 't'}) {
+    render("gn", nullptr);
+    for (int presses = 1; presses < 1200; ++presses) {
+      const double spacing = view.GX;
+      apply_key_command(key);
+      if (view.GX == spacing) break;
+      redraw();
+      SCOPED_TRACE(std::string(1, key) + " pressed " + std::to_string(presses) + " times");
+      check_picture();
+    }
   }
 }
 

@@ -224,11 +224,12 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* page_pixels() { return &display.pixels[0][0]
 EMSCRIPTEN_KEEPALIVE int page_status() { return page.status; }
 
 // The window's title for the page: the questions' note, or the read-out of
-// the view with the point under the pointer when it is on the picture.
+// the view with the point under the pointer and the functions' values there
+// when it is on the picture.
 EMSCRIPTEN_KEEPALIVE const char* page_read_out(int on_picture, int px, int py) {
   if (page.stage == PAGE_QUESTIONS) return DIALOGUE_TITLE;
   if (on_picture != 0 && px >= 0 && py >= 0 && px < SCREEN_COLUMNS && py < SCREEN_ROWS) {
-    format_cursor_title(view, px, py, page.read_out, sizeof page.read_out, function_source_count());
+    format_pointer_title(view, px, py, page.read_out, sizeof page.read_out);
   } else {
     format_view_title(view, page.read_out, sizeof page.read_out, function_source_count());
   }

@@ -317,6 +317,7 @@
     const scale = Math.max(1, Math.floor(room / COLUMNS));
     canvas.style.width = COLUMNS * scale + "px";
     canvas.style.height = ROWS * scale + "px";
+    readOut.style.maxWidth = COLUMNS * scale + "px";
   }
 
   window.addEventListener("resize", fitScale);

@@ -24,9 +24,10 @@ constexpr int LAST_ROW = SCREEN_ROWS - 1;
 constexpr int LABEL_SEPARATION = 3;  // pixels between two boxes whose black margins must not meet
 
 // ---- Decimal numbers -------------------------------------------------------
-// Every choice here is made from exact decimal text and correctly rounded
-// conversions, never from the mathematics library, so that every machine
-// writes the same labels.
+// Every choice here is made from exact decimal text, correctly rounded
+// conversions and exact operations (floor, fmod), never from log10 or pow,
+// whose last bits differ between C libraries, so that every machine writes
+// the same labels.
 
 // floor(log10 |v|) for a finite nonzero v, read off its shortest text.
 int decimal_exponent(double v) {
@@ -356,8 +357,10 @@ NiceNumber nice_number(double x, bool at_least) {
 
 // With the grid on, every k-th line for the least k of 1, 2, 5, 10, 20 ...
 // whose labels stand apart; with it off, the nice step nearest one tick per
-// X_TICK_SPACING (Y_TICK_SPACING) pixels, or the next larger that fits.
+// X_TICK_SPACING (Y_TICK_SPACING) pixels, or the next larger that fits. No
+// ticks when no step fits before the steps leave the doubles.
 void choose_ticks(const View& v, bool is_x, AxisLabels& axis) {
+  axis.count = 0;
   const double size = pixel_size(v, is_x);
   const bool on_grid = v.grid_on != 0;
   const double least = least_tick_distance(is_x) * size / (on_grid ? grid_spacing(v, is_x) : 1);
@@ -367,7 +370,7 @@ void choose_ticks(const View& v, bool is_x, AxisLabels& axis) {
   Ticks ticks;
   for (int tries = 0; tries < MAX_STEP_TRIES; ++tries, step = next(step)) {
     const double length = decimal_value(step.digit, step.exponent);
-    if (!std::isfinite(length)) return;
+    if (!std::isfinite(length)) break;
     if (!(length >= least)) continue;
     const bool listed =
         on_grid ? grid_ticks(v, is_x, length, axis.offset, ticks) : step_ticks(v, is_x, length, axis.offset, ticks);

@@ -39,7 +39,7 @@ DIALOGUE_TITLE = "curvplot: answer the questions"  # the title while the start-u
 KEY_CODES = {
     "Escape": [27], "Return": [13], "BackSpace": [8], "Tab": [9], "space": [32],
     "comma": [44], "period": [46], "a": [97], "d": [100], "w": [119], "x": [120],
-    "b": [98], "t": [116], "g": [103], "q": [113], "shift+a": [65], "shift+g": [71],
+    "b": [98], "t": [116], "g": [103], "n": [110], "q": [113], "shift+a": [65], "shift+g": [71], "shift+n": [78],
     "shift+w": [87], "shift+comma": [60],
     "Up": [0, 72], "Down": [0, 80], "Left": [0, 75], "Right": [0, 77],
     "Home": [0, 71], "End": [0, 79], "Prior": [0, 73], "Next": [0, 81],
@@ -344,7 +344,10 @@ PICTURE_SCENARIOS = {
         ("grid on", ("g",)),
         ("five b", ("b",) * 5),
         ("t and pan", ("t",) * 6 + ("period", "a")),
-        ("grid off, b, on", ("shift+g", "b", "g"))])],
+        ("grid off, b, on", ("shift+g", "b", "g")),
+        ("numbers on the grid, zoom", ("n", "period", "period")),
+        ("numbers with the grid off, pan", ("g", "a", "a", "w")),
+        ("numbers off", ("shift+n",))])],
     # Bounds and grid typed in the dialogue: the first picture follows them.
     "dialogue": [({"answers": ANSWERS}, [
         ("first picture", ()),
@@ -411,28 +414,12 @@ def expect_cursor(session, view_title, px, py, bounds):
           f"pixel ({px}, {py}) shows x = {x}, y = {y}; expected about {want_x}, {want_y} ({title!r})")
 
 
-def round_to_bits(value, bits):
-    """The rational value rounded to the nearest number of `bits` significant
-    bits, ties to even: the rounding of an extended (64) or a double (53)."""
-    if value == 0:
-        return Fraction(0)
-    sign, value = (-1 if value < 0 else 1), abs(value)
-    exponent = value.numerator.bit_length() - value.denominator.bit_length()
-    if Fraction(2) ** exponent > value:
-        exponent -= 1
-    unit = Fraction(2) ** (exponent - bits + 1)
-    whole, rest = divmod(value / unit, 1)
-    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
-        whole += 1
-    return sign * whole * unit
-
-
 def sampled_x(px, m_x, big_x):
     """The x the curve samples column px at: px * xscale + mX carried with a
     64-bit significand, then rounded to double."""
-    xscale = float(round_to_bits((Fraction(big_x) - Fraction(m_x)) / 639, 64))
-    product = round_to_bits(px * Fraction(xscale), 64)
-    return float(round_to_bits(product + Fraction(m_x), 64))
+    xscale = float(rounded((Fraction(big_x) - Fraction(m_x)) / 639, 64))
+    product = rounded(px * Fraction(xscale), 64)
+    return float(rounded(product + Fraction(m_x), 64))
 
 
 def scenario_value_under_pointer(args, server):
@@ -763,7 +750,8 @@ def scenario_command_line(args, _server):
 # ---- The mouse -----------------------------------------------------------------
 
 def rounded(value, bits):
-    """value (a Fraction) rounded to nearest-even with a bits-bit significand."""
+    """The rational value rounded to the nearest number of `bits` significant
+    bits, ties to even: the rounding of an extended (64) or a double (53)."""
     if value == 0:
         return Fraction(0)
     sign, magnitude = (-1 if value < 0 else 1), abs(value)

@@ -111,6 +111,7 @@ def main():
         check_programs(usr, version, work)
         check_picture(usr, work, ".gt", os.path.join(build, "icons/example.png"))
         check_picture(usr, work, "g", os.path.join(source, "docs/example.png"))
+        check_picture(usr, work, "gn", os.path.join(source, "docs/numbers.png"))
         check_pages(usr)
         check_desktop(usr)
         check(os.path.isfile(os.path.join(usr, "share/doc/curvplot/README.md")), "no README in the doc folder")
