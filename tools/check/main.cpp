@@ -6,6 +6,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,12 +137,12 @@ void print_piece(const Piece& piece, size_t number) {
 // The diagnostic's line and the quote of its line with the caret; quoted
 // holds the line's bytes from where the quote starts.
 void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view quoted, size_t length) {
-  std::printf("%s:%d:%zu: %s: %s\n", name.c_str(), d.line, d.column,
+  std::printf("%s: %s: %s\n", location_text(name, d.line, d.column).c_str(),
               d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
   std::fputs(caret_display(quoted, d.column - 1, length).c_str(), stdout);
 }
 
-std::string count_text(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+std::string count_text(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // Opens the file through the plotter's reader when it is a regular file, or
 // says why not: the plotter draws y = x*x without its file, and takes
