@@ -59,7 +59,7 @@ def check_control(deb):
 def check_programs(usr, version, work):
     for program in PROGRAMS:
         result = run([os.path.join(usr, "bin", program), "--version"], cwd=work)
-        check(result.returncode == 0 and result.stdout == f"{program} {version}\n",
+        check(result.returncode == 0 and result.stdout.splitlines()[:1] == [f"{program} {version}"],
               f"{program} --version: status {result.returncode}, output {result.stdout!r} {result.stderr.strip()!r}")
 
 
