@@ -2,7 +2,8 @@
 // re-reading the file once a sample (640 reads of the whole file, each in one
 // call); the 640 function answers of a redraw beside muparser evaluating the
 // matched expression 640 times from its compiled form plus one read of the
-// file; and a 100 MB file redrawn after a change and unchanged.
+// file; a redraw of eight such files beside a redraw of one; and a 100 MB
+// file redrawn after a change and unchanged.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <muParser.h>
@@ -92,6 +93,26 @@ void redraw_from(benchmark::State& state, const std::string& bytes, const char* 
     benchmark::DoNotOptimize(display.pixels[0][0]);
   }
   reset_function_source();
+  std::filesystem::current_path(old_dir);
+}
+
+// One whole redraw of eight copies of the file, each its own function source
+// with its own snapshot, followed by its own name.
+void redraw_eight_from(benchmark::State& state, const std::string& bytes, const char* name) {
+  static const char* const names[] = {"1.ini", "2.ini", "3.ini", "4.ini", "5.ini", "6.ini", "7.ini", "8.ini"};
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(write_fixture(name, bytes));
+  for (const char* copy : names)
+    std::filesystem::copy_file("curvplot.ini", copy, std::filesystem::copy_options::overwrite_existing);
+  build_function_table();
+  set_definition_file_names(names, 8);
+  apply_default_view();
+  redraw();
+  for (auto _ : state) {
+    redraw();
+    benchmark::DoNotOptimize(display.pixels[0][0]);
+  }
+  set_definition_file_name(DEFINITION_FILE_NAME);
   std::filesystem::current_path(old_dir);
 }
 
@@ -204,6 +225,13 @@ BENCHMARK(BM_muparser_twenty_pieces)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_muparser_pieces_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_muparser_pieces_10000)->Unit(benchmark::kMicrosecond);
 
+void BM_redraw_eight_example(benchmark::State& s) { redraw_eight_from(s, EXAMPLE, "eight_example"); }
+void BM_redraw_eight_twenty_pieces(benchmark::State& s) {
+  redraw_eight_from(s, twenty_pieces(), "eight_twenty_pieces");
+}
+BENCHMARK(BM_redraw_eight_example)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_redraw_eight_twenty_pieces)->Unit(benchmark::kMicrosecond);
+
 constexpr const char* FILES[] = {"example", "twenty_pieces", "pieces_1000", "pieces_10000"};
 
 // Prints the usual table, then each redraw against its floor and each
@@ -225,6 +253,9 @@ struct RatioReporter : benchmark::ConsoleReporter {
       if (muparser > 0)
         std::printf("answers of %s: %.3f times muparser's compiled evaluation and one read (goal <= 1.5)\n", name,
                     answers / muparser);
+      const double eight = times["BM_redraw_eight_" + n];
+      if (eight > 0 && redraw > 0)
+        std::printf("redraw of 8 files like %s: %.3f times a redraw of one (goal <= 8.5)\n", name, eight / redraw);
     }
   }
 };
@@ -236,8 +267,8 @@ double seconds_of_redraw() {
 }
 
 // A definition file of about 100 MB (pieces of the 10,000-piece kind), which
-// is over the snapshot's memory cap: one redraw after a change of a byte, and
-// one of the unchanged file, each timed once.
+// the snapshot holds whole, within its limits: the first redraw, one after a
+// change of a byte, and one of the unchanged file, each timed once.
 void time_hundred_megabytes() {
   const std::string unit = pieces_10000().substr(0, pieces_10000().rfind("-1000, 1000"));
   std::string bytes;

@@ -7,7 +7,12 @@ include(GNUInstallDirs)
 # is named after it.
 set(CURVPLOT_APP_ID org.curvplot.curvplot)
 
-install(TARGETS curvplot curvplot-check curvplot-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The plotter is left out of a cross build without the target's SDL2 or Xlib:
+# the tools are installed all the same.
+if(TARGET curvplot)
+  install(TARGETS curvplot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS curvplot-check curvplot-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The installed manual pages name the release in their footer (.Os) and the
 # example file where this prefix puts it.

@@ -3,6 +3,8 @@
 C++ table of the console font: one 16-row glyph for each byte 0 to 255, the
 byte read as Latin-1 and looked up in the font's Unicode table (without a
 table, byte b is glyph b). Bytes the font has no glyph for get a small box.
+Also the glyph of the horizontal ellipsis (U+2026, three dots drawn here when
+the font has none) and the box itself.
 
     psf_to_table.py FONT.psf[.gz] OUTPUT.cpp
 
@@ -22,6 +24,9 @@ PSF2_HAS_UNICODE_TABLE = 0x01
 
 # A hollow rectangle in the middle of the cell: the glyph of a byte that has none.
 BOX_GLYPH = bytes([0] * 4 + [0x7E] + [0x42] * 6 + [0x7E] + [0] * 4)
+# Three dots on the baseline: the ellipsis of a font that has none.
+ELLIPSIS = 0x2026
+DOTS_GLYPH = bytes([0] * 10 + [0xDB] * 2 + [0] * 4)
 
 
 class FontError(Exception):
@@ -109,7 +114,16 @@ def byte_glyphs(glyphs, table):
     return out
 
 
-def table_source(font_name, glyphs):
+def ellipsis_glyph(glyphs, table):
+    index = table.get(ELLIPSIS) if table is not None else None
+    return glyphs[index] if index is not None else DOTS_GLYPH
+
+
+def glyph_rows(glyph):
+    return ", ".join(f"0x{row:02x}" for row in glyph)
+
+
+def table_source(font_name, glyphs, ellipsis):
     lines = [
         f"// Generated from {font_name} by cmake/psf_to_table.py; do not edit.",
         '#include "platform/console_font.h"',
@@ -117,9 +131,14 @@ def table_source(font_name, glyphs):
         "const uint8_t CONSOLE_FONT[256][CONSOLE_GLYPH_HEIGHT] = {",
     ]
     for byte, (glyph, found) in enumerate(glyphs):
-        rows = ", ".join(f"0x{row:02x}" for row in glyph)
-        lines.append(f"    {{{rows}}},  // {byte}{'' if found else ' (no glyph: box)'}")
-    lines += ["};", ""]
+        lines.append(f"    {{{glyph_rows(glyph)}}},  // {byte}{'' if found else ' (no glyph: box)'}")
+    lines += [
+        "};",
+        "",
+        f"const uint8_t CONSOLE_ELLIPSIS_GLYPH[CONSOLE_GLYPH_HEIGHT] = {{{glyph_rows(ellipsis)}}};",
+        f"const uint8_t CONSOLE_BOX_GLYPH[CONSOLE_GLYPH_HEIGHT] = {{{glyph_rows(BOX_GLYPH)}}};",
+        "",
+    ]
     return "\n".join(lines)
 
 
@@ -130,7 +149,7 @@ def main(argv):
     font, output = argv[1], argv[2]
     try:
         glyphs, table = parse_psf(read_font_file(font))
-        source = table_source(os.path.basename(font), byte_glyphs(glyphs, table))
+        source = table_source(os.path.basename(font), byte_glyphs(glyphs, table), ellipsis_glyph(glyphs, table))
         temporary = output + ".tmp"
         try:
             with open(temporary, "w") as file:

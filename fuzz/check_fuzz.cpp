@@ -1,11 +1,13 @@
-// Writes arbitrary bytes as a definition file and runs curvplot-check's whole
-// reading of it: the listing, every diagnostic with the line it points into,
-// and the piece that answers a few x.
+// Writes arbitrary bytes as one or several definition files and runs
+// curvplot-check's whole reading of each in turn: the listing, every
+// diagnostic with the line it points into, and the piece that answers a few x.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "check/definition_check.h"
+#include "definition/function_source.h"
 #include "expr/functions.h"
 #include "fixture_file.h"
 
@@ -16,13 +18,8 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool table_built = (build_function_table(), true);
-  (void)table_built;
-  TextFile file{};
-  if (!open_input_as_file(data, size, file)) return 0;
+// The whole reading of one file, open in `file`.
+void check_one_file(TextFile& file) {
   size_t listed = 0;
   CheckListener listener;
   listener.start = [](size_t) {};
@@ -38,6 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rewind_text_file(file);
     find_answering_piece(file, x, answering, number);
   }
-  close_text_file(file);
+}
+
+}  // namespace
+
+// An input stands for as many files as the plotter draws at most.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool table_built = (build_function_table(), true);
+  (void)table_built;
+  const std::vector<std::string_view> parts = input_files(data, size, MAX_FUNCTION_FILES);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    TextFile file{};
+    if (!open_as_file(static_cast<int>(k), parts[k], file)) return 0;
+    check_one_file(file);
+    close_text_file(file);
+  }
   return 0;
 }

@@ -1,6 +1,8 @@
-// The render tool's scripted input on arbitrary bytes: the escapes of its
-// command line, and the whole program run on the keys and answers they give,
-// which must always end and leave a usable View.
+// The render tool's scripted input on arbitrary bytes: the escapes and the
+// mouse events of its command line, and the whole program run on the keys,
+// events and answers they give, which must always end and leave a usable View.
+// The picture holds the working folder's two definition files and a third
+// named but missing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,15 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
 #include "render/escapes.h"
+#include "render/events.h"
 
 namespace {
 
-// Enough keys to reach far zooms and grid spacings without making one run slow.
+// Enough keys and events to reach far zooms and grid spacings without making
+// one run slow.
 constexpr size_t MAX_KEYS = 64;
+constexpr size_t MAX_EVENT_CODES = 64;
 
 void require(bool condition) {
   if (!condition) std::abort();
@@ -24,9 +30,19 @@ void require(bool condition) {
 
 }  // namespace
 
-// The input is the --keys text, a NUL, then the answers as typed.
+// The input is the --keys text, a NUL, the answers as typed, and optionally
+// a NUL and the --events text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t first_nul = input.find('\0');
+  const size_t second_nul = first_nul == std::string_view::npos ? first_nul : input.find('\0', first_nul + 1);
+  ScriptedInput events;
+  if (second_nul != std::string_view::npos) {
+    const EventsResult parsed = parse_events(input.substr(second_nul + 1), events);
+    require(parsed.ok || !parsed.error.empty());
+    require(events.mice.size() <= events.codes.size());
+    input = input.substr(0, second_nul);
+  }
   const size_t split = input.find('\0');
   std::string keys;
   const EscapeResult decoded = decode_escapes(input.substr(0, split), keys);
@@ -34,8 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!decoded.ok) return 0;
   std::vector<int> codes;
   for (size_t i = 0; i < keys.size() && i < MAX_KEYS; ++i) codes.push_back(static_cast<unsigned char>(keys[i]));
+  static const char* const names[] = {"curvplot.ini", "line.ini", "missing.ini"};
+  set_definition_file_names(names, 3);
   const std::string answers(split == std::string_view::npos ? std::string_view("y\n") : input.substr(split + 1));
-  const int status = run_headless(codes.data(), static_cast<int>(codes.size()), answers.c_str());
+  for (size_t i = 0; i < events.codes.size() && i < MAX_EVENT_CODES; ++i) codes.push_back(events.codes[i]);
+  const int status = run_headless(codes.data(), static_cast<int>(codes.size()), answers.c_str(), events.mice.data(),
+                                  static_cast<int>(events.mice.size()));
   require(status == ESC_STATUS || status == BREAK_STATUS);
   require(view_is_usable(view));
   return 0;

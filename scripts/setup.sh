@@ -24,6 +24,10 @@ ensure_packages() {
 # What building and running the plotter needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev libgtest-dev console-setup-linux)
 
+# What the WebAssembly build and the page's test need besides: the compiler,
+# GoogleTest's sources (built for wasm with the tests) and the browser.
+WEB_PACKAGES=(cmake make python3 emscripten googletest console-setup-linux)
+
 # Configures and builds a build directory: build_tree DIR [CMAKE OPTIONS...]
 # With BUILD_TARGET set, builds only that target.
 build_tree() {

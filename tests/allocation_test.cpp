@@ -68,3 +68,42 @@ TEST(allocation, whole_redraw_allocates_nothing) {
   std::filesystem::current_path(old_dir);
   std::filesystem::remove_all(dir);
 }
+
+// Eight files, each with its snapshot: an unchanged redraw allocates nothing,
+// and a change of one file only that file's few blocks.
+TEST(allocation, redraw_of_eight_files_allocates_nothing) {
+  const auto dir = std::filesystem::temp_directory_path() / ("curvplot-alloc8-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  static const char* const names[] = {"1.ini", "2.ini", "3.ini", "4.ini", "5.ini", "6.ini", "7.ini", "8.ini"};
+  for (int i = 0; i < 8; ++i) {
+    FILE* f = std::fopen(names[i], "wb");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "-3.14159, 0\nsin(x)*%d\n0,\nx^2/%d\n", i + 1, i + 1);
+    std::fclose(f);
+  }
+  build_function_table();
+  set_definition_file_names(names, 8);
+  apply_default_view();
+  view.grid_on = 1;
+  redraw();
+  const long before = allocations;
+  redraw();
+  apply_key_command('.');
+  redraw();
+  EXPECT_EQ(allocations - before, 0);
+  FILE* f = std::fopen(names[3], "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("\ncos(x)\n", f);
+  std::fclose(f);
+  const long before_change = allocations;
+  redraw();
+  EXPECT_LT(allocations - before_change, 20);
+  const long after_change = allocations;
+  redraw();
+  EXPECT_EQ(allocations - after_change, 0);
+  set_definition_file_name(DEFINITION_FILE_NAME);
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(dir);
+}

@@ -16,23 +16,29 @@ CommandLine parse(std::vector<const char*> arguments) {
 TEST(command_line, arguments_and_what_they_ask_for) {
   struct Row {
     std::vector<const char*> arguments;
-    CommandAction action;
+    ArgumentAction action;
     bool ask;
-    const char* file;  // RUN: the definition file; USAGE_ERROR: the argument at fault (or null)
+    const char* file;  // RUN: the definition files, one space between; USAGE_ERROR: the problem
   } rows[] = {
-      {{}, CommandAction::RUN, false, "curvplot.ini"},
-      {{"mine.ini"}, CommandAction::RUN, false, "mine.ini"},
-      {{"--ask"}, CommandAction::RUN, true, "curvplot.ini"},
-      {{"--ask", "dir/f.ini"}, CommandAction::RUN, true, "dir/f.ini"},
-      {{"f.ini", "--ask"}, CommandAction::RUN, true, "f.ini"},
-      {{"--", "--ask"}, CommandAction::RUN, false, "--ask"},
-      {{"-"}, CommandAction::RUN, false, "-"},
-      {{"--help"}, CommandAction::HELP, false, nullptr},
-      {{"f.ini", "--version", "--bogus"}, CommandAction::VERSION, false, nullptr},
-      {{"--bogus", "--help"}, CommandAction::USAGE_ERROR, false, "--bogus"},
-      {{"-h"}, CommandAction::USAGE_ERROR, false, "-h"},
-      {{"a.ini", "b.ini"}, CommandAction::USAGE_ERROR, false, "b.ini"},
-      {{""}, CommandAction::USAGE_ERROR, false, nullptr},
+      {{}, ArgumentAction::RUN, false, ""},
+      {{"mine.ini"}, ArgumentAction::RUN, false, "mine.ini"},
+      {{"--ask"}, ArgumentAction::RUN, true, ""},
+      {{"--ask", "dir/f.ini"}, ArgumentAction::RUN, true, "dir/f.ini"},
+      {{"f.ini", "--ask"}, ArgumentAction::RUN, true, "f.ini"},
+      {{"--", "--ask"}, ArgumentAction::RUN, false, "--ask"},
+      {{"-"}, ArgumentAction::RUN, false, "-"},
+      {{"--help"}, ArgumentAction::HELP, false, nullptr},
+      {{"f.ini", "--version", "--bogus"}, ArgumentAction::VERSION, false, nullptr},
+      {{"--bogus", "--help"}, ArgumentAction::USAGE_ERROR, false, "unknown option '--bogus'"},
+      {{"-h"}, ArgumentAction::HELP, false, nullptr},
+      {{"--", "-h"}, ArgumentAction::RUN, false, "-h"},
+      {{"--ask=1"}, ArgumentAction::USAGE_ERROR, false, "option '--ask' takes no value"},
+      {{"--ask", "--ask"}, ArgumentAction::USAGE_ERROR, false, "option '--ask' is given twice"},
+      {{"--as"}, ArgumentAction::USAGE_ERROR, false, "unknown option '--as'"},
+      {{"a.ini", "--ask", "b.ini", "a.ini"}, ArgumentAction::RUN, true, "a.ini b.ini"},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "1", "8"}, ArgumentAction::RUN, false, "1 2 3 4 5 6 7 8"},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, ArgumentAction::USAGE_ERROR, false, "more than 8 FILEs: '9'"},
+      {{""}, ArgumentAction::USAGE_ERROR, false, "the FILE name is empty"},
   };
   for (const Row& row : rows) {
     std::string joined;
@@ -41,12 +47,13 @@ TEST(command_line, arguments_and_what_they_ask_for) {
     const CommandLine command = parse(row.arguments);
     EXPECT_EQ(command.action, row.action);
     EXPECT_EQ(command.ask, row.ask);
-    if (row.action == CommandAction::RUN) {
-      EXPECT_STREQ(command.file, row.file);
+    if (row.action == ArgumentAction::RUN) {
+      std::string files;
+      for (const char* file : command.files) files += (files.empty() ? "" : " ") + std::string(file);
+      EXPECT_EQ(files, row.file);
     }
-    if (row.action == CommandAction::USAGE_ERROR) {
-      EXPECT_NE(command.problem, nullptr);
-      EXPECT_STREQ(command.argument, row.file);
+    if (row.action == ArgumentAction::USAGE_ERROR) {
+      EXPECT_EQ(command.problem, row.file);
     }
   }
 }
@@ -86,13 +93,17 @@ TEST(command_line, help_version_and_usage_errors_print_and_give_their_status) {
   EXPECT_EQ(help.err, "");
   const Finished version = finish_to_memory(parse({"--version"}));
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "curvplot 1.2.3\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "curvplot 1.2.3");
+  EXPECT_NE(version.out.find("Copyright (C) "), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("the curvplot authors"), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("MIT"), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("NO WARRANTY"), std::string::npos) << version.out;
   const Finished bogus = finish_to_memory(parse({"--bogus"}));
-  EXPECT_EQ(bogus.status, COMMAND_LINE_FAILURE_STATUS);
+  EXPECT_EQ(bogus.status, USAGE_ERROR_STATUS);
   EXPECT_EQ(bogus.out, "");
   EXPECT_EQ(bogus.err,
             "curvplot: unknown option '--bogus'\n"
-            "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n");
+            "Try 'curvplot --help' for more information.\n");
 }
 
 TEST(command_line, a_failed_write_of_the_help_is_a_failure) {
@@ -101,8 +112,8 @@ TEST(command_line, a_failed_write_of_the_help_is_a_failure) {
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
     const Finished finished = finish(parse({option}), full);
-    EXPECT_EQ(finished.status, COMMAND_LINE_FAILURE_STATUS);
-    EXPECT_NE(finished.err.find("cannot write to standard output"), std::string::npos) << finished.err;
+    EXPECT_EQ(finished.status, USAGE_ERROR_STATUS);
+    EXPECT_NE(finished.err.find("cannot write standard output"), std::string::npos) << finished.err;
   }
   std::fclose(full);
 }

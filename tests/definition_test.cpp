@@ -140,29 +140,29 @@ TEST_F(definition_file, pieces_of_fixture_files) {
         EXPECT_EQ(answer.value, p.value);
       }
     }
-    // The snapshot, held whole and read in chunks of a few bytes, keeping
-    // every piece or only the first one or two, answers exactly as the text
-    // scan at every probe and across a wide sweep.
+    // The snapshot within its limits, and beyond them (too large a file, more
+    // pieces than one or two) where the plain scan answers, answers exactly
+    // as the text scan at every probe and across a wide sweep.
     std::vector<double> xs = sweep_points();
     for (const Probe& p : c.probes) xs.push_back(p.x);
-    for (const bool chunked : {false, true})
-      for (const size_t piece_cap : {size_t{0}, size_t{1}, size_t{2}}) {
-        SCOPED_TRACE(chunked ? "read in chunks" : "held whole");
-        SCOPED_TRACE(piece_cap);
-        DefinitionSnapshot snapshot{};
-        if (chunked) snapshot.memory_cap = 1, snapshot.chunk_size = 7;
-        snapshot.piece_cap = piece_cap;
-        take_snapshot(snapshot, file.fd);
-        for (const double x : xs) {
-          SCOPED_TRACE(x);
-          const FunctionAnswer want = scan_definition(file, x);
-          const FunctionAnswer got = snapshot_value(snapshot, file.fd, x);
-          ASSERT_EQ(got.defined, want.defined);
-          if (want.defined) {
-            ASSERT_TRUE(same_bits(got.value, want.value)) << got.value << " " << want.value;
-          }
+    const SnapshotLimits limits[] = {
+        SNAPSHOT_LIMITS, {1, SNAPSHOT_LIMITS.pieces}, {SNAPSHOT_LIMITS.bytes, 1}, {SNAPSHOT_LIMITS.bytes, 2}};
+    for (const SnapshotLimits& limit : limits) {
+      SCOPED_TRACE(testing::Message() << "limits " << limit.bytes << " bytes, " << limit.pieces << " pieces");
+      DefinitionSnapshot* snapshot = create_snapshot();
+      ASSERT_NE(snapshot, nullptr);
+      take_snapshot(snapshot, file.fd, limit);
+      for (const double x : xs) {
+        SCOPED_TRACE(x);
+        const FunctionAnswer want = scan_definition(file, x);
+        const FunctionAnswer got = snapshot_value(snapshot, file.fd, x);
+        ASSERT_EQ(got.defined, want.defined);
+        if (want.defined) {
+          ASSERT_TRUE(same_bits(got.value, want.value)) << got.value << " " << want.value;
         }
       }
+      destroy_snapshot(snapshot);
+    }
     close_text_file(file);
   }
 }
@@ -249,43 +249,83 @@ TEST_F(definition_file, edit_keeping_size_and_timestamp_shows_at_the_next_redraw
   std::filesystem::current_path(old_dir);
 }
 
-TEST_F(definition_file, chunked_snapshot_follows_edits) {
+TEST_F(definition_file, snapshot_beyond_its_limits_follows_edits) {
   const std::string path = (dir / "big.ini").string();
   write_file(path, "0, 5\nx+1\n-9, 9\n2\n");
   TextFile file{};
   ASSERT_TRUE(open_text_file(file, path.c_str()));
-  DefinitionSnapshot snapshot{};
-  snapshot.memory_cap = 1;
-  snapshot.chunk_size = 3;
-  take_snapshot(snapshot, file.fd);
+  DefinitionSnapshot* snapshot = create_snapshot();
+  ASSERT_NE(snapshot, nullptr);
+  const SnapshotLimits tiny{1, SNAPSHOT_LIMITS.pieces};
+  const SnapshotLimits held = take_snapshot(snapshot, file.fd, tiny);
+  EXPECT_EQ(held.bytes, 0u);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 2);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, -1).value, 2);
-  write_file(path, "0, 5\nx*3\n-9, 0\n4\n");  // the same places: the lines are read again
-  take_snapshot(snapshot, file.fd);
+  write_file(path, "0, 5\nx*3\n-9, 0\n4\n");  // the same size: the lines are read again
+  take_snapshot(snapshot, file.fd, tiny);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 3);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, -1).value, 4);
   EXPECT_FALSE(snapshot_value(snapshot, file.fd, 6).defined);
+  // Within the limits again, the same file is held and compiled.
+  EXPECT_EQ(take_snapshot(snapshot, file.fd, SNAPSHOT_LIMITS).pieces, 2u);
+  EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 3);
+  destroy_snapshot(snapshot);
   close_text_file(file);
 }
 
-// A file of more pieces than the cap, here every one of them blank: both
-// roads keep no more pieces than the cap and still answer as the text scan.
-TEST_F(definition_file, snapshot_keeps_at_most_its_cap_of_pieces) {
-  const std::string path = (dir / "blank.ini").string();
-  write_file(path, std::string(2 * SNAPSHOT_PIECE_CAP + 4, '\n') + "7\n");
+// The limits of each snapshot may differ from the last one's (files that
+// share them change): an unchanged file is held or left to the scan by the
+// limits it is given now, and answers as the scan either way.
+TEST_F(definition_file, unchanged_file_follows_its_limits) {
+  const std::string path = (dir / "two.ini").string();
+  write_file(path, "0, 5\nx+1\n-9, 9\n2\n");
   TextFile file{};
   ASSERT_TRUE(open_text_file(file, path.c_str()));
-  for (const bool chunked : {false, true}) {
-    SCOPED_TRACE(chunked ? "read in chunks" : "held whole");
-    DefinitionSnapshot snapshot{};
-    if (chunked) snapshot.memory_cap = 1;
-    take_snapshot(snapshot, file.fd);
-    EXPECT_LE(snapshot.pieces.size(), SNAPSHOT_PIECE_CAP);
+  DefinitionSnapshot* snapshot = create_snapshot();
+  ASSERT_NE(snapshot, nullptr);
+  const struct {
+    SnapshotLimits limits;
+    uint64_t bytes_held;
+    size_t pieces_held;
+  } steps[] = {
+      {{SNAPSHOT_LIMITS.bytes, 1}, 17, 0},
+      {{SNAPSHOT_LIMITS.bytes, 2}, 17, 2},
+      {{SNAPSHOT_LIMITS.bytes, 1}, 17, 0},
+      {{16, SNAPSHOT_LIMITS.pieces}, 0, 0},
+      {SNAPSHOT_LIMITS, 17, 2},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "limits " << step.limits.bytes << " bytes, " << step.limits.pieces << " pieces");
+    const SnapshotLimits held = take_snapshot(snapshot, file.fd, step.limits);
+    EXPECT_EQ(held.bytes, step.bytes_held);
+    EXPECT_EQ(held.pieces, step.pieces_held);
+    EXPECT_EQ(snapshot_value(snapshot, file.fd, 2).value, 3);
+    EXPECT_EQ(snapshot_value(snapshot, file.fd, 6).value, 2);
+    EXPECT_FALSE(snapshot_value(snapshot, file.fd, 10).defined);
+  }
+  destroy_snapshot(snapshot);
+  close_text_file(file);
+}
+
+// A file of more pieces than the limit, here every one of them blank: the
+// snapshot holds no more pieces than the limit and still answers as the text
+// scan, whether the file is within the byte limit or not.
+TEST_F(definition_file, snapshot_holds_at_most_its_limit_of_pieces) {
+  const std::string path = (dir / "blank.ini").string();
+  write_file(path, std::string(2 * SNAPSHOT_LIMITS.pieces + 4, '\n') + "7\n");
+  TextFile file{};
+  ASSERT_TRUE(open_text_file(file, path.c_str()));
+  for (const SnapshotLimits& limits : {SNAPSHOT_LIMITS, SnapshotLimits{1, SNAPSHOT_LIMITS.pieces}}) {
+    SCOPED_TRACE(limits.bytes);
+    DefinitionSnapshot* snapshot = create_snapshot();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_LE(take_snapshot(snapshot, file.fd, limits).pieces, SNAPSHOT_LIMITS.pieces);
     for (const double x : {0.0, OPEN_BOUND, HUGE_VAL}) {
       const FunctionAnswer want = scan_definition(file, x), got = snapshot_value(snapshot, file.fd, x);
       EXPECT_EQ(got.defined, want.defined) << x;
       EXPECT_EQ(got.value, want.value) << x;
     }
+    destroy_snapshot(snapshot);
   }
   close_text_file(file);
 }

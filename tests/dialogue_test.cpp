@@ -111,6 +111,12 @@ TEST(dialogue, answers_give_the_view) {
       {"n\n1e-320, 5, 0, -5\n1, 1, 1\n", chosen_view(1e-320, 5, 0, -5, 1, 1, 1)},
       {"n\n5, 1e-320, -5, 0\n1, 1, 1\n", defaults},  // yscale overflows
       {"n\n1e999, 5, -5, -5\n1, 1, 1\n", defaults},  // MX reads as infinite
+      // A failed read's line is discarded: the next question reads a line of its own.
+      {"n\n5, 5, -5,\nabc\n1, 0.5, 0.5\n", chosen_view(5, 5, -5, 0, 1, 0.5, 0.5)},  // first character bad
+      {"n\n5, 5, -5,\n(0)\n1, 0.5, 0.5\n", chosen_view(5, 5, -5, 0, 1, 0.5, 0.5)},
+      {"n\n5, 5, -5, x\n1, 0.5, 0.5\n", chosen_view(5, 5, -5, 0, 1, 0.5, 0.5)},  // bad after a number
+      {"n\n5, 5, -5\n1, 0.5, 0.5\n", chosen_view(5, 5, -5, 0, 1, 0.5, 0.5)},     // line end after a number
+      {"n\n5, 5, -5,\nabc\n", chosen_view(5, 5, -5, 0, 0, 1, 1)},                // then the end of input
       // End of input after each question.
       {"", defaults},
       {"n\n", defaults},

@@ -2,8 +2,8 @@
 // scans every call's argument to its closing parenthesis before evaluating it,
 // keeps a ten-entry stack, drives the literal scanner by its state table and
 // converts with sscanf "%lf". It shares only the operator and function table
-// code with the engine. Header-only, for the tests and the fuzz target.
-// ORDER GRAMMAR: src/expr/eval.cpp, src/expr/compiled.cpp, tools/check/explain.cpp, eval_reference.h.
+// code with the engine, and walks the grammar on its own, apart from the
+// engine's walker. Header-only, for the tests and the fuzz target.
 #pragma once
 
 #include <cstdio>

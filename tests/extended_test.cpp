@@ -1,4 +1,4 @@
-#include "interaction/extended.h"
+#include "platform/extended.h"
 
 #include <gtest/gtest.h>
 

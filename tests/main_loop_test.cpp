@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/view.h"
+#include "platform/display.h"
+#include "plot/curve.h"
+#include "plot/legend.h"
 #include "view_text.h"
 
 namespace {
@@ -34,7 +42,7 @@ struct KeyLoopRun {
 
 KeyLoopRun run_keys(std::vector<int> codes) {
   ScriptedKeys keys{std::move(codes)};
-  const Platform platform{&keys, nullptr, read_scripted_key, nullptr, count_redraw};
+  const Platform platform{&keys, nullptr, read_scripted_key, nullptr, count_redraw, nullptr, nullptr, nullptr};
   const int status = run_key_loop(platform);
   return {status, keys.redraws};
 }
@@ -88,4 +96,127 @@ TEST_F(key_loop, every_command_redraws_once_and_other_keys_never) {
   const KeyLoopRun run = run_keys({'q', 13, 8, 9, '1', ' ', ',', '.', 'a', 'd', 'w', 'x', 'b', 't', 'g', 'G', 27});
   EXPECT_EQ(run.status, 27);
   EXPECT_EQ(run.redraws, 10);
+}
+
+namespace {
+
+using Picture = std::vector<uint8_t>;
+
+Picture raster() {
+  const auto* first = &display.pixels[0][0];
+  return Picture(first, first + SCREEN_ROWS * SCREEN_COLUMNS);
+}
+
+// Eight definition files that cross and cover each other: a jump, a pole,
+// a line along the x axis, pieces with gaps.
+constexpr const char* SEVERAL_FILES[MAX_FUNCTION_FILES][2] = {
+    {"example.ini", "-3.14159, 0\nsin(x)\n0,\nx^2\n"},
+    {"sine.ini", "\n3*sin(x)\n"},
+    {"line.ini", "-5, 5\n0.5*x\n"},
+    {"pole.ini", "\n1/x\n"},
+    {"floor.ini", "\nfloor(x)\n"},
+    {"root.ini", "0,\nsqrt(x)\n"},
+    {"hill.ini", "\n2-x^2/4\n"},
+    {"zero.ini", "\n0\n"},
+};
+
+// The picture of the first `count` files drawn together, beside each file's
+// picture alone, in a directory of their own.
+class several_files : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/curvplot-several-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+    for (const auto& file : SEVERAL_FILES) {
+      std::FILE* f = std::fopen(file[0], "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs(file[1], f);
+      std::fclose(f);
+    }
+  }
+  void TearDown() override {
+    set_definition_file_name(DEFINITION_FILE_NAME);
+    reset_program_state();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+  static Picture draw(const char* const* names, int count, const std::vector<int>& keys) {
+    set_definition_file_names(names, count);
+    run_headless(keys.data(), static_cast<int>(keys.size()), nullptr);
+    return raster();
+  }
+  std::filesystem::path directory_, previous_;
+};
+
+bool is_grid_colour(uint8_t colour) { return colour == 1 || colour == 4 || colour == 14; }
+
+}  // namespace
+
+// Outside the legend, the picture of several files is their pictures drawn
+// one at a time, each curve's pixels in its colour, a later file's over an
+// earlier one's, and the grid's over all; inside, the frame and the names.
+TEST_F(several_files, picture_is_the_single_pictures_laid_over_each_other) {
+  const char* names[MAX_FUNCTION_FILES];
+  for (int i = 0; i < MAX_FUNCTION_FILES; ++i) names[i] = SEVERAL_FILES[i][0];
+  const std::vector<int> key_rows[] = {{}, {'g'}, {'g', ',', 'd'}, {'.', '.', 'b'}};
+  for (const std::vector<int>& keys : key_rows) {
+    std::vector<Picture> alone;
+    for (int i = 0; i < MAX_FUNCTION_FILES; ++i) alone.push_back(draw(&names[i], 1, keys));
+    for (const int count : {2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(count) + " files after " + std::to_string(keys.size()) + " keys");
+      const Picture together = draw(names, count, keys);
+      const LegendRectangle box = legend_rectangle();
+      ASSERT_TRUE(box.shown);
+      int differences = 0, covered = 0;
+      for (int y = 0; y < SCREEN_ROWS; ++y)
+        for (int x = 0; x < SCREEN_COLUMNS; ++x) {
+          const size_t at = static_cast<size_t>(y) * SCREEN_COLUMNS + x;
+          if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) continue;
+          uint8_t want = 0;
+          for (int i = 0; i < count; ++i) {
+            if (alone[i][at] == CURVE_COLOUR) {
+              covered += want != 0;
+              want = static_cast<uint8_t>(CURVE_COLOURS[i]);
+            }
+            if (is_grid_colour(alone[i][at])) want = alone[i][at];
+          }
+          differences += together[at] != want;
+        }
+      EXPECT_EQ(differences, 0);
+      EXPECT_TRUE(count < MAX_FUNCTION_FILES || covered > 0);  // all eight curves do cross
+      EXPECT_EQ(together[static_cast<size_t>(box.top) * SCREEN_COLUMNS + box.left], LEGEND_BORDER_COLOUR);
+    }
+  }
+}
+
+// Of several files, one that is absent draws nothing; alone, it is the parabola.
+TEST_F(several_files, an_absent_file_draws_nothing_beside_others) {
+  const char* names[] = {"absent.ini", "zero.ini"};
+  const Picture parabola = draw(names, 1, {});
+  const Picture zero_alone = draw(&names[1], 1, {});
+  const Picture together = draw(names, 2, {});
+  EXPECT_NE(parabola, Picture(parabola.size(), 0));
+  const LegendRectangle box = legend_rectangle();
+  for (size_t at = 0; at < together.size(); ++at) {
+    const int x = static_cast<int>(at % SCREEN_COLUMNS), y = static_cast<int>(at / SCREEN_COLUMNS);
+    if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) continue;
+    ASSERT_EQ(together[at], zero_alone[at] == CURVE_COLOUR ? CURVE_COLOURS[1] : 0) << x << ", " << y;
+  }
+}
+
+// A name given twice counts once; names past the eighth are left out.
+TEST_F(several_files, the_same_name_twice_counts_once) {
+  const char* names[] = {"sine.ini", "line.ini", "sine.ini", "a", "b", "c", "d", "e", "f", "g"};
+  set_definition_file_names(names, 3);
+  EXPECT_EQ(function_source_count(), 2);
+  EXPECT_STREQ(function_source_name(1), "line.ini");
+  set_definition_file_names(names, 10);
+  EXPECT_EQ(function_source_count(), MAX_FUNCTION_FILES);
+  EXPECT_STREQ(function_source_name(7), "f");
+  set_definition_file_names(nullptr, 0);
+  EXPECT_EQ(function_source_count(), 1);
+  EXPECT_STREQ(function_source_name(0), DEFINITION_FILE_NAME);
 }

@@ -63,6 +63,14 @@ TEST(title, view_read_out_prints_each_number_in_its_shortest_exact_form) {
   }
 }
 
+TEST(title, a_picture_of_several_functions_says_how_many) {
+  char text[256];
+  format_view_title(make_view(-10, 10, -7.5, 7.5), text, sizeof text, 3);
+  EXPECT_STREQ(text, "curvplot \u2014 3 functions, x \u221210 \u2026 10, y \u22127.5 \u2026 7.5, grid 1 \u00d7 1 off");
+  format_cursor_title(make_view(-10, 10, -7.5, 7.5), 0, 0, text, sizeof text, 2);
+  EXPECT_EQ(std::string(text).rfind("curvplot \u2014 2 functions, x \u221210 \u2026 10,", 0), 0u) << text;
+}
+
 TEST(title, cursor_read_out_follows_the_view_with_the_point_to_a_pixel) {
   const View standard = make_view(-10, 10, -7.5, 7.5);
   const std::string prefix = view_title(standard) + " \u2014 ";

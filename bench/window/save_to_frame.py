@@ -7,11 +7,13 @@ contents that draw different pictures, and measures from the save (the
 rename of a new file over the old one, or the close of a write in place) to
 the moment the X server holds the new picture in the window (polled with
 XGetImage, so each figure includes up to one poll, about a millisecond).
-Two files: the definition format's example, and a file of 20 pieces.
-Prints min, median and max for each file and way of saving, beside the goal
-(median at most 20 ms, worst at most 100 ms).
+Two files: the definition format's example, and a file of 20 pieces; each
+alone, and then as the first of 8 copies open at once (curvplot 1.ini ...
+8.ini), of which only the first is saved. Prints min, median and max for each
+file, count and way of saving, beside the goal (median at most 20 ms, worst
+at most 100 ms).
 
-    save_to_frame.py --program build/curvplot [--saves 50]
+    save_to_frame.py --program build/curvplot [--saves 50] [--files 1 8]
 """
 
 import argparse
@@ -90,15 +92,19 @@ def find_window(screen, before, process):
     raise SystemExit("curvplot's window did not appear")
 
 
-def measure_file(screen, env, program, make_text, saves):
-    """The save-to-frame times, in seconds, of each way of saving one file."""
+def measure_file(screen, env, program, make_text, saves, count):
+    """The save-to-frame times, in seconds, of each way of saving one file,
+    alone (count 1) or the first of count copies."""
     workdir = tempfile.mkdtemp(prefix="curvplot-save-bench-")
-    path = os.path.join(workdir, "curvplot.ini")
+    names = ["curvplot.ini"] if count == 1 else [f"{k}.ini" for k in range(1, count + 1)]
+    path = os.path.join(workdir, names[0])
     texts = [make_text(False), make_text(True)]
-    with open(path, "w") as file:
-        file.write(texts[0])
+    for name in names:
+        with open(os.path.join(workdir, name), "w") as file:
+            file.write(texts[0])
     before = set(screen.top_windows())
-    process = subprocess.Popen([program], cwd=workdir, env=env, stdin=subprocess.PIPE,
+    arguments = [] if count == 1 else names
+    process = subprocess.Popen([program, *arguments], cwd=workdir, env=env, stdin=subprocess.PIPE,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     process.stdin.write(b"y\n")
     process.stdin.close()
@@ -132,6 +138,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built curvplot")
     parser.add_argument("--saves", type=int, default=50)
+    parser.add_argument("--files", type=int, nargs="+", default=[1, 8],
+                        help="how many files are open, for each run (default: 1, then 8)")
     args = parser.parse_args()
     server = XServer()
     try:
@@ -139,16 +147,21 @@ def main():
         env = program_environment(server.display)
         print(f"save to frame, {args.saves} saves each, whole process under Xvfb "
               f"(goal: median <= {GOAL_MEDIAN_MS} ms, worst <= {GOAL_WORST_MS} ms)")
-        for label, make_text in (("example file", example_file), ("20-piece file", twenty_pieces)):
-            results = measure_file(screen, env, os.path.abspath(args.program), make_text, args.saves)
-            for name, times in results.items():
-                ordered = sorted(t * 1000 for t in times)
-                median, worst = statistics.median(ordered), ordered[-1]
-                met = "meets the goal" if median <= GOAL_MEDIAN_MS and worst <= GOAL_WORST_MS else "MISSES the goal"
-                print(f"{label:14} {name:15} min {ordered[0]:6.2f}  median {median:6.2f}  "
-                      f"max {worst:6.2f} ms  {met}")
+        for count in args.files:
+            for label, make_text in (("example file", example_file), ("20-piece file", twenty_pieces)):
+                results = measure_file(screen, env, os.path.abspath(args.program), make_text, args.saves, count)
+                report(f"{label}{' x' + str(count) if count > 1 else ''}", results)
     finally:
         server.close()
+
+
+def report(label, results):
+    for name, times in results.items():
+        ordered = sorted(t * 1000 for t in times)
+        median, worst = statistics.median(ordered), ordered[-1]
+        met = "meets the goal" if median <= GOAL_MEDIAN_MS and worst <= GOAL_WORST_MS else "MISSES the goal"
+        print(f"{label:17} {name:15} min {ordered[0]:6.2f}  median {median:6.2f}  "
+              f"max {worst:6.2f} ms  {met}")
 
 
 if __name__ == "__main__":

@@ -1,28 +1,42 @@
 // The definition file's format: range lines and expression lines in turn,
 // each pair one piece; the first piece whose open interval holds x wins.
+// Both kinds of line are read by the line rule of platform/text_line.h and
+// keep up to TEXT_LINE_CAPACITY - 1 characters; the rest of a longer line is
+// read and dropped, so every later line keeps its role.
 #pragma once
 
 #include "definition/function_source.h"
 #include "platform/text_file.h"
 
-// Both kinds of line keep up to 255 characters; the rest of a longer line is
-// read and dropped, so every later line keeps its role.
-constexpr int RANGE_LINE_CAPACITY = 256;
-constexpr int EXPRESSION_LINE_CAPACITY = 256;
-
 // The largest finite double: a bound that is missing or fails stands for it.
 constexpr double OPEN_BOUND = 1.7976931348623157e308;
 
-// Reads the next line as a range line and tests lo < x < hi. False at the
-// end of the file and for a line that holds a lower-case x.
-bool range_line_matches(TextFile& file, double x);
+// Where the parts of a range line lie. Its text ends at its first NUL; the
+// bounds are separated by its first comma; a lower-case x anywhere, even
+// inside a name such as exp(, means the line never matches.
+struct RangeLineParts {
+  int comma;  // index of the first comma; `end` when there is none
+  int end;    // index of the terminating NUL
+  int x;      // index of the first lower-case x; -1 when there is none
+};
+RangeLineParts split_range_line(const char* line);
 
-// Reads the next line as an expression line and evaluates it at x; 0 at the
-// end of the file or when the expression fails.
-double expression_line_value(TextFile& file, double x);
+// A range line's bounds: a bound that is empty or fails leaves its end open.
+// The bounds hold no x, so they are the same for every x.
+struct RangeBounds {
+  double lo, hi;
+  bool holds_x;  // the line holds a lower-case x: it never matches
+};
+RangeBounds read_range_line(const char* line);
 
-// Scans the file from its start for the first piece that holds x.
+// The line's interval holds x: lo < x < hi, and no lower-case x in the line.
+inline bool range_holds(const RangeBounds& range, double x) { return !range.holds_x && range.lo < x && x < range.hi; }
+
+// An expression line's text, length characters before its terminator,
+// evaluated at the x last bound by set_variable_x; 0 when it fails.
+double expression_text_value(const char* line, int length);
+
+// Scans the file from its start for the first piece that holds x, reading
+// the file again, so an edit saved into the open file shows at once. The
+// expression of a piece that does not match is passed over unevaluated.
 FunctionAnswer scan_definition(TextFile& file, double x);
-
-// The same scan from where the file stands, which is the start of a range line.
-FunctionAnswer scan_definition_onward(TextFile& file, double x);

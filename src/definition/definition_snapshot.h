@@ -1,77 +1,44 @@
-// One redraw's view of the definition file: its bytes read once, its pieces
-// parsed once per change of those bytes, every bound evaluated once, and an
-// index of the intervals with the first-match rule already applied, so that a
-// sample costs a search and one compiled expression, not a scan of the text.
+// One redraw's view of a definition file: the whole file held in memory, its
+// pieces parsed once per change of its bytes, every bound evaluated once, an
+// index of the intervals with the first-match rule already applied, and the
+// expression of every answering piece compiled, so that a sample costs a
+// search and one compiled program. A file beyond the limits (its size, its
+// number of pieces, memory that runs out) is answered by the plain scan of
+// its text, the file's own rule, instead.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "definition/function_source.h"
-#include "expr/compiled.h"
-#include "platform/text_file.h"
 
-// Files up to this size are held in memory whole, and compared byte for byte
-// with the last snapshot; a larger file is read in chunks at each snapshot and
-// only its bounds and the places of its expression lines are kept.
-constexpr off_t SNAPSHOT_MEMORY_CAP = off_t{64} << 20;
-constexpr int SNAPSHOT_CHUNK_SIZE = 1 << 20;
-
-// The most pieces a snapshot keeps, whatever the file's size: the pieces
-// after them are read from the file's text, for an x that no kept piece holds.
-constexpr size_t SNAPSHOT_PIECE_CAP = size_t{1} << 22;
-
-// One range line and the expression line after it.
-struct Piece {
-  double lo, hi;               // the evaluated bounds (open ends as +-OPEN_BOUND)
-  bool can_match;              // no lower-case x in the range line, and lo < hi
-  bool has_expression;         // the file goes on after the range line
-  bool compiled;               // its expression's program, in memory, stands for the line
-  uint16_t expression_length;  // the characters kept of the expression line
-  uint64_t expression_offset;  // where the expression line starts in the file
+// What a snapshot may hold: the file's bytes and its pieces.
+struct SnapshotLimits {
+  uint64_t bytes;
+  size_t pieces;
 };
 
-struct DefinitionSnapshot {
-  off_t memory_cap;                    // 0 for SNAPSHOT_MEMORY_CAP; smaller in tests of the chunked road
-  int chunk_size;                      // 0 for SNAPSHOT_CHUNK_SIZE
-  size_t piece_cap;                    // 0 for SNAPSHOT_PIECE_CAP; smaller in tests of the pieces past it
-  bool taken;                          // the pieces and the index describe `bytes`
-  bool over_cap;                       // the file was larger than SNAPSHOT_MEMORY_CAP
-  bool scan_only;                      // memory ran out: every x is answered by the text scan
-  std::vector<char> bytes;             // the file at the last change (empty over the cap)
-  std::vector<char> incoming;          // this snapshot's read, compared with bytes
-  std::vector<Piece> pieces;           // in file order
-  std::vector<Piece> incoming_pieces;  // over the cap: this snapshot's pieces
-  std::vector<double> breakpoints;     // every bound of a piece that can match, sorted, once each
-  // The piece that answers each region (-1 for none): region 2k is the open
-  // interval below breakpoints[k] (above the one before), 2k + 1 the point
-  // breakpoints[k] itself.
-  std::vector<int32_t> winners;
-  std::vector<int32_t> unpainted;            // scratch for building winners
-  std::vector<CompiledExpression> programs;  // per piece; compiled for the winners only
-  std::vector<Instruction> pool;
-  std::vector<char> chunk;  // over the cap: the read buffer
-  int32_t last_region;      // the region of the last sample, tried first
-  int32_t cached_piece;     // over the cap: the piece whose line is in `line`
-  char line[256];           // over the cap: that expression line
-  uint64_t rest_offset;     // where the first piece not kept begins; NO_REST when every piece is kept
-  TextFile rest;            // reads the pieces not kept
-};
+// The limits of the snapshots of one picture, shared by all of its files.
+constexpr SnapshotLimits SNAPSHOT_LIMITS{uint64_t{128} << 20, size_t{1} << 22};
 
-constexpr uint64_t NO_REST = ~uint64_t{0};
+struct DefinitionSnapshot;  // private to the module
 
-// Takes the snapshot of the open file `fd`: reads it once, up to the size it
-// has now, and rebuilds the pieces and the index only when its bytes differ
-// from the last snapshot's. Allocates nothing when they are the same.
-void take_snapshot(DefinitionSnapshot& snapshot, int fd);
+// A snapshot that holds nothing yet; null when memory ran out, and a null
+// snapshot answers every x by the plain scan.
+DefinitionSnapshot* create_snapshot();
+void destroy_snapshot(DefinitionSnapshot* snapshot);
+
+// Takes the snapshot of the open file fd: reads it once, up to the size it
+// has now, and rebuilds the pieces, the index and the programs only when its
+// bytes differ from the last snapshot's; allocates nothing when they are the
+// same. Returns how much of the limits it holds, so that files sharing limits
+// can pass on the rest: {0, 0} for a file larger than limits.bytes or when
+// memory ran out; no pieces for a file of more pieces than limits.pieces,
+// whose bytes are kept only to tell whether the next snapshot differs.
+SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits);
 
 // Forgets the snapshot, so that the next one parses whatever it reads.
-void clear_snapshot(DefinitionSnapshot& snapshot);
+void clear_snapshot(DefinitionSnapshot* snapshot);
 
 // The answer of the first piece that holds x, as scan_definition gives it.
-// In memory the answer needs no file access; over the cap the expression
-// line of the answering piece is read from the file when it changes.
-FunctionAnswer snapshot_value(DefinitionSnapshot& snapshot, int fd, double x);
+FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x);

@@ -1,51 +1,105 @@
 #include "definition/function_source.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "definition/definition_snapshot.h"
 #include "definition/followed_file.h"
-#include "interaction/extended.h"
+#include "platform/extended.h"
 
 namespace {
 
-// The definition file followed by its name, and the snapshot of it that the
-// samples of a redraw answer from, for the whole run.
-struct FunctionSource {
-  bool tried_open;  // the name has been looked at since start (or reset)
-  TestFunction test_function;
-  const char* name;       // the definition file's name
-  FollowedFile followed;  // which file is read
-  DefinitionSnapshot snapshot;
+// One definition file followed by its name, and the snapshot of it that the
+// samples of a redraw answer from.
+struct FunctionFile {
+  const char* name;              // the definition file's name
+  FollowedFile followed;         // which file is read
+  DefinitionSnapshot* snapshot;  // made at its first refresh; null: the plain scan
 };
 
-FunctionSource source{false, nullptr, DEFINITION_FILE_NAME, {false, -1, {}}, {}};
+// Every function source of the run, in the order their curves are traced.
+struct FunctionSource {
+  bool tried_open;  // the names have been looked at since start (or reset)
+  TestFunction test_function;
+  int count;  // files in use, 1 to MAX_FUNCTION_FILES
+  FunctionFile files[MAX_FUNCTION_FILES];
+};
+
+FunctionSource source{false, nullptr, 1, {{DEFINITION_FILE_NAME, {false, -1, {}}, nullptr}}};
 
 FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 
-}  // namespace
-
-// The name is looked at again at every redraw, so a file saved by renaming a
-// new one into place, or created after start, is the one read. The snapshot
-// compares bytes, so a file replaced by one of the same content parses nothing.
-void refresh_function_source() {
-  if (source.test_function != nullptr) return;
-  source.tried_open = true;
-  if (follow_file_by_name(source.followed, source.name)) take_snapshot(source.snapshot, source.followed.fd);
+bool already_named(const char* name) {
+  for (int i = 0; i < source.count; ++i)
+    if (std::strcmp(source.files[i].name, name) == 0) return true;
+  return false;
 }
 
-// A caller that samples before any redraw has refreshed the source gets the
-// file as it is at that first sample.
-FunctionAnswer function_value(double x) {
-  if (source.test_function != nullptr) return source.test_function(x);
-  if (!source.tried_open) refresh_function_source();
-  if (!source.followed.open) return parabola(x);
-  return snapshot_value(source.snapshot, source.followed.fd, x);
+// What is left of the limits once a snapshot holds `taken` of them.
+SnapshotLimits limits_left(SnapshotLimits limits, SnapshotLimits taken) {
+  return {limits.bytes - std::min(limits.bytes, taken.bytes), limits.pieces - std::min(limits.pieces, taken.pieces)};
 }
 
-void set_test_function(TestFunction function) { source.test_function = function; }
-
-void reset_function_source() {
-  forget_followed_file(source.followed);
-  clear_snapshot(source.snapshot);
+void forget_every_file() {
+  for (FunctionFile& file : source.files) {
+    forget_followed_file(file.followed);
+    clear_snapshot(file.snapshot);
+  }
   source.tried_open = false;
 }
 
-void set_definition_file_name(const char* name) { source.name = name; }
+}  // namespace
+
+// Each name is looked at again at every redraw, so a file saved by renaming a
+// new one into place, or created after start, is the one read. The snapshot
+// compares bytes, so a file replaced by one of the same content parses nothing.
+// The snapshots' limits hold for all the files together: each file, in the
+// order they are named, may take what the files before it left.
+void refresh_function_source() {
+  if (source.test_function != nullptr) return;
+  source.tried_open = true;
+  SnapshotLimits left = SNAPSHOT_LIMITS;
+  for (int i = 0; i < source.count; ++i) {
+    FunctionFile& file = source.files[i];
+    if (file.snapshot == nullptr) file.snapshot = create_snapshot();
+    if (follow_file_by_name(file.followed, file.name))
+      left = limits_left(left, take_snapshot(file.snapshot, file.followed.fd, left));
+  }
+}
+
+// A caller that samples before any redraw has refreshed the sources gets the
+// files as they are at that first sample. The parabola stands in for a single
+// file only: of several, the absent one draws nothing.
+FunctionAnswer source_value(int index, double x) {
+  if (index < 0 || index >= source.count) return {false, 0};
+  if (source.test_function != nullptr) return index == 0 ? source.test_function(x) : FunctionAnswer{false, 0};
+  if (!source.tried_open) refresh_function_source();
+  FunctionFile& file = source.files[index];
+  if (!file.followed.open) return source.count == 1 ? parabola(x) : FunctionAnswer{false, 0};
+  return snapshot_value(file.snapshot, file.followed.fd, x);
+}
+
+FunctionAnswer function_value(double x) { return source_value(0, x); }
+
+void set_test_function(TestFunction function) { source.test_function = function; }
+
+void reset_function_source() { forget_every_file(); }
+
+void set_definition_file_name(const char* name) { set_definition_file_names(&name, 1); }
+
+void set_definition_file_names(const char* const* names, int count) {
+  forget_every_file();
+  if (names == nullptr) count = 0;
+  source.count = 0;
+  for (int i = 0; i < count && source.count < MAX_FUNCTION_FILES; ++i) {
+    if (names[i] == nullptr || already_named(names[i])) continue;
+    source.files[source.count++].name = names[i];
+  }
+  if (source.count == 0) source.files[source.count++].name = DEFINITION_FILE_NAME;
+}
+
+int function_source_count() { return source.count; }
+
+const char* function_source_name(int index) {
+  return index >= 0 && index < source.count ? source.files[index].name : nullptr;
+}

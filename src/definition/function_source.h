@@ -1,35 +1,57 @@
-// The function being plotted: the pieces of the definition file ("curvplot.ini"
-// unless named otherwise), followed by its name from redraw to redraw; y = x*x
-// while no regular file of that name has been seen. Each redraw takes one
-// snapshot of the file, and all its samples answer from it.
+// The functions being plotted: one function source per definition file
+// ("curvplot.ini" unless named otherwise, up to MAX_FUNCTION_FILES files),
+// each the pieces of its file, followed by its name from redraw to redraw.
+// Each redraw takes one snapshot of every file, and all its samples answer
+// from them. A single file stands for y = x*x while no regular file of its
+// name has been seen; one of several draws nothing then.
 #pragma once
 
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
+
+// The most definition files one picture draws.
+constexpr int MAX_FUNCTION_FILES = 8;
 
 struct FunctionAnswer {
   bool defined;  // false: f has no value at x, and value means nothing
   double value;
 };
 
-// Whether f is defined at x and its value there, from the last snapshot.
+// Whether the first file's f is defined at x and its value there, from the
+// last snapshot.
 FunctionAnswer function_value(double x);
 
-// A function that takes the place of the file and the parabola, for tests
-// of the tracer; null restores the ordinary source.
+// The same for the function of file `source` (0 to function_source_count() - 1);
+// a source out of that range is defined nowhere.
+FunctionAnswer source_value(int source, double x);
+
+// A function that takes the place of the first file and the parabola, for
+// tests of the tracer; null restores the ordinary source.
 using TestFunction = FunctionAnswer (*)(double x);
 void set_test_function(TestFunction function);
 
-// Closes the definition file, if open, and makes the next sample try to open
-// it again, as at program start (for tests and tools that run several times).
+// Closes every definition file open, and makes the next sample try to open
+// them again, as at program start (for tests and tools that run several times).
 void reset_function_source();
 
-// The name of the definition file (default DEFINITION_FILE_NAME); the text
+// The name of the one definition file (default DEFINITION_FILE_NAME); the text
 // must stay valid for the whole run. Takes effect at the next refresh.
 void set_definition_file_name(const char* name);
 
-// At the start of every redraw: when the name now refers to another regular
-// file than the one open, that file takes its place; when the name is gone or
-// names no regular file, the file open stays in use. Then takes the snapshot
-// of the file's bytes that the redraw's samples answer from: an edit saved
-// before this call is seen by the redraw; one saved later, by the next.
+// The names of the definition files, in the order their curves are traced:
+// 1 to MAX_FUNCTION_FILES of them (none stands for DEFINITION_FILE_NAME;
+// names past the limit are left out), a name given twice counting once. The texts must stay valid for the whole run.
+// Closes the files open; takes effect at the next refresh. The snapshots'
+// memory and piece caps are shared among the files, not multiplied by them.
+void set_definition_file_names(const char* const* names, int count);
+
+// How many function sources there are, and the name each one follows.
+int function_source_count();
+const char* function_source_name(int source);
+
+// At the start of every redraw, for every file in turn: when its name now
+// refers to another regular file than the one open, that file takes its
+// place; when the name is gone or names no regular file, the file open stays
+// in use. Then takes the snapshot of the file's bytes that the redraw's
+// samples answer from: an edit saved before this call is seen by the redraw;
+// one saved later, by the next.
 void refresh_function_source();

@@ -1,14 +1,12 @@
-// The expression compiler: reads a text by the evaluator's grammar, step for
-// step as evaluate() does, into a tree of the operations it would apply, folds
-// the parts without x by the same operations, and writes the tree out as a
-// program for an accumulator machine.
+// The expression compiler: the walker with actions that build a tree of the
+// operations the evaluator would apply, folding the parts without x by the
+// same operations; then the tree written out as a program for an accumulator
+// machine, which computes with those operations again.
 //
 // Which text parses, and where it fails to, never depends on the values met on
 // the way, so a syntax or name error anywhere makes the expression fail at
-// every x. The operations themselves (apply_operator, apply_function) are the
-// evaluator's, so each gives the same double; their order may differ from the
-// evaluator's only between operations that do not depend on each other.
-// ORDER GRAMMAR: src/expr/eval.cpp, compiled.cpp, tools/check/explain.cpp, tests/eval_reference.h.
+// every x. The order of the operations may differ from the evaluator's only
+// between operations that do not depend on each other.
 #include "expr/compiled.h"
 
 #include <bit>
@@ -16,7 +14,8 @@
 
 #include "expr/eval.h"
 #include "expr/functions.h"
-#include "expr/number_scan.h"
+#include "expr/operations.h"
+#include "expr/walker.h"
 
 namespace {
 
@@ -83,22 +82,17 @@ enum InstructionCode : uint8_t {
   LOAD_CONSTANT_MULTIPLY_X_ADD,
   LOAD_X_MULTIPLY_SUBTRACT,
   LOAD_CONSTANT_MULTIPLY_X_SUBTRACT,
-  // The built-in functions applied to the accumulator, as apply_function
-  // applies them, and any other entry of the table through it.
-  SINE,
-  COSINE,
-  TANGENT,
-  EXPONENTIAL,
-  LOGARITHM,
-  SQUARE_ROOT,
-  FLOOR,
-  ABSOLUTE,
-  LOGARITHM_10,
-  CALL,
+  // The built-in functions applied to the accumulator, one code a table
+  // position from here on: FUNCTIONS + SIN, FUNCTIONS + COS, ...
+  FUNCTIONS,
+  LAST_CODE = FUNCTIONS + FUNCTION_COUNT - 1,
 };
 constexpr int FORMS = 8;
+
+// The instruction that applies the table's function at `position`.
+constexpr uint8_t function_code(int position) { return static_cast<uint8_t>(FUNCTIONS + position); }
 constexpr int CODE_MASK = 63;
-static_assert(CALL <= CODE_MASK);
+static_assert(LAST_CODE <= CODE_MASK);
 static_assert(SUBTRACT == ADD + FORMS && MULTIPLY == SUBTRACT + FORMS && DIVIDE == MULTIPLY + FORMS &&
               POWER == DIVIDE + FORMS && SQUARE == POWER + FORMS);
 
@@ -113,8 +107,6 @@ struct Node {
 };
 
 constexpr int FAILED = -1;
-constexpr int NO_LAST = 1 << 30;
-constexpr int MAX_NAME_LENGTH = 31;
 
 // The compiler's scratch tree, kept across compilations so that a file of many
 // pieces does not allocate one per line.
@@ -123,12 +115,6 @@ struct Compiler {
 };
 Compiler compiler;
 
-bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool in_name(unsigned char c) { return is_letter(c) || is_digit(c); }
-bool continues_number(unsigned char c) { return is_digit(c) || c == '.' || c == 'e' || c == 'E'; }
-unsigned char at(const char* text, int i) { return static_cast<unsigned char>(text[i]); }
-
 int add_node(const Node& node) {
   compiler.nodes.push_back(node);
   return static_cast<int>(compiler.nodes.size()) - 1;
@@ -136,12 +122,12 @@ int add_node(const Node& node) {
 
 int constant_node(double value) { return add_node({NodeKind::CONSTANT, 0, 0, 0, 0, value}); }
 
-// op applied to two nodes; two constants fold into one by the evaluator's own
-// operator, and a fold that fails makes the whole expression fail.
+// op applied to two nodes; two constants fold into one by the shared
+// operation, and a fold that fails makes the whole expression fail.
 int binary_node(char op, int left, int right) {
   const Node l = compiler.nodes[left], r = compiler.nodes[right];
   if (l.kind == NodeKind::CONSTANT && r.kind == NodeKind::CONSTANT) {
-    const OpResult folded = apply_operator(op, l.value, r.value);
+    const OpResult folded = operate(op, l.value, r.value);
     return folded.failed ? FAILED : constant_node(folded.value);
   }
   return add_node({NodeKind::BINARY, op, 0, left, right, 0});
@@ -150,102 +136,27 @@ int binary_node(char op, int left, int right) {
 int call_node(int position, int argument) {
   const Node a = compiler.nodes[argument];
   if (a.kind == NodeKind::CONSTANT) {
-    const OpResult folded = apply_function(position, a.value);
+    const OpResult folded = function_value(position, a.value);
     return folded.failed ? FAILED : constant_node(folded.value);
   }
   return add_node({NodeKind::CALL, 0, static_cast<uint8_t>(position), argument, 0, 0});
 }
 
-int parse_expression(const char* text, int i, int last, int& end);
-
-// A call's argument from text[open + 1] up to its ")"; `end` is that position.
-int parse_argument(const char* text, int open, int& end) { return parse_expression(text, open + 1, NO_LAST, end); }
-
-// An operand from a letter or "_": a call or the variable x.
-int parse_name(const char* text, int start, int& end) {
-  int j = start;
-  while (in_name(at(text, j))) ++j;
-  if (j - start > MAX_NAME_LENGTH) return FAILED;
-  if (text[j] == '(') {
-    const int position = function_position(text + start, j - start + 1);
-    if (position < 0) return FAILED;
-    const int argument = parse_argument(text, j, end);
-    return argument == FAILED ? FAILED : call_node(position, argument);
+// The walker's actions that build the tree: a value is a node's index.
+struct TreeActions {
+  using Value = int;
+  int number(double value) { return constant_node(value); }
+  int variable() { return add_node({NodeKind::X, 0, 0, 0, 0, 0}); }
+  bool binary(char op, int left, int& right, int) {
+    right = binary_node(op, left, right);
+    return right != FAILED;
   }
-  if (j - start == 1 && text[start] == 'x') {
-    end = start;
-    return add_node({NodeKind::X, 0, 0, 0, 0, 0});
+  bool call(int function, int& argument, int) {
+    argument = call_node(function, argument);
+    return argument != FAILED;
   }
-  return FAILED;
-}
-
-// A number literal at text[i], by the evaluator's scanners.
-int parse_number(const char* text, int i, int& end) {
-  const ScanStep number = scan_plain_number(text, i);
-  if (number.status != EVAL_OK) return FAILED;
-  end = number.end;
-  return constant_node(number.value);
-}
-
-// The operand at text[i] after any blanks; `end` is its last character.
-int parse_operand(const char* text, int i, int& end) {
-  while (text[i] == ' ') ++i;
-  const unsigned char c = at(text, i);
-  if (c == 'x' && !in_name(at(text, i + 1)) && text[i + 1] != '(') {
-    end = i;
-    return add_node({NodeKind::X, 0, 0, 0, 0, 0});
-  }
-  if (is_digit(c) && !continues_number(at(text, i + 1))) {
-    end = i;
-    return constant_node(static_cast<double>(c - '0'));
-  }
-  if (c == '(') {
-    if (parenthesis_position() < 0) return FAILED;
-    return parse_argument(text, i, end);
-  }
-  if (is_letter(c)) return parse_name(text, i, end);
-  if (is_digit(c) || c == '-' || c == '.') return parse_number(text, i, end);
-  return FAILED;
-}
-
-// Applies the pending operator of one precedence level, if any, to its left
-// operand and `value`.
-bool apply_pending(char& op, int left, int& value) {
-  if (op == 0) return true;
-  value = binary_node(op, left, value);
-  op = 0;
-  return value != FAILED;
-}
-
-// evaluate() as a parser: the same operand and operator steps and the same
-// pending operators per level, building nodes where it computes values.
-int parse_expression(const char* text, int i, int last, int& end) {
-  const bool enclosed = last == NO_LAST;
-  char pending_op[4] = {0, 0, 0, 0};
-  int pending_left[4] = {0, 0, 0, 0};
-  for (;;) {
-    int operand_end;
-    int value = parse_operand(text, i, operand_end);
-    if (value == FAILED) return FAILED;
-    i = operand_end + 1;
-    while (text[i] == ' ') ++i;
-    int precedence = operator_precedence(text[i]);
-    if (i > last) precedence = 0;
-    const char c = text[i];
-    if (precedence == 0) {
-      if (i <= last && c != (enclosed ? ')' : '\0')) return FAILED;
-      for (int level = 3; level >= 1; --level)
-        if (!apply_pending(pending_op[level], pending_left[level], value)) return FAILED;
-      end = enclosed ? i : last;
-      return value;
-    }
-    ++i;
-    for (int level = 3; level >= precedence; --level)
-      if (!apply_pending(pending_op[level], pending_left[level], value)) return FAILED;
-    pending_op[precedence] = c;
-    pending_left[precedence] = value;
-  }
-}
+  void fault(int, int, int) {}
+};
 
 // The first of an operator's eight forms.
 uint8_t operator_base(char op) {
@@ -259,26 +170,6 @@ uint8_t operator_base(char op) {
 }
 
 bool is_leaf(const Node& node) { return node.kind == NodeKind::CONSTANT || node.kind == NodeKind::X; }
-
-// The built-in functions the machine applies itself, by the name the table
-// gives them; any other entry goes through apply_function.
-struct InlineFunction {
-  const char* name;
-  int length;
-  uint8_t code;
-};
-constexpr InlineFunction INLINE_FUNCTIONS[] = {
-    {"sin(", 4, SINE},        {"cos(", 4, COSINE},    {"tan(", 4, TANGENT},
-    {"exp(", 4, EXPONENTIAL}, {"log(", 4, LOGARITHM}, {"sqrt(", 5, SQUARE_ROOT},
-    {"floor(", 6, FLOOR},     {"fabs(", 5, ABSOLUTE}, {"log10(", 6, LOGARITHM_10},
-};
-
-// The instruction that applies the table's function at `position`.
-uint8_t function_code(int position) {
-  for (const InlineFunction& f : INLINE_FUNCTIONS)
-    if (function_position(f.name, f.length) == position) return f.code;
-  return CALL;
-}
 
 // The single instruction for a power whose exponent is the constant 2 or 3,
 // of x (`of_x`) or of the accumulator; NO_CODE for any other power. A power of
@@ -306,9 +197,9 @@ uint8_t line_code(char op, const Node& left, const Node& right) {
 // Writes the program of a binary node whose operands are both leaves, not
 // both constants (those are folded): one instruction that loads its value.
 void emit_leaf_pair(uint8_t base, const Node& left, const Node& right, std::vector<Instruction>& pool) {
-  if (left.kind == NodeKind::X && right.kind == NodeKind::X) pool.push_back({static_cast<uint8_t>(base + 7), 0, 0, 0});
-  else if (left.kind == NodeKind::X) pool.push_back({static_cast<uint8_t>(base + 5), 0, right.value, 0});
-  else pool.push_back({static_cast<uint8_t>(base + 6), 0, left.value, 0});
+  if (left.kind == NodeKind::X && right.kind == NodeKind::X) pool.push_back({static_cast<uint8_t>(base + 7), 0, 0});
+  else if (left.kind == NodeKind::X) pool.push_back({static_cast<uint8_t>(base + 5), right.value, 0});
+  else pool.push_back({static_cast<uint8_t>(base + 6), left.value, 0});
 }
 
 // Writes the program of a node; `depth` is what it keeps below the
@@ -317,11 +208,11 @@ void emit(int index, int depth, int& most, std::vector<Instruction>& pool) {
   const Node& node = compiler.nodes[index];
   if (depth > most) most = depth;
   switch (node.kind) {
-    case NodeKind::X: pool.push_back({LOAD_X, 0, 0, 0}); return;
-    case NodeKind::CONSTANT: pool.push_back({LOAD_CONSTANT, 0, node.value, 0}); return;
+    case NodeKind::X: pool.push_back({LOAD_X, 0, 0}); return;
+    case NodeKind::CONSTANT: pool.push_back({LOAD_CONSTANT, node.value, 0}); return;
     case NodeKind::CALL:
       emit(node.left, depth, most, pool);
-      pool.push_back({function_code(node.function), node.function, 0, 0});
+      pool.push_back({function_code(node.function), 0, 0});
       return;
     case NodeKind::BINARY: break;
   }
@@ -330,41 +221,42 @@ void emit(int index, int depth, int& most, std::vector<Instruction>& pool) {
   const uint8_t power = node.op == '^' ? small_power_code(right, left.kind == NodeKind::X) : uint8_t{NO_CODE};
   if (power != NO_CODE) {
     if (left.kind != NodeKind::X) emit(node.left, depth, most, pool);
-    pool.push_back({power, 0, right.value, 0});
+    pool.push_back({power, right.value, 0});
   } else if (const uint8_t line = line_code(node.op, left, right); line != NO_CODE) {
     const double factor = compiler.nodes[left.left].kind == NodeKind::CONSTANT ? compiler.nodes[left.left].value
                                                                                : compiler.nodes[left.right].value;
-    pool.push_back({line, 0, factor, right.value});
+    pool.push_back({line, factor, right.value});
   } else if (is_leaf(left) && is_leaf(right)) {
     emit_leaf_pair(base, left, right, pool);
   } else if (is_leaf(right)) {
     emit(node.left, depth, most, pool);
     const bool x = right.kind == NodeKind::X;
-    pool.push_back({static_cast<uint8_t>(base + (x ? 1 : 2)), 0, right.value, 0});
+    pool.push_back({static_cast<uint8_t>(base + (x ? 1 : 2)), right.value, 0});
   } else if (is_leaf(left)) {
     emit(node.right, depth, most, pool);
     const bool x = left.kind == NodeKind::X;
-    pool.push_back({static_cast<uint8_t>(base + (x ? 3 : 4)), 0, left.value, 0});
+    pool.push_back({static_cast<uint8_t>(base + (x ? 3 : 4)), left.value, 0});
   } else {
     emit(node.left, depth, most, pool);
     emit(node.right, depth + 1, most, pool);
-    pool.push_back({base, 0, 0, 0});
+    pool.push_back({base, 0, 0});
   }
 }
 
-// The evaluator's division and power, with their failures (apply_operator
-// in line): division fails by zero; a power fails for 0 to a power not above
-// 0, and for a negative base to a power that is not whole.
-inline bool operate(char op, double left, double right, double& value) {
-  if (op == '/') {
-    if (right == 0) return false;
-    value = left / right;
-    return true;
-  }
-  if (left == 0 && !(right > 0)) return false;
-  if (left < 0 && right != std::floor(right)) return false;
-  value = std::pow(left, right);
-  return true;
+// op applied to left and right by the shared operation, into `value`; false
+// when it fails (never for + - *, whose check the C++ compiler drops).
+inline bool combine(char op, double left, double right, double& value) {
+  const OpResult result = operate(op, left, right);
+  value = result.value;
+  return !result.failed;
+}
+
+// The function at `position` applied to the accumulator by the shared
+// operation; false when it fails.
+inline bool apply(int position, double& a) {
+  const OpResult result = function_value(position, a);
+  a = result.value;
+  return !result.failed;
 }
 
 // A double in two halves of at most 26 significant bits (Veltkamp's split),
@@ -481,40 +373,28 @@ inline double cube(double v, double three) {
   switch (step.code) {
     case LOAD_X: a = x; return true;
     case LOAD_CONSTANT: a = c; return true;
-    case LOAD_X_ADD_CONSTANT: a = x + c; return true;
-    case LOAD_CONSTANT_ADD_X: a = c + x; return true;
-    case LOAD_X_ADD_X: a = x + x; return true;
-    case LOAD_X_SUBTRACT_CONSTANT: a = x - c; return true;
-    case LOAD_CONSTANT_SUBTRACT_X: a = c - x; return true;
-    case LOAD_X_SUBTRACT_X: a = x - x; return true;
-    case LOAD_X_MULTIPLY_CONSTANT: a = x * c; return true;
-    case LOAD_CONSTANT_MULTIPLY_X: a = c * x; return true;
-    case LOAD_X_MULTIPLY_X: a = x * x; return true;
-    case LOAD_X_DIVIDE_CONSTANT: return operate('/', x, c, a);
-    case LOAD_CONSTANT_DIVIDE_X: return operate('/', c, x, a);
-    case LOAD_X_DIVIDE_X: return operate('/', x, x, a);
-    case LOAD_X_POWER_CONSTANT: return operate('^', x, c, a);
-    case LOAD_CONSTANT_POWER_X: return operate('^', c, x, a);
-    case LOAD_X_POWER_X: return operate('^', x, x, a);
+    case LOAD_X_ADD_CONSTANT: return combine('+', x, c, a);
+    case LOAD_CONSTANT_ADD_X: return combine('+', c, x, a);
+    case LOAD_X_ADD_X: return combine('+', x, x, a);
+    case LOAD_X_SUBTRACT_CONSTANT: return combine('-', x, c, a);
+    case LOAD_CONSTANT_SUBTRACT_X: return combine('-', c, x, a);
+    case LOAD_X_SUBTRACT_X: return combine('-', x, x, a);
+    case LOAD_X_MULTIPLY_CONSTANT: return combine('*', x, c, a);
+    case LOAD_CONSTANT_MULTIPLY_X: return combine('*', c, x, a);
+    case LOAD_X_MULTIPLY_X: return combine('*', x, x, a);
+    case LOAD_X_DIVIDE_CONSTANT: return combine('/', x, c, a);
+    case LOAD_CONSTANT_DIVIDE_X: return combine('/', c, x, a);
+    case LOAD_X_DIVIDE_X: return combine('/', x, x, a);
+    case LOAD_X_POWER_CONSTANT: return combine('^', x, c, a);
+    case LOAD_CONSTANT_POWER_X: return combine('^', c, x, a);
+    case LOAD_X_POWER_X: return combine('^', x, x, a);
     case LOAD_X_SQUARE: a = square(x, c); return true;
     case LOAD_X_CUBE: a = cube(x, c); return true;
     // Two roundings, the product's and the sum's, as the evaluator makes them.
-    case LOAD_X_MULTIPLY_ADD:
-      a = x * c;
-      a = a + step.second;
-      return true;
-    case LOAD_CONSTANT_MULTIPLY_X_ADD:
-      a = c * x;
-      a = a + step.second;
-      return true;
-    case LOAD_X_MULTIPLY_SUBTRACT:
-      a = x * c;
-      a = a - step.second;
-      return true;
-    case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT:
-      a = c * x;
-      a = a - step.second;
-      return true;
+    case LOAD_X_MULTIPLY_ADD: return combine('*', x, c, a) && combine('+', a, step.second, a);
+    case LOAD_CONSTANT_MULTIPLY_X_ADD: return combine('*', c, x, a) && combine('+', a, step.second, a);
+    case LOAD_X_MULTIPLY_SUBTRACT: return combine('*', x, c, a) && combine('-', a, step.second, a);
+    case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT: return combine('*', c, x, a) && combine('-', a, step.second, a);
     default: return false;
   }
 }
@@ -526,6 +406,7 @@ inline double cube(double v, double three) {
   int top = 0;
   for (; step != end; ++step) {
     const double c = step->constant;
+    bool ok = true;
     // Masked to the codes' range, so that the jump needs no bounds check.
     switch (step->code & CODE_MASK) {
       case LOAD_X:
@@ -552,78 +433,47 @@ inline double cube(double v, double three) {
       case LOAD_X_MULTIPLY_SUBTRACT:
       case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT:
         stack[top++] = a;
-        if (!load_value(*step, x, a)) return {false, 0};
+        ok = load_value(*step, x, a);
         break;
-      case ADD: a = stack[--top] + a; break;
-      case ADD_X: a = a + x; break;
-      case ADD_CONSTANT: a = a + c; break;
-      case X_ADD: a = x + a; break;
-      case CONSTANT_ADD: a = c + a; break;
-      case SUBTRACT: a = stack[--top] - a; break;
-      case SUBTRACT_X: a = a - x; break;
-      case SUBTRACT_CONSTANT: a = a - c; break;
-      case X_SUBTRACT: a = x - a; break;
-      case CONSTANT_SUBTRACT: a = c - a; break;
-      case MULTIPLY: a = stack[--top] * a; break;
-      case MULTIPLY_X: a = a * x; break;
-      case MULTIPLY_CONSTANT: a = a * c; break;
-      case X_MULTIPLY: a = x * a; break;
-      case CONSTANT_MULTIPLY: a = c * a; break;
-      case DIVIDE:
-        if (!operate('/', stack[--top], a, a)) return {false, 0};
-        break;
-      case DIVIDE_X:
-        if (!operate('/', a, x, a)) return {false, 0};
-        break;
-      case DIVIDE_CONSTANT:
-        if (!operate('/', a, c, a)) return {false, 0};
-        break;
-      case X_DIVIDE:
-        if (!operate('/', x, a, a)) return {false, 0};
-        break;
-      case CONSTANT_DIVIDE:
-        if (!operate('/', c, a, a)) return {false, 0};
-        break;
-      case POWER:
-        if (!operate('^', stack[--top], a, a)) return {false, 0};
-        break;
-      case POWER_X:
-        if (!operate('^', a, x, a)) return {false, 0};
-        break;
-      case POWER_CONSTANT:
-        if (!operate('^', a, c, a)) return {false, 0};
-        break;
-      case X_POWER:
-        if (!operate('^', x, a, a)) return {false, 0};
-        break;
-      case CONSTANT_POWER:
-        if (!operate('^', c, a, a)) return {false, 0};
-        break;
+      case ADD: ok = combine('+', stack[--top], a, a); break;
+      case ADD_X: ok = combine('+', a, x, a); break;
+      case ADD_CONSTANT: ok = combine('+', a, c, a); break;
+      case X_ADD: ok = combine('+', x, a, a); break;
+      case CONSTANT_ADD: ok = combine('+', c, a, a); break;
+      case SUBTRACT: ok = combine('-', stack[--top], a, a); break;
+      case SUBTRACT_X: ok = combine('-', a, x, a); break;
+      case SUBTRACT_CONSTANT: ok = combine('-', a, c, a); break;
+      case X_SUBTRACT: ok = combine('-', x, a, a); break;
+      case CONSTANT_SUBTRACT: ok = combine('-', c, a, a); break;
+      case MULTIPLY: ok = combine('*', stack[--top], a, a); break;
+      case MULTIPLY_X: ok = combine('*', a, x, a); break;
+      case MULTIPLY_CONSTANT: ok = combine('*', a, c, a); break;
+      case X_MULTIPLY: ok = combine('*', x, a, a); break;
+      case CONSTANT_MULTIPLY: ok = combine('*', c, a, a); break;
+      case DIVIDE: ok = combine('/', stack[--top], a, a); break;
+      case DIVIDE_X: ok = combine('/', a, x, a); break;
+      case DIVIDE_CONSTANT: ok = combine('/', a, c, a); break;
+      case X_DIVIDE: ok = combine('/', x, a, a); break;
+      case CONSTANT_DIVIDE: ok = combine('/', c, a, a); break;
+      case POWER: ok = combine('^', stack[--top], a, a); break;
+      case POWER_X: ok = combine('^', a, x, a); break;
+      case POWER_CONSTANT: ok = combine('^', a, c, a); break;
+      case X_POWER: ok = combine('^', x, a, a); break;
+      case CONSTANT_POWER: ok = combine('^', c, a, a); break;
       case SQUARE: a = square(a, c); break;
       case CUBE: a = cube(a, c); break;
-      case SINE: a = std::sin(a); break;
-      case COSINE: a = std::cos(a); break;
-      case TANGENT: a = std::tan(a); break;
-      case EXPONENTIAL: a = std::exp(a); break;
-      case LOGARITHM:
-        if (!(a > 0)) return {false, 0};
-        a = std::log(a);
-        break;
-      case SQUARE_ROOT:
-        if (a < 0) return {false, 0};
-        a = std::sqrt(a);
-        break;
-      case FLOOR: a = std::floor(a); break;
-      case ABSOLUTE: a = std::fabs(a); break;
-      case LOGARITHM_10: a = std::log10(a); break;
-      case CALL: {
-        const OpResult result = apply_function(step->function, a);
-        if (result.failed) return {false, 0};
-        a = result.value;
-        break;
-      }
-      default: return {false, 0};
+      case function_code(SIN): ok = apply(SIN, a); break;
+      case function_code(COS): ok = apply(COS, a); break;
+      case function_code(TAN): ok = apply(TAN, a); break;
+      case function_code(EXP): ok = apply(EXP, a); break;
+      case function_code(LOG): ok = apply(LOG, a); break;
+      case function_code(SQRT): ok = apply(SQRT, a); break;
+      case function_code(FLOOR): ok = apply(FLOOR, a); break;
+      case function_code(FABS): ok = apply(FABS, a); break;
+      case function_code(LOG10): ok = apply(LOG10, a); break;
+      default: ok = false; break;
     }
+    if (!ok) return {false, 0};
   }
   return {true, a};
 }
@@ -635,9 +485,10 @@ CompileResult compile_expression(const char* text, std::vector<Instruction>& poo
   (void)facts_found;
   compiler.nodes.clear();
   if (start_error(text, 0) != EVAL_OK) return {true, {CompiledKind::FAILS, 0, 0, 0, 0}};
-  int end;
-  const int root = parse_expression(text, 0, NO_LAST - 1, end);
-  if (root == FAILED) return {true, {CompiledKind::FAILS, 0, 0, 0, 0}};
+  TreeActions actions;
+  const WalkStep<int> walked = walk_range(text, 0, MAX_TEXT_LENGTH, false, actions);
+  if (walked.status != EVAL_OK) return {true, {CompiledKind::FAILS, 0, 0, 0, 0}};
+  const int root = walked.value;
   const Node& node = compiler.nodes[root];
   if (node.kind == NodeKind::CONSTANT) return {true, {CompiledKind::CONSTANT, 0, 0, 0, node.value}};
   const size_t first = pool.size();

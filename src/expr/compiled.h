@@ -1,7 +1,8 @@
 // Expressions compiled once into a short program of the evaluator's own
 // operations, for the many evaluations of one line at different x. A program
 // gives the same double as eval_range on the same text, bit for bit, and fails
-// exactly where it fails; the text evaluator stays the reference.
+// exactly where it fails: the grammar is read by the same walker and computed
+// with the same operations.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,9 @@
 // either loads a value (pushing the accumulator), combines the accumulator with
 // x, a constant or the value below it, or applies a built-in function to it.
 struct Instruction {
-  uint8_t code;      // an InstructionCode
-  uint8_t function;  // the function table position, for CALL
-  double constant;   // for the steps that take a constant
-  double second;     // for the steps that take two constants
+  uint8_t code;     // an InstructionCode
+  double constant;  // for the steps that take a constant
+  double second;    // for the steps that take two constants
 };
 
 enum class CompiledKind : uint8_t {

@@ -1,5 +1,6 @@
 // The expression engine's surface: evaluates expression text in the one
 // variable x, straight from its characters, with result records and no throws.
+// The grammar is walked by expr/walker.h; the operations are expr/operations.h.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 // Status codes of an EvalResult. A status of 0 or more is a syntax error: the
 // index of the character at which the text stopped making sense.
 // ORDER STATUS: these codes, their names and messages in tools/check/explain.cpp
-// (status_name, generic_reason) and the manual page of curvplot-check.
+// (status_name) and the manual page of curvplot-check.
 constexpr int16_t EVAL_OK = -1;
 constexpr int16_t EVAL_ARITH = -2;          // division by zero, or a power outside its domain
 constexpr int16_t EVAL_BAD_NUMBER = -3;     // a number token too long, or one that does not convert

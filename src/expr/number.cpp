@@ -1,38 +1,65 @@
-// Number literals: the state machine that finds where a literal ends, and its
-// conversion in the C locale, with an exact fast path for short decimals.
+// Number literals: one scan that follows the literal grammar and collects the
+// token's parts, and one conversion of those parts in the C locale, with an
+// exact short cut for short decimals.
 #include <cstring>
 
+#include "expr/character_class.h"
 #include "expr/number_scan.h"
 #include "platform/c_locale_number.h"
 
 namespace {
 
-constexpr int MANTISSA_DIGITS = 19;  // any 19 decimal digits fit in 64 bits
+// The most digits that the scan's integer holds exactly: any 19 decimal
+// digits fit in 64 bits.
+constexpr int MOST_EXACT_DIGITS = 19;
+// Where the exponent stops growing: far beyond any double's range.
 constexpr int EXPONENT_CEILING = 100000;
 
-bool is_digit(char c) { return digit_value(c) <= 9; }
+// Powers of ten that a double holds exactly, and the largest integer up to
+// which every integer is a double.
+constexpr double EXACT_POWERS_OF_TEN[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+constexpr int LARGEST_EXACT_POWER = 22;
+constexpr uint64_t LARGEST_EXACT_MANTISSA = uint64_t{1} << 53;
 
-// The token's digits, point and exponent put aside, read as one integer; it is
-// exact while there are at most 19 digits, and is then scaled by 10^scale.
-struct Digits {
-  uint64_t mantissa = 0;
-  int count = 0;
-  int scale = 0;
+// A literal's parts as the scan collects them: its digits with the point put
+// aside, read as one integer (exact while there are at most 19 of them), and
+// the power of ten that scales it.
+struct NumberToken {
+  int start = 0, end = 0;  // its first and last characters
+  bool negative = false;
+  uint64_t mantissa = 0;  // wraps harmlessly past 19 digits
+  int digits = 0;         // how many digits the mantissa has read
+  int scale = 0;          // minus the count of digits after the point
+  int exponent = 0;       // the exponent's value, saturated at +-EXPONENT_CEILING
 };
 
-// The exponent's digits from text[j], saturated far beyond any double's range.
+// Reads a run of digits from text[j] into the token; returns the position after it.
+int read_digits(const char* text, int j, NumberToken& token) {
+  const int first = j;
+  uint64_t mantissa = token.mantissa;
+  for (; is_digit(text[j]); ++j) mantissa = mantissa * 10 + static_cast<unsigned>(text[j] - '0');
+  token.mantissa = mantissa;
+  token.digits += j - first;
+  return j;
+}
+
+// The exponent's digits from text[j]; returns the position after them.
 int read_exponent(const char* text, int j, int& exponent) {
   for (; is_digit(text[j]); ++j)
     if (exponent < EXPONENT_CEILING) exponent = exponent * 10 + (text[j] - '0');
   return j;
 }
 
-// The standard "%lf" conversion of the token, in the C locale whatever the
-// process locale is: an overflow gives an infinity, an underflow zero or a
+// The standard "%lf" conversion of the token's text, in the C locale whatever
+// the process locale is: an overflow gives an infinity, an underflow zero or a
 // denormal. False when the conversion cannot run.
-[[gnu::noinline, gnu::cold]] bool convert_token_text(const char* token, int length, double& value) {
+bool convert_text(const char* text, const NumberToken& token, double& value) {
   char buffer[NUMBER_TOKEN_CAPACITY + 1];
-  std::memcpy(buffer, token, static_cast<size_t>(length));
+  const int length = token.end - token.start + 1;
+  std::memcpy(buffer, text + token.start, static_cast<size_t>(length));
   buffer[length] = '\0';
   const CLocaleNumber number = convert_in_c_locale(buffer);
   value = number.value;
@@ -43,20 +70,20 @@ int read_exponent(const char* text, int j, int& exponent) {
 // most 2^53 and a power of ten of at most 22 are both exact doubles, so one
 // rounded multiplication or division gives the correctly rounded value, the
 // same double as the full conversion.
-ScanStep convert_token(const char* text, int start, int end, const Digits& digits, bool negative, int exponent) {
-  if (digits.count <= MANTISSA_DIGITS) {
-    const int power = exponent + digits.scale;
-    const double mantissa = static_cast<double>(digits.mantissa);
-    if (digits.mantissa == 0) return {EVAL_OK, end, negative ? -0.0 : 0.0};
-    if (digits.mantissa <= LARGEST_EXACT_MANTISSA && power >= -LARGEST_EXACT_POWER && power <= LARGEST_EXACT_POWER) {
+ScanStep convert_number(const char* text, const NumberToken& token) {
+  if (token.digits <= MOST_EXACT_DIGITS) {
+    if (token.mantissa == 0) return {EVAL_OK, token.end, token.negative ? -0.0 : 0.0};
+    const int power = token.exponent + token.scale;
+    if (token.mantissa <= LARGEST_EXACT_MANTISSA && power >= -LARGEST_EXACT_POWER && power <= LARGEST_EXACT_POWER) {
+      const double mantissa = static_cast<double>(token.mantissa);
       const double magnitude =
           power >= 0 ? mantissa * EXACT_POWERS_OF_TEN[power] : mantissa / EXACT_POWERS_OF_TEN[-power];
-      return {EVAL_OK, end, negative ? -magnitude : magnitude};
+      return {EVAL_OK, token.end, token.negative ? -magnitude : magnitude};
     }
   }
   double value = 0;
-  if (!convert_token_text(text + start, end - start + 1, value)) return {EVAL_BAD_NUMBER, 0, 0};
-  return {EVAL_OK, end, value};
+  if (!convert_text(text, token, value)) return {EVAL_BAD_NUMBER, token.end, 0};
+  return {EVAL_OK, token.end, value};
 }
 
 }  // namespace
@@ -69,42 +96,34 @@ int start_error(const char* text, int start) {
   return EVAL_OK;
 }
 
-// The literal grammar, one state a branch:
+// The literal grammar:
 //   [ "-" ] digits [ "." digits ] | "." digits,  then optionally  ("e"|"E") [ "-" ] digits.
 // A minus, a point or an e that is not followed as the grammar needs is a
 // syntax error at the character that breaks it; anything else ends the token.
 ScanStep scan_number_from(const char* text, int start) {
-  const bool negative = text[start] == '-';
-  const int first_digit = start + (negative ? 1 : 0);
-  Digits digits;
-  int j = read_digits(text, first_digit, digits.mantissa);
-  if (j == first_digit && (negative || text[j] != '.')) return {j, 0, 0};
+  NumberToken token;
+  token.start = start;
+  token.negative = text[start] == '-';
+  const int first_digit = start + (token.negative ? 1 : 0);
+  int j = read_digits(text, first_digit, token);
+  if (j == first_digit && (token.negative || text[j] != '.')) return {j, 0, 0};
   if (text[j] == '.') {
     const int fraction = ++j;
-    j = read_digits(text, j, digits.mantissa);
+    j = read_digits(text, j, token);
     if (j == fraction) return {j, 0, 0};
-    digits.scale = fraction - j;
-    digits.count = j - first_digit - 1;
-  } else {
-    digits.count = j - first_digit;
-    // A whole number of at most 15 digits is below 2^53: its own exact value.
-    if (digits.count <= 15 && (text[j] | 0x20) != 'e') {
-      const double magnitude = static_cast<double>(digits.mantissa);
-      return {EVAL_OK, j - 1, negative ? -magnitude : magnitude};
-    }
+    token.scale = fraction - j;
   }
-  int exponent = 0;
   if (text[j] == 'e' || text[j] == 'E') {
     ++j;
     const bool exponent_negative = text[j] == '-';
     if (exponent_negative) ++j;
     if (!is_digit(text[j])) return {j, 0, 0};
-    j = read_exponent(text, j, exponent);
-    if (exponent_negative) exponent = -exponent;
+    j = read_exponent(text, j, token.exponent);
+    if (exponent_negative) token.exponent = -token.exponent;
   }
-  const int end = j - 1;
-  if (end - start > NUMBER_TOKEN_CAPACITY - 1) return {EVAL_BAD_NUMBER, 0, 0};
-  return convert_token(text, start, end, digits, negative, exponent);
+  token.end = j - 1;
+  if (token.end - start > NUMBER_TOKEN_CAPACITY - 1) return {EVAL_BAD_NUMBER, token.end, 0};
+  return convert_number(text, token);
 }
 
 EvalResult scan_number(const char* text, int16_t start) {

@@ -10,11 +10,15 @@ namespace {
 
 constexpr const char* DEFAULT_ANSWERS = "y\n";
 
-// The keyboard of one headless run: the codes still to be pressed.
+// The keyboard and mouse of one headless run: the codes still to be
+// pressed, and the mouse events that the codes KEY_MOUSE stand for.
 struct ScriptedKeyboard {
   const int* keys;
   int count;
   int next;
+  const MouseEvent* mice;
+  int mouse_count;
+  int next_mouse;
 };
 
 // The raster is plain memory, so there is always a display to draw on.
@@ -25,6 +29,25 @@ int read_scripted_key(void* context) {
   auto* keyboard = static_cast<ScriptedKeyboard*>(context);
   if (keyboard->next >= keyboard->count) return KEY_BREAK;
   return keyboard->keys[keyboard->next++];
+}
+
+// The next scripted code when there is one; the script never waits.
+int poll_scripted_key(void* context) {
+  const auto* keyboard = static_cast<const ScriptedKeyboard*>(context);
+  return keyboard->next < keyboard->count ? read_scripted_key(context) : KEY_NONE;
+}
+
+// The next scripted mouse event; once they run out, a move off the picture,
+// which changes nothing.
+MouseEvent read_scripted_mouse(void* context) {
+  auto* keyboard = static_cast<ScriptedKeyboard*>(context);
+  if (keyboard->next_mouse >= keyboard->mouse_count) return {MouseAction::MOVE, MouseButton::NONE, false, 0, 0, 0};
+  return keyboard->mice[keyboard->next_mouse++];
+}
+
+Platform scripted_platform(ScriptedKeyboard& keyboard) {
+  return {&keyboard, open_memory_display, read_scripted_key, nullptr,
+          nullptr,   read_scripted_mouse, nullptr,           poll_scripted_key};
 }
 
 // A fresh program's state, with the answers taken from text and the
@@ -53,9 +76,9 @@ void reset_program_state() {
 
 // The View starts all zero and the definition file is opened afresh, as at
 // program start, so that every run draws what a fresh process would.
-int run_headless(const int* keys, int key_count, const char* answers) {
-  ScriptedKeyboard keyboard{keys, keys == nullptr ? 0 : key_count, 0};
-  const Platform platform{&keyboard, open_memory_display, read_scripted_key, nullptr, nullptr};
+int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice, int mouse_count) {
+  ScriptedKeyboard keyboard{keys, keys == nullptr ? 0 : key_count, 0, mice, mice == nullptr ? 0 : mouse_count, 0};
+  const Platform platform = scripted_platform(keyboard);
   begin_headless_run(answers);
   const int status = main_loop(platform);
   end_headless_run();
@@ -63,8 +86,8 @@ int run_headless(const int* keys, int key_count, const char* answers) {
 }
 
 bool run_headless_dialogue(const char* answers) {
-  ScriptedKeyboard keyboard{nullptr, 0, 0};
-  const Platform platform{&keyboard, open_memory_display, read_scripted_key, nullptr, nullptr};
+  ScriptedKeyboard keyboard{nullptr, 0, 0, nullptr, 0, 0};
+  const Platform platform = scripted_platform(keyboard);
   begin_headless_run(answers);
   const bool started = start_up(platform);
   end_headless_run();

@@ -3,6 +3,8 @@
 // in the raster. Used by the render tool and by tests.
 #pragma once
 
+#include "platform/mouse_event.h"
+
 // Puts the state of every module back as a fresh process finds it: the View
 // all zero, the definition file not yet looked at and no test function, the
 // console reading standard input and writing its prompts. The function table
@@ -12,9 +14,13 @@ void reset_program_state();
 // Runs the whole program (function table, dialogue, first redraw, key loop)
 // as if freshly started: the dialogue reads answers (null: "y\n", the
 // defaults), the key loop reads the key_count codes of keys and then a break
-// key. Prompts are not shown. Returns main_loop's exit status: ESC_STATUS when a
-// code was Esc, BREAK_STATUS when the keys ran out.
-int run_headless(const int* keys, int key_count, const char* answers);
+// key; each code KEY_MOUSE among them is the next of the mouse_count events
+// of mice. Mouse events are gathered as the window gathers a burst: the
+// picture is redrawn before the next key command and at the end. Prompts are
+// not shown. Returns main_loop's exit status: ESC_STATUS when a code was Esc
+// (not letting go of a box), BREAK_STATUS when the keys ran out.
+int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice = nullptr,
+                 int mouse_count = 0);
 
 // Runs the start-up as run_headless does but stops before the first redraw,
 // leaving in the raster the dialogue's prompts and answers as the console

@@ -14,12 +14,15 @@
 
 namespace {
 
-// The window's title: the view and grid, and the point under the pointer.
+static_assert(MAX_FUNCTION_FILES <= MAX_FOLLOWED_NAMES, "the window watches every definition file");
+
+// The window's title: how many functions, the view and grid, and the point
+// under the pointer.
 void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
   if (on_picture) {
-    format_cursor_title(view, px, py, out, size);
+    format_cursor_title(view, px, py, out, size, function_source_count());
   } else {
-    format_view_title(view, out, size);
+    format_view_title(view, out, size, function_source_count());
   }
 }
 
@@ -29,9 +32,7 @@ void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
 // would be stopped by reading its terminal: only the window answers then.
 AnswerSource choose_answer_source(bool ask) {
   if (isatty(STDIN_FILENO) != 0) {
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    const bool in_background = foreground != -1 && foreground != getpgrp();
-    return in_background ? AnswerSource::WINDOW : AnswerSource::WINDOW_AND_TERMINAL;
+    return in_background_of_terminal(STDIN_FILENO) ? AnswerSource::WINDOW : AnswerSource::WINDOW_AND_TERMINAL;
   }
   return ask ? AnswerSource::WINDOW : AnswerSource::STANDARD_INPUT;
 }
@@ -49,10 +50,16 @@ AnswerSource choose_answer_source(bool ask) {
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
-  if (command.action != CommandAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
-  set_definition_file_name(command.file);
+  if (command.action != ArgumentAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+  // A prompt written to a closed pipe fails like any other write to an
+  // unwritable standard output, which the questions do without; so does a
+  // write to an X server that is gone, which then ends the program its own way.
+  std::signal(SIGPIPE, SIG_IGN);
+  set_definition_file_names(command.files.data(), static_cast<int>(command.files.size()));
+  const char* followed[MAX_FUNCTION_FILES];
+  for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_name(i);
   const AnswerSource answers = choose_answer_source(command.ask);
-  const int status = main_loop(sdl_window_platform(read_out_view, command.file, answers));
+  const int status = main_loop(sdl_window_platform(read_out_view, followed, function_source_count(), answers));
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }

@@ -8,11 +8,10 @@
 constexpr int ESC_STATUS = 27;
 // Exit status after a break key (Ctrl-C or the close button).
 constexpr int BREAK_STATUS = 130;
-// Exit status when no graphics display could be opened.
-constexpr int NO_DISPLAY_STATUS = 1;
 
-// Follows the definition file by its name, clears the screen, traces the
-// curve and, when the grid is on, draws it.
+// Follows each definition file by its name, clears the screen, traces the
+// curves in turn, draws the grid when it is on, and the legend over all when
+// there are several files.
 void redraw();
 
 // Runs the key loop until Esc (ESC_STATUS) or a break key (BREAK_STATUS).

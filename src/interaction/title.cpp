@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -78,9 +79,15 @@ void append_to_step(TitleText& text, double value, double step) {
   append_number_text(text, number);
 }
 
-// "curvplot — x mX … MX, y mY … MY, grid GX × GY on|off".
-void append_view(TitleText& text, const View& view) {
-  append(text, "curvplot \u2014 x ");
+// "curvplot — x mX … MX, y mY … MY, grid GX × GY on|off", with "N functions, "
+// before the x when the picture holds several.
+void append_view(TitleText& text, const View& view, int function_count) {
+  append(text, "curvplot \u2014 ");
+  if (function_count > 1) {
+    append(text, std::to_string(function_count).c_str());
+    append(text, " functions, ");
+  }
+  append(text, "x ");
   append_exact(text, view.mX);
   append(text, " \u2026 ");
   append_exact(text, view.MX);
@@ -97,16 +104,16 @@ void append_view(TitleText& text, const View& view) {
 
 }  // namespace
 
-void format_view_title(const View& view, char* out, size_t size) {
+void format_view_title(const View& view, char* out, size_t size, int function_count) {
   TitleText text = start_text(out, size);
-  append_view(text, view);
+  append_view(text, view, function_count);
 }
 
 // The plane point of a pixel by the View's mapping, with the extended
 // intermediates the plotting formulas use; each shown to a pixel's width.
-void format_cursor_title(const View& view, int px, int py, char* out, size_t size) {
+void format_cursor_title(const View& view, int px, int py, char* out, size_t size, int function_count) {
   TitleText text = start_text(out, size);
-  append_view(text, view);
+  append_view(text, view, function_count);
   const double x = static_cast<double>(column_x(view, px));
   const double y = static_cast<double>(row_y(view, py));
   append(text, " \u2014 x = ");

@@ -9,10 +9,11 @@
 
 #include "platform/c_locale_number.h"
 #include "platform/screen_text.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
-Console console = {STDIN_FILENO, nullptr, nullptr, nullptr, 0, false, false, true, 0, 0, 0, {}};
+Console console = {STDIN_FILENO, nullptr, nullptr, nullptr, 0, false, false, true, false, 0, 0, 0, {}};
 
 // Longest number text that is converted; a longer one is not read as a number.
 constexpr int NUMBER_TEXT_CAPACITY = 512;
@@ -78,12 +79,14 @@ int peek(int ahead) {
     if (!fill_buffer()) return CONSOLE_END;
   }
   if (console.pos + ahead >= console.shown) show_input_through(console.pos + ahead);
+  console.next_seen = true;
   return static_cast<unsigned char>(console.buffer[console.pos + ahead]);
 }
 
 // Hands out the next byte, which peek has shown to be there.
 void advance() {
   console.at_line_start = console.buffer[console.pos] == '\n';
+  console.next_seen = false;
   ++console.pos;
 }
 
@@ -91,6 +94,7 @@ void advance() {
 void reset_input() {
   console.input_ended = false;
   console.at_line_start = true;
+  console.next_seen = false;
   console.size = 0;
   console.pos = 0;
   console.shown = 0;
@@ -220,13 +224,13 @@ void console_use_input(ConsoleInput input, void* context) {
 void console_silence_output(bool on) { console.silent = on; }
 
 void console_write(const char* text) {
-  if (!console.silent) std::fputs(text, stdout);
+  if (!console.silent) write_prompt(text);
   screen_text_write(text, std::strlen(text));
 }
 
 void console_drop_buffered_input() {
   std::fflush(stdout);
-  if (console.at_line_start) return;
+  if (console.at_line_start && !console.next_seen) return;
   while (console.pos < console.size) {
     advance();
     if (console.at_line_start) return;

@@ -32,6 +32,7 @@ struct Console {
   bool silent;          // output is dropped
   bool input_ended;     // the current read has met the end of input
   bool at_line_start;   // the last character handed out ended a line
+  bool next_seen;       // a read has looked at the next byte to hand out, and left it
   int size;             // bytes held in buffer
   int pos;              // next byte to hand out
   int shown;            // bytes of buffer before this one are on the screen text
@@ -52,15 +53,19 @@ void console_use_input(ConsoleInput input, void* context);
 // Drops everything written to standard output while on (for the render tool).
 void console_silence_output(bool on);
 
-// Writes text to standard output; it is flushed before the next read. The
-// screen text, when on, shows it too, and shows each input line as a read
-// first looks at it, so the screen reads like the console session.
+// Writes text to standard output (but not to the terminal of a job in the
+// background when the terminal has tostop set); it is flushed before the
+// next read. The screen text, when on, shows it too, and shows each input
+// line as a read first looks at it, so the screen reads like the console
+// session.
 void console_write(const char* text);
 
 // Discards the rest of the line last read: what is buffered and, when that
 // holds no line feed, what follows up to and including the next line feed,
 // but at most CONSOLE_DROP_LIMIT bytes more; what lies beyond stays unread.
-// Lines after it stay for the next read.
+// A line whose first byte a read looked at and left (a failed conversion)
+// counts as read, so it is discarded whole. Lines after it stay for the
+// next read.
 void console_drop_buffered_input();
 
 // Reads one character (0 to 255), or CONSOLE_END at the end of input.

@@ -11,3 +11,9 @@ constexpr int CONSOLE_GLYPH_HEIGHT = 16;
 // Row by row from the top; in each row the most significant bit is the
 // leftmost pixel.
 extern const uint8_t CONSOLE_FONT[256][CONSOLE_GLYPH_HEIGHT];
+
+// The glyph of the horizontal ellipsis, a character Latin-1 has no byte for.
+extern const uint8_t CONSOLE_ELLIPSIS_GLYPH[CONSOLE_GLYPH_HEIGHT];
+
+// The small box shown for a character the font has no glyph for.
+extern const uint8_t CONSOLE_BOX_GLYPH[CONSOLE_GLYPH_HEIGHT];

@@ -37,9 +37,9 @@ bool line_editor_take_key(int code) {
   }
   if (code == 0) {
     editor.second_code_next = true;
-  } else if (code == ENTER_CODE) {
+  } else if (code == KEY_ENTER) {
     return finish_line();
-  } else if (code == BACKSPACE_CODE) {
+  } else if (code == KEY_BACKSPACE) {
     screen_text_rub_out();
   } else if (is_printable(code)) {
     screen_text_type(static_cast<char>(code));

@@ -5,11 +5,10 @@
 
 #include <cstddef>
 
+#include "platform/key_codes.h"
+
 // Bytes of finished lines that may wait at once: more than one whole line.
 constexpr int LINE_EDITOR_CAPACITY = 1024;
-
-constexpr int BACKSPACE_CODE = 8;
-constexpr int ENTER_CODE = 13;
 
 struct LineEditor {
   char lines[LINE_EDITOR_CAPACITY];  // finished lines not yet handed over, in the order finished

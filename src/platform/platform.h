@@ -1,16 +1,14 @@
 // What the key loop needs from the machine it runs on: a display to open,
-// keys to read and a title to show. The SDL window provides it for the
+// keys and mouse events to read, a title to show and a box to outline. The SDL window provides it for the
 // plotter; tests and the render tool provide scripted ones.
 #pragma once
 
-// Codes read_key may return besides the key codes 0 to 255.
-constexpr int KEY_BREAK = -1;         // Ctrl-C or the window's close button: end at once
-constexpr int KEY_FILE_CHANGED = -2;  // the definition file changed: redraw, the View as it is
-// The key codes of the control keys that have their own key.
-constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_TAB = 9;
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
+#include "platform/key_codes.h"
+#include "platform/mouse_event.h"
+
+// Exit status when no graphics display could be opened, or when the one
+// opened is lost.
+constexpr int NO_DISPLAY_STATUS = 1;
 
 struct GraphicsResult {
   bool ok;
@@ -23,10 +21,21 @@ struct Platform {
   GraphicsResult (*enter_graphics_mode)(void* context);
   // Waits for one key and returns its code without echo: an extended key is 0
   // followed by a second code; KEY_BREAK when the program must end at once;
-  // KEY_FILE_CHANGED, between keys, when the definition file has changed.
+  // KEY_FILE_CHANGED, between keys, when the definition file has changed;
+  // KEY_MOUSE for a mouse event, which read_mouse then gives.
   int (*read_key)(void* context);
   // Shows a text in the window's title (may be null).
   void (*set_title)(void* context, const char* title);
   // Called after every complete redraw of the raster (may be null).
   void (*after_redraw)(void* context);
+  // The mouse event of the KEY_MOUSE just read (may be null when read_key
+  // never gives KEY_MOUSE).
+  MouseEvent (*read_mouse)(void* context);
+  // Outlines box over the picture as shown, leaving the raster alone; null
+  // removes the outline (may be null: nothing is shown).
+  void (*show_box)(void* context, const PictureBox* box);
+  // The next code as read_key gives it when one is waiting, KEY_NONE at once
+  // otherwise (may be null: the loop then redraws after every mouse event
+  // that changes the View, gathering none).
+  int (*poll_key)(void* context);
 };

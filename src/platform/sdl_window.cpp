@@ -9,10 +9,12 @@
 #include <X11/Xutil.h>
 #undef Display
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -25,9 +27,6 @@
 
 namespace {
 
-struct WindowCloser {
-  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-};
 struct SurfaceFreer {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
@@ -43,9 +42,11 @@ struct Placement {
   int scale;  // window pixels per raster pixel, each way
 };
 
-// The window and what the key read keeps between calls.
+// The window and what the key read keeps between calls. The window is never
+// destroyed: it lives until the process ends, so no destructor at exit talks
+// to an X server that may be gone.
 struct SdlWindow {
-  std::unique_ptr<SDL_Window, WindowCloser> window;
+  SDL_Window* window;
   std::unique_ptr<SDL_Surface, SurfaceFreer> raster;     // the raster's pixels seen as an 8-bit surface
   std::unique_ptr<SDL_Surface, SurfaceFreer> converted;  // the raster in the window's pixel format, for scaling
   bool frame_stale;                                      // the window does not show the current raster
@@ -54,15 +55,21 @@ struct SdlWindow {
   int pointer_x, pointer_y;                              // raster pixel under the pointer, when on the picture
   int queue[KEY_QUEUE_SIZE];                             // codes translated and not yet read
   int queue_head, queue_size;
-  char title[TITLE_SIZE];     // the title last shown
-  ReadOut read_out;           // formats the title from the view and the pointer
-  bool picture_drawn;         // a redraw has happened: the title may read out the view
-  bool break_requested;       // Ctrl-C or the close button came: every wait ends
-  XDisplay* x_display;        // the X connection, null on another video driver
-  const char* followed_name;  // the definition file's name, watched for changes
-  FileWatch watch;            // change notification for it (fd -1 when none)
-  bool file_changed;          // the watch saw a change not yet redrawn
-  AnswerSource answers;       // where the start-up questions take their answers from
+  MouseEvent mice[KEY_QUEUE_SIZE];  // the events of the codes KEY_MOUSE in the queue, oldest first
+  int mice_head, mice_size;
+  MouseEvent mouse_read;                           // the event of the KEY_MOUSE last read
+  bool box_shown;                                  // a box is outlined over the picture
+  PictureBox box;                                  // the box outlined, in raster pixels
+  char title[TITLE_SIZE];                          // the title last shown
+  ReadOut read_out;                                // formats the title from the view and the pointer
+  bool picture_drawn;                              // a redraw has happened: the title may read out the view
+  bool break_requested;                            // Ctrl-C or the close button came: every wait ends
+  XDisplay* x_display;                             // the X connection, null on another video driver
+  const char* followed_names[MAX_FOLLOWED_NAMES];  // the definition files' names, watched for changes
+  int followed_count;
+  FileWatch watches[MAX_FOLLOWED_NAMES];  // change notification for each name (fd -1 when none)
+  bool file_changed;                      // a watch saw a change not yet redrawn
+  AnswerSource answers;                   // where the start-up questions take their answers from
 };
 
 SdlWindow sdl;
@@ -96,10 +103,25 @@ SDL_Surface* raster_in_format_of(const SDL_Surface* target) {
   return copy;
 }
 
+// Outlines the box held over the picture in the window, one raster pixel
+// thick at the window's scale; the raster itself is left alone.
+void outline_box(SDL_Surface* target, const Placement& at) {
+  const PaletteColour white = VGA_PALETTE_RGB[BOX_COLOUR];
+  const Uint32 colour = SDL_MapRGB(target->format, white.red, white.green, white.blue);
+  const PictureBox& box = sdl.box;
+  const int x = at.x + box.left * at.scale, y = at.y + box.top * at.scale;
+  const int width = (box.right - box.left + 1) * at.scale, height = (box.bottom - box.top + 1) * at.scale;
+  const SDL_Rect sides[] = {{x, y, width, at.scale},
+                            {x, y + height - at.scale, width, at.scale},
+                            {x, y, at.scale, height},
+                            {x + width - at.scale, y, at.scale, height}};
+  SDL_FillRects(target, sides, 4, colour);
+}
+
 // Puts the raster on the screen, enlarged nearest-neighbour and centred, the
 // rest of the window black.
 void present_frame() {
-  SDL_Surface* target = SDL_GetWindowSurface(sdl.window.get());
+  SDL_Surface* target = SDL_GetWindowSurface(sdl.window);
   if (target == nullptr) return;
   const Placement at = place_picture(target->w, target->h);
   SDL_Rect where = {at.x, at.y, SCREEN_COLUMNS * at.scale, SCREEN_ROWS * at.scale};
@@ -109,7 +131,8 @@ void present_frame() {
   } else if (SDL_Surface* copy = raster_in_format_of(target)) {
     SDL_BlitScaled(copy, nullptr, target, &where);
   }
-  SDL_UpdateWindowSurface(sdl.window.get());
+  if (sdl.box_shown) outline_box(target, at);
+  SDL_UpdateWindowSurface(sdl.window);
   sdl.frame_stale = false;
 }
 
@@ -123,7 +146,7 @@ void store_plain_window_name(const char* title) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(sdl.window.get(), &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GetWindowWMInfo(sdl.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   char* list[] = {const_cast<char*>(title)};
   XTextProperty name;
   if (XmbTextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &name) < Success) return;
@@ -144,7 +167,7 @@ void show_title_text(const char* text) {
   char kept[64] = "C";
   if (previous != nullptr && std::strlen(previous) < sizeof kept) std::strcpy(kept, previous);
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  SDL_SetWindowTitle(sdl.window.get(), sdl.title);
+  SDL_SetWindowTitle(sdl.window, sdl.title);
   store_plain_window_name(sdl.title);
   std::setlocale(LC_CTYPE, kept);
 }
@@ -158,15 +181,27 @@ void show_read_out() {
   show_title_text(text);
 }
 
-// Follows the pointer from window coordinates to the raster pixel under it.
-void track_pointer(int window_x, int window_y) {
+// The raster pixel at window coordinates, through the picture's placement.
+struct PicturePixel {
+  bool on_picture;
+  int column, row;  // 0 when not on the picture
+};
+
+PicturePixel pixel_at(int window_x, int window_y) {
   int width = 0, height = 0;
-  SDL_GetWindowSize(sdl.window.get(), &width, &height);
+  SDL_GetWindowSize(sdl.window, &width, &height);
   const Placement at = place_picture(width, height);
   const int dx = window_x - at.x, dy = window_y - at.y;
-  sdl.pointer_on_picture = dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
-  sdl.pointer_x = sdl.pointer_on_picture ? dx / at.scale : 0;
-  sdl.pointer_y = sdl.pointer_on_picture ? dy / at.scale : 0;
+  const bool on_picture = dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
+  return {on_picture, on_picture ? dx / at.scale : 0, on_picture ? dy / at.scale : 0};
+}
+
+// Follows the pointer from window coordinates to the raster pixel under it.
+void track_pointer(int window_x, int window_y) {
+  const PicturePixel pixel = pixel_at(window_x, window_y);
+  sdl.pointer_on_picture = pixel.on_picture;
+  sdl.pointer_x = pixel.column;
+  sdl.pointer_y = pixel.row;
   show_read_out();
 }
 
@@ -179,11 +214,28 @@ void push_code(int code) {
   ++sdl.queue_size;
 }
 
+// The oldest code; for a KEY_MOUSE its event becomes the one read_mouse gives.
 int pop_code() {
   const int code = sdl.queue[sdl.queue_head];
   sdl.queue_head = (sdl.queue_head + 1) % KEY_QUEUE_SIZE;
   --sdl.queue_size;
+  if (code == KEY_MOUSE && sdl.mice_size > 0) {
+    sdl.mouse_read = sdl.mice[sdl.mice_head];
+    sdl.mice_head = (sdl.mice_head + 1) % KEY_QUEUE_SIZE;
+    --sdl.mice_size;
+  }
   return code;
+}
+
+// A mouse event for the key loop, with its code KEY_MOUSE; dropped whole
+// when the queue is full.
+void push_mouse(MouseAction action, MouseButton button, int window_x, int window_y, double notches) {
+  if (sdl.queue_size == KEY_QUEUE_SIZE) return;
+  const PicturePixel pixel = pixel_at(window_x, window_y);
+  sdl.mice[(sdl.mice_head + sdl.mice_size) % KEY_QUEUE_SIZE] = {action,       button,    pixel.on_picture,
+                                                                pixel.column, pixel.row, notches};
+  ++sdl.mice_size;
+  push_code(KEY_MOUSE);
 }
 
 void push_extended(int second_code) {
@@ -328,6 +380,18 @@ void take_text(const char* text) {
   }
 }
 
+// The Linefeed key ends a line as Enter does. SDL knows no such key and sends
+// no event for it, so it is taken from the X server's own key press.
+void take_system_event(const SDL_SysWMmsg& message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  XEvent event = message.msg.x11.event;
+  if (event.type == KeyPress && XLookupKeysym(&event.xkey, 0) == XK_Linefeed) push_code(KEY_ENTER);
+#else
+  (void)message;
+#endif
+}
+
 void take_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
@@ -340,6 +404,40 @@ void take_window_event(const SDL_WindowEvent& event) {
   }
 }
 
+// ---- The mouse -------------------------------------------------------------
+
+// The mouse acts on the picture only once there is one: during the start-up
+// questions its events go nowhere.
+bool mouse_counts() { return sdl.picture_drawn; }
+
+MouseButton button_of(Uint8 button) {
+  if (button == SDL_BUTTON_LEFT) return MouseButton::LEFT;
+  if (button == SDL_BUTTON_RIGHT) return MouseButton::RIGHT;
+  return MouseButton::NONE;
+}
+
+void take_button(const SDL_MouseButtonEvent& event, MouseAction action) {
+  const MouseButton button = button_of(event.button);
+  if (!mouse_counts() || button == MouseButton::NONE) return;
+  push_mouse(action, button, event.x, event.y, 0);
+}
+
+// Every move updates the title's read-out; only a move with a button held
+// can change the picture.
+void take_motion(const SDL_MouseMotionEvent& event) {
+  track_pointer(event.x, event.y);
+  if (!mouse_counts() || (event.state & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK)) == 0) return;
+  push_mouse(MouseAction::MOVE, MouseButton::NONE, event.x, event.y, 0);
+}
+
+// The wheel's turn in notches away from the user, fractions included (a
+// touchpad's), at the pointer's position when the wheel turned.
+void take_wheel(const SDL_MouseWheelEvent& event) {
+  if (!mouse_counts()) return;
+  const double sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+  push_mouse(MouseAction::WHEEL, MouseButton::NONE, event.mouseX, event.mouseY, sign * event.preciseY);
+}
+
 // Turns one event into the key codes it stands for (often none).
 void take_event(const SDL_Event& event) {
   switch (event.type) {
@@ -347,7 +445,11 @@ void take_event(const SDL_Event& event) {
     case SDL_TEXTINPUT: take_text(event.text.text); break;
     case SDL_QUIT: push_code(KEY_BREAK); break;
     case SDL_WINDOWEVENT: take_window_event(event.window); break;
-    case SDL_MOUSEMOTION: track_pointer(event.motion.x, event.motion.y); break;
+    case SDL_SYSWMEVENT: take_system_event(*event.syswm.msg); break;
+    case SDL_MOUSEMOTION: take_motion(event.motion); break;
+    case SDL_MOUSEBUTTONDOWN: take_button(event.button, MouseAction::PRESS); break;
+    case SDL_MOUSEBUTTONUP: take_button(event.button, MouseAction::RELEASE); break;
+    case SDL_MOUSEWHEEL: take_wheel(event.wheel); break;
     default: break;
   }
 }
@@ -367,14 +469,20 @@ bool take_pending_event() {
 // another descriptor has something to read; true when extra_fd is readable.
 // Events Xlib already holds would not wake poll(), so the caller has taken
 // them all, and the requests written so far are flushed first. A change
-// seen on the watch is noted in file_changed.
+// seen on any watch is noted in file_changed: changes of several files that
+// arrive together make one redraw.
 bool wait_for_input(int extra_fd) {
   XFlush(sdl.x_display);
   if (XEventsQueued(sdl.x_display, QueuedAlready) > 0) return false;
-  pollfd waiting[3] = {{ConnectionNumber(sdl.x_display), POLLIN, 0}, {sdl.watch.fd, POLLIN, 0}, {extra_fd, POLLIN, 0}};
-  if (poll(waiting, 3, -1) < 0) return false;
-  if ((waiting[1].revents & POLLIN) != 0 && take_file_events(sdl.watch)) sdl.file_changed = true;
-  return (waiting[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  constexpr int EXTRA = 1 + MAX_FOLLOWED_NAMES;
+  pollfd waiting[EXTRA + 1];
+  waiting[0] = {ConnectionNumber(sdl.x_display), POLLIN, 0};
+  for (int i = 0; i < MAX_FOLLOWED_NAMES; ++i) waiting[1 + i] = {sdl.watches[i].fd, POLLIN, 0};
+  waiting[EXTRA] = {extra_fd, POLLIN, 0};
+  if (poll(waiting, EXTRA + 1, -1) < 0) return false;
+  for (int i = 0; i < MAX_FOLLOWED_NAMES; ++i)
+    if ((waiting[1 + i].revents & POLLIN) != 0 && take_file_events(sdl.watches[i])) sdl.file_changed = true;
+  return (waiting[EXTRA].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 // Blocks for one key code. Only when no event is pending is the raster put on
@@ -399,6 +507,16 @@ int read_key(void*) {
     } else if (SDL_WaitEvent(nullptr) == 0) {
       return KEY_BREAK;
     }
+  }
+}
+
+// The next code without waiting: KEY_NONE when no event is pending. The
+// frame is not presented meanwhile; the wait of the next read_key does it.
+int poll_key(void*) {
+  for (;;) {
+    if (sdl.break_requested) return KEY_BREAK;
+    if (sdl.queue_size > 0) return pop_code();
+    if (!take_pending_event()) return KEY_NONE;
   }
 }
 
@@ -482,14 +600,42 @@ XDisplay* x_display_of(SDL_Window* window) {
 // the dialogue's reads of standard input listen to the window. Answers typed
 // in the window are taken on any video driver.
 void start_waiting_on_x11() {
-  sdl.x_display = x_display_of(sdl.window.get());
-  sdl.watch.fd = -1;
+  sdl.x_display = x_display_of(sdl.window);
+  for (FileWatch& watch : sdl.watches) watch.fd = -1;
   if (sdl.answers != AnswerSource::STANDARD_INPUT) {
     console_use_input(read_window_answers, nullptr);
   } else if (sdl.x_display != nullptr) {
     console_use_input(read_answers, nullptr);
   }
-  if (sdl.x_display != nullptr && sdl.followed_name != nullptr) start_file_watch(sdl.watch, sdl.followed_name);
+  if (sdl.x_display == nullptr) return;
+  for (int i = 0; i < sdl.followed_count; ++i) start_file_watch(sdl.watches[i], sdl.followed_names[i]);
+}
+
+// ---- A lost X server ---------------------------------------------------------
+
+// Xlib calls this when the connection to the X server breaks (the server
+// ended or was killed), whatever the program was doing. Xlib's own handler
+// calls exit(), and what runs at exit may wait on the dead connection for
+// good: this one says which display was lost and ends the process at once,
+// with the status of a display that cannot be opened.
+int end_on_lost_x_server(XDisplay* connection) {
+  // A job in the background whose terminal has tostop set would be stopped
+  // by the message, and never end: SIGTTOU is held off, so it is written.
+  sigset_t terminal_stop;
+  sigemptyset(&terminal_stop);
+  sigaddset(&terminal_stop, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &terminal_stop, nullptr);
+  char message[320];
+  const char* name = connection != nullptr ? DisplayString(connection) : nullptr;
+  const int length =
+      std::snprintf(message, sizeof message, "curvplot: lost the connection to the graphics display %s\n",
+                    name != nullptr ? name : "");
+  if (length > 0) {
+    const ssize_t written =
+        write(STDERR_FILENO, message, std::min<size_t>(static_cast<size_t>(length), sizeof message - 1));
+    (void)written;  // nothing more can be done about a failed write of the last message
+  }
+  _exit(NO_DISPLAY_STATUS);
 }
 
 // ---- The Platform's operations -------------------------------------------
@@ -502,20 +648,43 @@ const char* video_drivers() {
   return wayland_possible ? "x11,wayland" : "x11";
 }
 
+// Why the window could not be opened: SDL's reason and the display it was
+// asked to use, so that the message says which display is missing.
+GraphicsResult failure_naming_display(const char* reason) {
+  static char text[512];
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  const bool x_named = x_display != nullptr && x_display[0] != '\0';
+  const bool wayland_named = wayland_display != nullptr && wayland_display[0] != '\0';
+  if (x_named && wayland_named) {
+    std::snprintf(text, sizeof text, "%s on display %s or Wayland display %s", reason, x_display, wayland_display);
+  } else if (x_named) {
+    std::snprintf(text, sizeof text, "%s on display %s", reason, x_display);
+  } else if (wayland_named) {
+    std::snprintf(text, sizeof text, "%s on Wayland display %s (DISPLAY is not set)", reason, wayland_display);
+  } else {
+    std::snprintf(text, sizeof text, "%s (DISPLAY is not set)", reason);
+  }
+  return {false, text};
+}
+
 // Starts SDL's video on X11 or Wayland (never its invisible fallbacks) and
-// opens the window, shown black until the first redraw.
+// opens the window, shown black until the first redraw. A lost X server
+// ends the program from then on.
 GraphicsResult open_window(void*) {
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers());
   // Ctrl-C in the terminal must end the program at once, even in the dialogue.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface drawn in software: no OpenGL context and its threads.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return {false, SDL_GetError()};
-  sdl.window.reset(SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_COLUMNS,
-                                    SCREEN_ROWS, SDL_WINDOW_RESIZABLE));
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return failure_naming_display(SDL_GetError());
+  XSetIOErrorHandler(end_on_lost_x_server);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the Linefeed key
+  sdl.window = SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_COLUMNS,
+                                SCREEN_ROWS, SDL_WINDOW_RESIZABLE);
   sdl.raster.reset(SDL_CreateRGBSurfaceWithFormatFrom(display.pixels, SCREEN_COLUMNS, SCREEN_ROWS, 8, SCREEN_COLUMNS,
                                                       SDL_PIXELFORMAT_INDEX8));
-  if (sdl.window == nullptr || sdl.raster == nullptr) return {false, SDL_GetError()};
+  if (sdl.window == nullptr || sdl.raster == nullptr) return failure_naming_display(SDL_GetError());
   load_vga_palette(sdl.raster->format->palette);
   std::strcpy(sdl.title, "curvplot");
   present_frame();
@@ -533,11 +702,22 @@ void after_redraw(void*) {
   show_read_out();
 }
 
+MouseEvent read_mouse(void*) { return sdl.mouse_read; }
+
+void show_box(void*, const PictureBox* box) {
+  sdl.box_shown = box != nullptr;
+  if (box != nullptr) sdl.box = *box;
+  sdl.frame_stale = true;
+}
+
 }  // namespace
 
-Platform sdl_window_platform(ReadOut read_out, const char* followed_name, AnswerSource answers) {
+Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
+                             AnswerSource answers) {
   sdl.read_out = read_out;
-  sdl.followed_name = followed_name;
+  sdl.followed_count = 0;
+  for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
+    if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
   sdl.answers = answers;
-  return {nullptr, open_window, read_key, set_title, after_redraw};
+  return {nullptr, open_window, read_key, set_title, after_redraw, read_mouse, show_box, poll_key};
 }

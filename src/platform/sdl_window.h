@@ -7,6 +7,9 @@
 
 #include "platform/platform.h"
 
+// The most file names the window watches.
+constexpr int MAX_FOLLOWED_NAMES = 8;
+
 // Writes the title for the picture as it is now: with the coordinates of
 // raster pixel (px, py) when the pointer is on the picture.
 using ReadOut = void (*)(bool on_picture, int px, int py, char* out, size_t size);
@@ -21,11 +24,13 @@ enum class AnswerSource {
 // The Platform of the window, whose title after each redraw and on every
 // pointer move is read_out's; the window itself opens in its
 // enter_graphics_mode, which fails with SDL's reason when there is no display.
-// While it waits for a key, the window also redraws when the file
-// followed_name changes (may be null: no watch). While the start-up questions
+// While it waits for a key, the window also redraws when one of the
+// followed_count files followed_names changes (none: no watch; names past
+// MAX_FOLLOWED_NAMES are not watched). While the start-up questions
 // wait, the window shows them and takes the answers from `answers`; it
 // listens to the window throughout, so the break keys end the program.
 // The window lives until the program ends; SDL is never shut down, because its
 // shutdown can meet one of its own wake-up messages still on the way to the
 // destroyed window, an X error that would end the program with status 1.
-Platform sdl_window_platform(ReadOut read_out, const char* followed_name, AnswerSource answers);
+Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
+                             AnswerSource answers);

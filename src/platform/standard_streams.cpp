@@ -1,6 +1,8 @@
 #include "platform/standard_streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,4 +32,32 @@ bool finish_standard_output(const char* program) {
   std::fprintf(stderr, "%s: cannot write standard output: %s\n", program,
                error != 0 ? std::strerror(error) : "write error");
   return false;
+}
+
+bool in_background_of_terminal(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground != -1 && foreground != getpgrp();
+}
+
+// Whether the terminal on fd stops a job in the background that writes to
+// it (stty tostop). Reading its modes is allowed from the background.
+bool stops_background_writes(int fd) {
+  termios modes;
+  return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & TOSTOP) != 0;
+}
+
+void write_prompt(const char* text) {
+  if (isatty(STDOUT_FILENO) == 0) {
+    std::fputs(text, stdout);  // flushed before the next read
+    return;
+  }
+  sigset_t terminal_stop, kept;
+  sigemptyset(&terminal_stop);
+  sigaddset(&terminal_stop, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &terminal_stop, &kept);
+  if (!in_background_of_terminal(STDOUT_FILENO) || !stops_background_writes(STDOUT_FILENO)) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+  }
+  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
 }

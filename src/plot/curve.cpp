@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "definition/function_source.h"
-#include "interaction/view.h"
 #include "platform/display.h"
+#include "platform/view.h"
 
-ColumnSample sample_column(int16_t px) {
+ColumnSample sample_column(int16_t px, int source) {
   // The x passed to the function is rounded to double; the row is computed in
   // extended precision and rounded once.
   const double x = static_cast<double>(column_x(view, px));
-  const FunctionAnswer f = function_value(x);
+  const FunctionAnswer f = source_value(source, x);
   if (!f.defined) return {false, 0};
   const double r = static_cast<double>(row_of_y(view, f.value));
   // The test is made before rounding, and fails for a NaN.
@@ -25,11 +25,12 @@ double round_half_up(double r) {
 
 // The first column of a run is plotted alone; every further column is joined
 // to the one before it, however far apart their rows are.
-void trace_curve() {
-  set_colour(CURVE_COLOUR);
+void trace_function(int source) {
+  if (source < 0 || source >= MAX_FUNCTION_FILES) return;
+  set_colour(CURVE_COLOURS[source]);
   bool pen_down = false;
   for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
-    const ColumnSample s = sample_column(px);
+    const ColumnSample s = sample_column(px, source);
     if (!s.visible) {
       pen_down = false;
       continue;
@@ -40,4 +41,8 @@ void trace_curve() {
     }
     line_to(px, s.py);
   }
+}
+
+void trace_curve() {
+  for (int source = 0; source < function_source_count(); ++source) trace_function(source);
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "interaction/view.h"
 #include "platform/display.h"
+#include "platform/view.h"
 
 namespace {
 

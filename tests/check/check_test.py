@@ -3,7 +3,7 @@
 diagnostics they must give, --at, --eval, usage and exit statuses, and random
 files that must never crash it or make its pieces disagree with the plotter's.
 
-usage: check_test.py CURVPLOT_CHECK {diagnostics|at|eval|usage|random}
+usage: check_test.py CURVPLOT_CHECK {diagnostics|at|eval|usage|several|random}
 """
 import os
 import random
@@ -150,18 +150,21 @@ EVAL_CASES = [
 
 # arguments, exit status, part of standard error ("" for none expected)
 USAGE_CASES = [
-    (["--frobnicate"], 2, 'unknown option "--frobnicate"'),
-    (["--at"], 2, "--at needs a value"),
+    (["--frobnicate"], 2, "unknown option '--frobnicate'\nTry 'curvplot-check --help' for more information.\n"),
+    (["--at"], 2, "option '--at' needs a value"),
     (["--at", "abc"], 2, 'the value of --at is not a number: "abc"'),
     (["--at", "0,5"], 2, "is not a number"),
     (["--x", "1"], 2, "--x goes with --eval"),
     (["--at", "1e400"], 2, 'the value of --at is beyond the range of doubles: "1e400"'),
     (["--eval", "x", "--x", "-1e999"], 2, "--x is beyond the range of doubles"),
     (["--eval", "1", "some.ini"], 2, "--eval takes no file"),
-    (["a.ini", "b.ini"], 2, "only one file may be given"),
     (["--at", "nan"], 2, 'the value of --at is not a number: "nan"'),
-    (["--eval", "1", "--eval", "2"], 2, "--eval is given twice"),
-    (["--at", "1", "--at=2"], 2, "--at is given twice"),
+    (["--eval", "1", "--eval", "2"], 2, "option '--eval' is given twice"),
+    (["--at", "1", "--at=2"], 2, "option '--at' is given twice"),
+    (["--x", "1"], 2, "--x goes with --eval\nTry 'curvplot-check --help'"),
+    (["--", "--at"], 2, 'cannot read "--at"'),
+    (["-"], 2, 'cannot read "-"'),
+    (["--help=1"], 2, "option '--help' takes no value"),
     (["missing.ini"], 2, 'cannot read "missing.ini": No such file or directory'),
     ([], 2, 'cannot read "curvplot.ini"'),
     (["."], 2, 'cannot read "."'),
@@ -238,9 +241,48 @@ def test_usage(r, directory):
         code, out, err = r.run(arguments, directory)
         r.expect(f"usage {arguments}", code == status and part in err and out == "", f"got {code} {out!r} {err!r}")
     code, out, _ = r.run(["--help"], directory)
-    r.expect("--help", code == 0 and out.startswith("usage: curvplot-check [FILE]") and "Exit status" in out, out)
+    r.expect("--help", code == 0 and out.startswith("Usage: curvplot-check [FILE...]") and "Exit status" in out, out)
     code, out, _ = r.run(["--version"], directory)
-    r.expect("--version", code == 0 and re.fullmatch(r"curvplot-check \d+\.\d+\.\d+\n", out), out)
+    r.expect("--version", code == 0 and re.match(r"curvplot-check \d+\.\d+\.\d+\nCopyright \(C\) \d+ the curvplot authors", out), out)
+
+
+A_LISTING = """a.ini: 2 pieces
+piece 1, lines 1-2: -3.14159 < x < 0
+    y = sin(x)
+piece 2, lines 3-4: 0 < x < +∞
+    y = x^2
+no problems found
+"""
+B_LISTING = """b.ini: 1 piece
+piece 1, lines 1-2: 0 < x < 1
+    y = foo(x)
+
+b.ini:2:1: error: unknown function "foo("
+foo(x)
+^
+1 error, 0 warnings
+"""
+
+
+# Several files: each checked in turn under its name, a blank line between
+# listings, the worst status; --at answers for each after its name.
+def test_several(r, directory):
+    write(directory, EXAMPLE, "a.ini")
+    write(directory, b"0,1\nfoo(x)\n", "b.ini")
+    both = A_LISTING + "\n" + B_LISTING
+    cases = [
+        (["a.ini", "b.ini"], 1, both, ""),
+        (["a.ini", "missing.ini", "b.ini"], 2, both, 'cannot read "missing.ini"'),
+        (["a.ini", "b.ini", "a.ini"], 1, both, ""),
+        (["b.ini", "a.ini"], 1, B_LISTING + "\n" + A_LISTING, ""),
+        (["--at", "2", "a.ini", "b.ini"], 0, "a.ini: f(2) = 4 (piece 2, lines 3-4)\nb.ini: undefined at x = 2\n", ""),
+        (["--at", "2", "missing.ini", "a.ini"], 2, "a.ini: f(2) = 4 (piece 2, lines 3-4)\n", 'cannot read "missing.ini"'),
+        (["--at", "2", "a.ini", "a.ini"], 0, "f(2) = 4 (piece 2, lines 3-4)\n", ""),
+    ]
+    for arguments, status, expected_out, expected_err in cases:
+        code, out, err = r.run(arguments, directory)
+        r.expect(f"several {arguments}", (code, out) == (status, expected_out) and expected_err in err
+                 and (err == "") == (expected_err == ""), f"got {code}\n{out}{err!r}")
 
 
 # Random files from the characters that matter to the reader and the
@@ -262,7 +304,7 @@ def test_random(r, directory):
             r.expect(f"random {case} --at {x} {bytes_!r}", code == 0 and err == "", f"{code} {out!r} {err!r}")
 
 
-GROUPS = {"diagnostics": test_diagnostics, "at": test_at, "eval": test_eval, "usage": test_usage, "random": test_random}
+GROUPS = {"diagnostics": test_diagnostics, "at": test_at, "eval": test_eval, "usage": test_usage, "several": test_several, "random": test_random}
 
 
 def main():

@@ -4,12 +4,23 @@ machine's and another architecture's, run through an emulator) and requires
 the PNGs to be byte-identical, apart from the known exceptions listed below
 with their reasons.
 
-usage: compare_renders.py HOST_RENDER OTHER_RENDER [EMULATOR ARGS...]
+With --same-pixels, the two builds may compress differently (the
+WebAssembly build has no libpng): the PNGs' header, palette and decoded rows
+must then be identical instead of their bytes.
+
+With --ulp-views, views a few ulps tall across the library functions' curves
+are compared as well; they are the one class allowed to differ (see below),
+and how many of them differ is reported.
+
+usage: compare_renders.py [--same-pixels] [--ulp-views] HOST_RENDER OTHER_RENDER [EMULATOR ARGS...]
 """
+import math
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n"
 
@@ -26,6 +37,18 @@ WAVES = "\nsin(x)+cos(x*3)/2+tan(x)/10+exp(sin(x/3))/3\n"
 # picture that comes out identical is reported, never hidden.
 KNOWN_EXCEPTIONS = {}
 
+# Views a few ulps tall across a library function's curve: each last-bit step
+# of the function's value spans several rows, so a C library whose sin, cos,
+# tan, log10 (and more rarely exp, log) differ from this machine's in the last
+# bit for some arguments moves the curve by a stair-step there. The
+# WebAssembly build's C library is such a one: with --ulp-views these views
+# are compared too and may differ, each difference counted and reported.
+ULP_VIEW = "view a few ulps tall"
+ULP_VIEW_REASON = "the C library's last bit of a function's value differs for some arguments"
+ULP_VIEW_FUNCTIONS = {"sin": math.sin, "cos": math.cos, "tan": math.tan, "log10": math.log10,
+                      "exp": math.exp, "log": math.log}
+ULP_VIEW_CENTRES = [0.3, 0.55, 0.7, 0.95, 1.3, 2.2, 2.9, 7.5, 12.5, 33.3]
+
 
 def view_answers(centre_x, centre_y, width, grid_divisions):
     """The dialogue's answers for a view of the given width (height 3/4 of it)
@@ -34,6 +57,17 @@ def view_answers(centre_x, centre_y, width, grid_divisions):
     spacing = width / grid_divisions
     return (f"n\n{centre_x + half_w!r}, {centre_y + half_h!r}, {centre_x - half_w!r}, {centre_y - half_h!r}\n"
             f"1, {spacing!r}, {spacing!r}\n")
+
+
+def ulp_view_cases():
+    """A view 64 ulps of x wide and 48 ulps of the value tall around each
+    centre, for each function, the grid off."""
+    for function, reference in ULP_VIEW_FUNCTIONS.items():
+        for x in ULP_VIEW_CENTRES:
+            y = reference(x)
+            half_w, half_h = 32 * math.ulp(x), 24 * math.ulp(y)
+            answers = f"n\n{x + half_w!r}, {y + half_h!r}, {x - half_w!r}, {y - half_h!r}\n0, 1, 1\n"
+            yield f"{ULP_VIEW} of {function} at {x}", f"\n{function}(x)\n", "", answers
 
 
 def cases():
@@ -73,17 +107,57 @@ def render(command, directory, definition, keys, answers, output):
         return f.read()
 
 
+def png_content(png):
+    """The header, the palette and the uncompressed image data of a PNG:
+    what its pixels are, whatever the compression."""
+    if png[:8] != b"\x89PNG\r\n\x1a\n":
+        raise RuntimeError("not a PNG")
+    at, header, palette, data = 8, b"", b"", b""
+    while at < len(png):
+        (length,) = struct.unpack(">I", png[at:at + 4])
+        kind, body = png[at + 4:at + 8], png[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            data += body
+    return header, palette, zlib.decompress(data)
+
+
+def differing_bytes(a, b):
+    """How many bytes of the decoded rows differ (each holds two pixels)."""
+    if len(a[2]) != len(b[2]):
+        return max(len(a[2]), len(b[2]))
+    return sum(1 for x, y in zip(a[2], b[2]) if x != y)
+
+
 def main():
-    if len(sys.argv) < 3:
+    arguments = sys.argv[1:]
+    flags = {"--same-pixels": False, "--ulp-views": False}
+    while arguments and arguments[0] in flags:
+        flags[arguments.pop(0)] = True
+    if len(arguments) < 2:
         sys.exit(__doc__)
-    host = [os.path.abspath(sys.argv[1])]
-    other = sys.argv[3:] + [os.path.abspath(sys.argv[2])]
+    host = [os.path.abspath(arguments[0])]
+    other = arguments[2:] + [os.path.abspath(arguments[1])]
     differ, excepted, count = [], [], 0
-    for name, definition, keys, answers in cases():
+    ulp_views, ulp_differ, ulp_bytes = 0, [], 0
+    all_cases = list(cases()) + (list(ulp_view_cases()) if flags["--ulp-views"] else [])
+    for name, definition, keys, answers in all_cases:
         count += 1
         with tempfile.TemporaryDirectory(prefix="curvplot-compare-") as directory:
             a = render(host, directory, definition, keys, answers, os.path.join(directory, "host.png"))
             b = render(other, directory, definition, keys, answers, os.path.join(directory, "other.png"))
+        if flags["--same-pixels"] or name.startswith(ULP_VIEW):
+            a, b = png_content(a), png_content(b)
+        if name.startswith(ULP_VIEW):
+            ulp_views += 1
+            if a != b:
+                ulp_differ.append(name)
+                ulp_bytes += differing_bytes(a, b)
+            continue
         if a == b:
             if name in KNOWN_EXCEPTIONS:
                 print(f"note: '{name}' is listed as an exception but is now identical")
@@ -91,10 +165,16 @@ def main():
         (excepted if name in KNOWN_EXCEPTIONS else differ).append(name)
     for name in excepted:
         print(f"known difference: '{name}': {KNOWN_EXCEPTIONS[name]}")
+    for name in ulp_differ:
+        print(f"known difference: '{name}': {ULP_VIEW_REASON}")
+    if ulp_views:
+        print(f"{ulp_views} views a few ulps tall: {len(ulp_differ)} differ, "
+              f"in {ulp_bytes} bytes of their rows (two pixels a byte)")
     for name in differ:
         print(f"DIFFERENT: '{name}'")
-    print(f"{count} pictures compared, {count - len(differ) - len(excepted)} identical, "
-          f"{len(excepted)} known exceptions, {len(differ)} unexpected differences")
+    excepted_count = len(excepted) + len(ulp_differ)
+    print(f"{count} pictures compared, {count - len(differ) - excepted_count} identical, "
+          f"{excepted_count} known exceptions, {len(differ)} unexpected differences")
     sys.exit(1 if differ else 0)
 
 

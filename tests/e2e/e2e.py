@@ -3,9 +3,9 @@
 
 Each scenario starts its own Xvfb (it picks a free display itself), runs the
 built plotter in a fresh working directory with the dialogue's answers piped
-to standard input, types keys into its window with xdotool, captures the window
-with xwd and compares every pixel with what curvplot-render draws for the same
-key codes and answers. Capture is polled until it matches (or a timeout),
+to standard input, types keys into its window and moves, clicks and drags the
+mouse with xdotool, captures the window with xwd and compares every pixel with
+what curvplot-render draws for the same key codes, mouse events and answers. Capture is polled until it matches (or a timeout),
 because the program presents a frame only once it has drawn what the keys
 asked for; on a mismatch the report names the differing pixels and keeps both
 pictures. Needs Python 3's standard library, Xvfb, xdotool and xwd.
@@ -27,6 +27,7 @@ import sys
 import tempfile
 import time
 import zlib
+from fractions import Fraction
 
 SCREEN_COLUMNS, SCREEN_ROWS = 640, 480
 SETTLE_TIMEOUT = 8.0  # seconds a picture or title may take to appear (sanitizer builds are slow)
@@ -281,10 +282,12 @@ class Session:
     """The plotter running on an X server in a temporary working directory; as
     a context manager it is killed and its directory removed at the end."""
 
-    def __init__(self, args, server, answers, files=None, setup=None, stdin="pipe", arguments=()):
+    def __init__(self, args, server, answers, files=None, setup=None, stdin="pipe", arguments=(),
+                 stdout=subprocess.PIPE, launcher=None):
         """answers go to standard input when stdin is "pipe"; with "devnull", "closed"
         or an open file as stdin they are only what curvplot-render is told.
-        setup(workdir) runs before the start."""
+        setup(workdir) runs before the start. A launcher (a Launcher) starts the
+        program through a command of its own, e.g. as a job in a shell."""
         self.args, self.server = args, server
         self.env = program_environment(server.display)
         self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-")
@@ -296,12 +299,19 @@ class Session:
             setup(self.workdir)
         self.answers = answers
         # stdin: "pipe" (the answers, or left open when None), "devnull", "closed" or a file.
+        command, prepare = [args.program, *arguments], sigint_and_no_stdin if stdin == "closed" else default_sigint
+        self.pid_file = None
+        if launcher is not None:
+            self.pid_file = os.path.join(self.workdir, "program.pid")
+            command, prepare = launcher.command(command, self.pid_file), launcher.prepare
         self.process = subprocess.Popen(
-            [args.program, *arguments], cwd=self.workdir, env=self.env,
+            command, cwd=self.workdir, env=self.env,
             stdin=self.stdin_for(stdin),
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            preexec_fn=sigint_and_no_stdin if stdin == "closed" else default_sigint)
-        self.codes = []  # every key code typed so far
+            stdout=stdout, stderr=subprocess.PIPE,
+            preexec_fn=prepare)
+        self.program_pid = self.process.pid if launcher is None else None
+        self.codes = []  # every key code typed before the first mouse event
+        self.events = []  # curvplot-render's --events items since then: mouse events and keys
         try:
             if answers is not None and stdin == "pipe":
                 self.process.stdin.write(answers.encode())
@@ -334,7 +344,16 @@ class Session:
             if self.process.poll() is not None:
                 raise Failure(f"curvplot ended with {self.process.returncode} before showing its "
                               "window: " + self.process.stderr.read().decode(errors="replace"))
-            found = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid))
+            if self.program_pid is None:
+                try:
+                    with open(self.pid_file) as file:
+                        self.program_pid = int(file.read().strip() or "0") or None
+                except (FileNotFoundError, ValueError):
+                    pass
+                if self.program_pid is None:
+                    time.sleep(0.005)
+                    continue
+            found = self.xdotool("search", "--onlyvisible", "--pid", str(self.program_pid))
             if found:
                 return found.split()[0]
             time.sleep(0.005)
@@ -344,9 +363,26 @@ class Session:
         """Types keys into the window; each one's codes are what it must deliver."""
         for key in keys:
             check(key in KEY_CODES, f"the test knows no key codes for {key}")
-            self.codes += KEY_CODES[key]
+            if self.events:
+                self.events += [f"key {code}" for code in KEY_CODES[key]]
+            else:
+                self.codes += KEY_CODES[key]
         if keys:
             self.xdotool("key", "--delay", "10", *keys)
+
+    def mouse(self, steps, events):
+        """Moves the pointer and presses buttons in the window: steps are
+        xdotool commands, each a tuple of words; a pixel (x, y) after
+        "mousemove" is the window's. events are what they stand for in
+        curvplot-render's --events."""
+        words = []
+        for step in steps:
+            if step[0] == "mousemove":
+                words += ["mousemove", "--window", self.window, *map(str, step[1:])]
+            else:
+                words += [*map(str, step)]
+        self.xdotool(*words)
+        self.events += events
 
     def capture(self):
         dump = subprocess.run([need_tool("xwd", "x11-apps"), "-silent", "-id", self.window],
@@ -354,14 +390,16 @@ class Session:
         check(dump.returncode == 0, "xwd failed: " + dump.stderr.decode(errors="replace"))
         return parse_xwd(dump.stdout)
 
-    def render(self, codes=None, definition=FROM_WORKDIR):
+    def render(self, codes=None, definition=FROM_WORKDIR, names=()):
         """What the core draws for the codes typed so far (or the given ones),
-        from the working directory's curvplot.ini or from the given definition
-        text (None: no definition file)."""
+        from the working directory's curvplot.ini, or its files of the given
+        names, or from the given definition text (None: no definition file)."""
         check(self.args.render is not None, "curvplot-render is not built")
         keys = "".join(render_escape(c) for c in (self.codes if codes is None else codes))
         out = os.path.join(self.workdir, "expected.png")
-        command = [self.args.render, "--keys", keys, "-o", out]
+        command = [self.args.render, "--keys", keys, "-o", out, *names]
+        if codes is None and self.events:
+            command[3:3] = ["--events", "; ".join(self.events)]
         if definition is not FROM_WORKDIR:
             name = os.path.join(self.workdir, "expected.ini")
             if definition is None:
@@ -381,12 +419,13 @@ class Session:
               f"curvplot-render drew {picture.width}x{picture.height}")
         return picture
 
-    def expect_picture(self, label, definition=FROM_WORKDIR, picture=None):
+    def expect_picture(self, label, definition=FROM_WORKDIR, picture=None, names=()):
         """Polls the window until it shows what the core draws for the keys so
-        far (and the definition text, when given), or the picture given,
-        through the VGA palette, at the window's whole-number scale."""
+        far (and the definition text or the working directory's files of the
+        given names, when given), or the picture given, through the VGA
+        palette, at the window's whole-number scale."""
         if picture is None:
-            picture = self.render(definition=definition)
+            picture = self.render(definition=definition, names=names)
         deadline = time.monotonic() + SETTLE_TIMEOUT
         while True:
             capture = self.capture()
@@ -438,6 +477,11 @@ class Session:
                           + self.process.stderr.read().decode(errors="replace"))
 
     def close(self):
+        if self.program_pid not in (None, self.process.pid):
+            try:
+                os.kill(self.program_pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
@@ -759,6 +803,27 @@ def scenario_live_named(args, server):
         session.end_with_escape()
 
 
+def scenario_live_several(args, server):
+    """curvplot a.ini b.ini c.ini draws each file in its colour with the legend
+    and follows each: a save of one redraws it with the others unchanged, a file
+    missing at the start draws nothing until it is created, and the title says
+    how many functions there are."""
+    names = ["a.ini", "b.ini", "c.ini"]
+    with Session(args, server, "y\n", files={"a.ini": LINE_FILE, "b.ini": WAVE_FILE}, arguments=names) as session:
+        session.expect_picture("two of three files", names=names)
+        session.wait_for_title(lambda title: title.startswith("curvplot \u2014 3 functions, x "), "3 functions")
+        for label, save, name, text in (
+                ("the second renamed over", save_by_rename, "b.ini", CUBIC_FILE),
+                ("the missing one created", write_in_place, "c.ini", WAVE_FILE),
+                ("the first written in place", write_in_place, "a.ini", CUBIC_FILE + APPENDED),
+                ("the third renamed away, then written", save_by_backup, "c.ini", LINE_FILE)):
+            save(os.path.join(session.workdir, name), text)
+            session.expect_picture(label, names=names)
+        session.type_keys("g", "comma")
+        session.expect_picture("keys over three files", names=names)
+        session.end_with_escape()
+
+
 def scenario_dialogue_window(args, server):
     """While the questions wait on a pipe that stays open, Ctrl-C in the window
     and the close button end the program as in the key loop; other keys wait
@@ -773,7 +838,7 @@ def scenario_dialogue_window(args, server):
         session.end_with_escape()
 
 
-HELP_START = "usage: curvplot [--ask] [FILE]\n       curvplot --help | --version\n"
+HELP_START = "Usage: curvplot [--ask] [FILE...]\n       curvplot --help | --version\n"
 
 
 def scenario_command_line(args, _server):
@@ -786,18 +851,215 @@ def scenario_command_line(args, _server):
     check(result.returncode == 0 and result.stdout.startswith(HELP_START) and result.stderr == "",
           f"--help: status {result.returncode}, output {result.stdout!r}, {result.stderr!r}")
     result = run(["--version"])
-    check(result.returncode == 0 and re.fullmatch(r"curvplot [0-9]+\.[0-9]+\.[0-9]+\n", result.stdout),
+    check(result.returncode == 0 and re.match(r"curvplot [0-9]+\.[0-9]+\.[0-9]+\nCopyright \(C\) [0-9]+ the curvplot authors", result.stdout),
           f"--version: status {result.returncode}, output {result.stdout!r}")
     for option in ("--help", "--version"):
         with open("/dev/full", "w") as full:
             result = run([option], stdout=full)
         check(result.returncode == 2 and "cannot write" in result.stderr,
               f"{option} >/dev/full: status {result.returncode}, {result.stderr!r}")
-    for arguments in (["--frobnicate"], ["a.ini", "b.ini"]):
+    nine = [f"{k}.ini" for k in range(1, 10)]
+    for arguments, problem in ((["--frobnicate"], "unknown option '--frobnicate'"),
+                               (nine, "more than 8 FILEs: '9.ini'"),
+                               (nine[:8] + ["1.ini", "", "2.ini"], "the FILE name is empty")):
         result = run(arguments)
-        check(result.returncode == 2 and result.stdout == "" and HELP_START in result.stderr,
+        check(result.returncode == 2 and result.stdout == "" and
+              result.stderr == f"curvplot: {problem}\nTry 'curvplot --help' for more information.\n",
               f"{arguments}: status {result.returncode}, {result.stdout!r}, {result.stderr!r}")
 
+
+
+# ---- The mouse -----------------------------------------------------------------
+
+def rounded(value, bits):
+    """value (a Fraction) rounded to nearest-even with a bits-bit significand."""
+    if value == 0:
+        return Fraction(0)
+    sign, magnitude = (-1 if value < 0 else 1), abs(value)
+    exponent = magnitude.numerator.bit_length() - magnitude.denominator.bit_length()
+    if Fraction(2) ** exponent > magnitude:
+        exponent -= 1
+    unit = Fraction(2) ** (exponent - bits + 1)
+    whole, rest = divmod(magnitude / unit, 1)
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
+        whole += 1
+    return sign * whole * unit
+
+
+def ext(value):
+    """An operation's result in the extended type: 64 significant bits."""
+    return rounded(Fraction(value), 64)
+
+
+def dbl(value):
+    """A result stored as a double."""
+    return float(rounded(Fraction(value), 53))
+
+
+class ExactView:
+    """The View's bounds and scales as the plotter computes them, by the
+    formulas of the mouse's commands, in exact arithmetic rounded as the
+    plotter rounds."""
+
+    def __init__(self, m_x, big_x, m_y, big_y):
+        self.m_x, self.big_x, self.m_y, self.big_y = m_x, big_x, m_y, big_y
+        self.xscale = dbl(ext(ext(Fraction(big_x) - Fraction(m_x)) / 639))
+        self.yscale = dbl(ext(479 / ext(Fraction(big_y) - Fraction(m_y))))
+
+    def bounds(self):
+        return (self.m_x, self.big_x, self.m_y, self.big_y)
+
+    def px(self, column):
+        return dbl(ext(ext(column * Fraction(self.xscale)) + Fraction(self.m_x)))
+
+    def py(self, row):
+        return dbl(ext(Fraction(self.big_y) - ext(row / Fraction(self.yscale))))
+
+    def wheel(self, column, row, zoom_in):
+        def bound(fixed, b):
+            distance = ext(Fraction(fixed) - Fraction(b))
+            return dbl(ext(Fraction(fixed) - ext(distance / 2 if zoom_in else distance * 2)))
+        px, py = self.px(column), self.py(row)
+        return ExactView(bound(px, self.m_x), bound(px, self.big_x), bound(py, self.m_y), bound(py, self.big_y))
+
+    def drag(self, c0, r0, c1, r1):
+        dx = Fraction(dbl(ext((c1 - c0) * Fraction(self.xscale))))
+        dy = Fraction(dbl(ext((r1 - r0) / Fraction(self.yscale))))
+        moved = ExactView(dbl(ext(Fraction(self.m_x) - dx)), dbl(ext(Fraction(self.big_x) - dx)),
+                          dbl(ext(Fraction(self.m_y) + dy)), dbl(ext(Fraction(self.big_y) + dy)))
+        moved.xscale, moved.yscale = self.xscale, self.yscale
+        return moved
+
+    def box(self, c0, r0, c1, r1):
+        return ExactView(self.px(min(c0, c1)), self.px(max(c0, c1)), self.py(max(r0, r1)), self.py(min(r0, r1)))
+
+
+VIEW_TITLE = re.compile(r"x " + NUMBER + " … " + NUMBER + ", y " + NUMBER + " … " + NUMBER)
+
+
+def title_bounds(title):
+    """mX, MX, mY, MY as the title shows them (exactly: the shortest text of each)."""
+    found = VIEW_TITLE.search(title)
+    return found and tuple(float(value.replace("−", "-")) for value in found.groups())
+
+
+def expect_view(session, exact, what):
+    """The title shows the bounds computed here by the formulas."""
+    want = exact.bounds()
+    session.wait_for_title(lambda t: title_bounds(t) == want, f"the View {want} after {what}")
+
+
+def with_box(picture, left, top, right, bottom):
+    """The picture with a box outlined in white over it."""
+    indices = bytearray(picture.indices)
+    for x in range(left, right + 1):
+        indices[top * picture.width + x] = indices[bottom * picture.width + x] = 15
+    for y in range(top, bottom + 1):
+        indices[y * picture.width + left] = indices[y * picture.width + right] = 15
+    return Picture(picture.width, picture.height, bytes(indices), picture.palette)
+
+
+def moves(c0, r0, c1, r1, count):
+    """count pointer moves from near (c0, r0) to (c1, r1)."""
+    return [("mousemove", c0 + (c1 - c0) * k // count, r0 + (r1 - r0) * k // count) for k in range(1, count + 1)]
+
+
+def scenario_mouse(args, server):
+    """The wheel at chosen pixels, left drags and right boxes, each picture
+    compared with curvplot-render's for the same events and the View read from
+    the title compared with the formulas computed here; a drag out and back
+    gives the picture before it, a box too small changes nothing, and the box's
+    outline goes after its release and after Esc."""
+    with Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE}) as session:
+        session.type_keys("g")
+        session.expect_picture("grid on")
+        exact = ExactView(-10, 10, -7.5, 7.5)
+        expect_view(session, exact, "the start")
+        for column, row, button, event in ((320, 240, 4, "wheel-in"), (17, 400, 4, "wheel-in"),
+                                           (600, 33, 5, "wheel-out")):
+            session.mouse([("mousemove", column, row), ("click", button)], [f"{event} {column} {row}"])
+            session.expect_picture(f"{event} at {column}, {row}")
+            exact = exact.wheel(column, row, event == "wheel-in")
+            expect_view(session, exact, f"{event} at {column}, {row}")
+
+        session.mouse([("mousemove", 100, 100), ("mousedown", 1), *moves(100, 100, 250, 180, 6), ("mouseup", 1)],
+                      ["drag 100 100 250 180"])
+        dragged = session.expect_picture("left drag")
+        exact = exact.drag(100, 100, 250, 180)
+        expect_view(session, exact, "a left drag")
+        session.mouse([("mousemove", 400, 300), ("mousedown", 1), *moves(400, 300, 30, 20, 5),
+                       *moves(30, 20, 400, 300, 5), ("mouseup", 1)], ["drag 400 300 400 300"])
+        back = session.expect_picture("a drag out and back")
+        check(back.pixels == dragged.pixels, "a drag out and back changed the picture")
+        expect_view(session, exact, "a drag out and back")
+
+        before_box = session.render()
+        session.mouse([("mousemove", 50, 60), ("mousedown", 3), *moves(50, 60, 300, 200, 4)], [])
+        session.expect_picture("a box held", picture=with_box(before_box, 50, 60, 300, 200))
+        session.mouse([("mouseup", 3)], ["box 50 60 300 200"])
+        session.expect_picture("the box zoomed into")
+        exact = exact.box(50, 60, 300, 200)
+        expect_view(session, exact, "a box")
+
+        before_box = session.render()
+        session.mouse([("mousemove", 500, 400), ("mousedown", 3), *moves(500, 400, 200, 100, 3)], [])
+        session.expect_picture("a second box held", picture=with_box(before_box, 200, 100, 500, 400))
+        session.xdotool("key", "Escape")
+        session.expect_picture("the box let go by Esc")
+        session.mouse([("mouseup", 3)], [])
+        session.mouse([("mousemove", 10, 10), ("mousedown", 3), ("mousemove", 12, 200), ("mouseup", 3)],
+                      ["box 10 10 12 200"])
+        session.type_keys("g")  # a redraw to wait for: the picture then shows the box changed nothing
+        session.expect_picture("a box too narrow and the grid off")
+        check(session.process.poll() is None, "curvplot ended after Esc let go of a box")
+        expect_view(session, exact, "a box let go and a box too narrow")
+        session.end_with_escape()
+
+
+def scenario_mouse_refused(args, server):
+    """At the widest View a wheel notch out is refused: the picture and the
+    View stay, and a notch in then works as usual."""
+    answers = "n\n1.7e308, 1.7e308, -1.7e308, -1.7e308\n1, 1e307, 1e307\n"
+    with Session(args, server, answers) as session:
+        first = session.expect_picture("the widest View")
+        exact = ExactView(-1.7e308, 1.7e308, -1.7e308, 1.7e308)
+        expect_view(session, exact, "the start")
+        session.mouse([("mousemove", 320, 240), ("click", 5)], ["wheel-out 320 240"])
+        session.type_keys("g")
+        session.type_keys("g")
+        after = session.expect_picture("a refused notch out")
+        check(after.pixels == first.pixels, "a refused zoom changed the picture")
+        expect_view(session, exact, "a refused notch out")
+        session.mouse([("mousemove", 100, 100), ("click", 4)], ["wheel-in 100 100"])
+        session.expect_picture("a notch in")
+        expect_view(session, exact.wheel(100, 100, True), "a notch in")
+        session.end_with_escape()
+
+
+def scenario_mouse_scaled(args, server):
+    """In a window enlarged twice the pointer's pixel is the picture's under
+    it: the wheel, a drag and a box outlined at that scale; the wheel over the
+    black border around the picture does nothing."""
+    with Session(args, server, "y\n") as session:
+        session.expect_picture("first picture")
+        session.xdotool("windowmove", session.window, "0", "0")  # xwd captures only what is on the screen
+        session.xdotool("windowsize", session.window, "1300", "980")  # scale 2, the picture at (10, 10)
+        session.type_keys("g")
+        session.expect_picture("enlarged")
+
+        def at(column, row):
+            return ("mousemove", 10 + 2 * column + 1, 10 + 2 * row)
+        session.mouse([("mousemove", 3, 500), ("click", 4), at(100, 50), ("click", 4)], ["wheel-in 100 50"])
+        session.expect_picture("a notch on the border and one at 100, 50")
+        session.mouse([at(300, 200), ("mousedown", 1), at(310, 180), at(350, 170), ("mouseup", 1)],
+                      ["drag 300 200 350 170"])
+        session.expect_picture("a drag")
+        before_box = session.render()
+        session.mouse([at(600, 20), ("mousedown", 3), at(500, 300), at(400, 450)], [])
+        session.expect_picture("a box held", picture=with_box(before_box, 400, 20, 600, 450))
+        session.mouse([("mouseup", 3)], ["box 600 20 400 450"])
+        session.expect_picture("the box zoomed into")
+        session.end_with_escape()
 
 
 def scenario_no_display(args, _server):
@@ -823,6 +1085,19 @@ def scenario_no_display(args, _server):
             check(len(lines) == 1 and lines[0].startswith(prefix) and len(lines[0]) > len(prefix),
                   f"without a display ({extra}) standard error was {lines!r}")
             check(elapsed < 1.0, f"without a display ({extra}) it took {elapsed:.2f} s")
+            check("DISPLAY is not set" in lines[0], f"without a display ({extra}) the message was {lines[0]!r}")
+        # A display named that no X server answers on: the message names it.
+        env = program_environment(free_display())
+        env.pop("XDG_RUNTIME_DIR", None)
+        try:
+            result = subprocess.run([args.program], env=env, input=b"y\n", capture_output=True, timeout=2.0,
+                                    cwd=runtime_dir)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"with DISPLAY={env['DISPLAY']} curvplot was still running after 2 s") from None
+        message = result.stderr.decode(errors="replace")
+        check(result.returncode == 1 and message.startswith("curvplot: cannot open the graphics display: ")
+              and f"display {env['DISPLAY']}" in message and len(message.splitlines()) == 1,
+              f"with DISPLAY={env['DISPLAY']}: status {result.returncode}, message {message!r}")
     finally:
         shutil.rmtree(runtime_dir, ignore_errors=True)
 
@@ -933,16 +1208,266 @@ def scenario_ask_terminal(args, server):
         os.close(master)
 
 
+# ---- A lost X server, failed reads, a closed pipe, a background job ----------
+
+def free_display():
+    """A display name no X server answers on."""
+    for number in range(73, 200):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    raise Failure("no free display number")
+
+
+def expect_lost_server(session, server, how):
+    """Kills the X server; the program must end at once with the no-display
+    status and a message naming the display."""
+    started = time.monotonic()
+    server.process.kill()
+    server.process.wait()
+    status = session.wait_end(3.0)
+    elapsed = time.monotonic() - started
+    message = session.process.stderr.read().decode(errors="replace")
+    check(status == 1, f"with the X server killed {how} curvplot ended with {status}, not 1: {message!r}")
+    check(f"lost the connection to the graphics display {server.display}" in message,
+          f"with the X server killed {how} the message was {message!r}")
+    check(elapsed < 2.0, f"with the X server killed {how} curvplot took {elapsed:.2f} s to end")
+
+
+def scenario_lost_server(args, _server):
+    """The X server killed while the questions wait (on a pipe, in the window,
+    on a terminal) and while the key loop waits (idle, and with keys being
+    typed): the program ends at once with status 1 and a message naming the
+    display, and uses no processor meanwhile."""
+    master, slave = pty.openpty()
+    cases = (
+        ("while the questions wait on a pipe", dict(answers=None), shows_dialogue, ()),
+        ("while the questions wait in the window", dict(answers=None, stdin="devnull", arguments=["--ask"]),
+         shows_dialogue, ()),
+        ("while the questions wait on a terminal", dict(answers=None, stdin=slave), shows_dialogue, ()),
+        ("while the key loop waits", dict(answers="y\n"), shows_view, ()),
+        ("while the key loop waits after keys", dict(answers="y\n"), shows_view, ("g", "period", "comma")),
+        ("while the key loop waits for a followed file", dict(answers="y\n", files={"curvplot.ini": LINE_FILE}),
+         shows_view, ()),
+    )
+    try:
+        for how, options, accept, keys in cases:
+            server = XServer()
+            try:
+                with Session(args, server, **options) as session:
+                    session.wait_for_title(accept, "the title of " + how)
+                    session.type_keys(*keys)
+                    expect_lost_server(session, server, how)
+            finally:
+                if server.process.poll() is None:
+                    server.close()
+    finally:
+        os.close(slave)
+        os.close(master)
+
+
+BOUNDS_PROMPT_ANSWERS = "n\n5, 5, -5, -5\n"
+# Failed reads at each question: the line of a failed read is discarded, and
+# the next question waits for a line of its own. Each case: the lines typed,
+# whether the grid question is then still waiting for its line, the lines
+# the grid question gets then (when it waits), and answers without a failed
+# read that give the same first picture.
+FAILED_READS = [
+    ("bounds: first character bad", ["n", "abc"], True, ["1, 0.5, 0.5"], "y\n"),
+    ("bounds: first character bad after a line end", ["n", "5, 5, -5,", "abc"], True, ["1, 0.5, 0.5"],
+     "n\n5, 5, -5, 0\n1, 0.5, 0.5\n"),
+    ("bounds: the issue's brackets", ["n", "(5, 5, -5, -5)"], True, ["1, 2, 2"], "y\n"),
+    ("bounds: bad after a number", ["n", "5, 5, -5, x"], True, ["1, 0.5, 0.5"], "n\n5, 5, -5, 0\n1, 0.5, 0.5\n"),
+    ("bounds: end of line after a number", ["n", "5, 5, -5"], True, ["1, 0.5, 0.5"],
+     "n\n5, 5, -5, 0\n1, 0.5, 0.5\n"),
+    ("grid: first character bad", ["n", "5, 5, -5, -5", "abc"], False, [], "n\n5, 5, -5, -5\n0, 1, 1\n"),
+    ("grid: bad after a number", ["n", "5, 5, -5, -5", "1, 0.5, x"], False, [], "n\n5, 5, -5, -5\n1, 0.5, 1\n"),
+    ("grid: end of line after a number", ["n", "5, 5, -5, -5", "1, 0.5"], False, [],
+     "n\n5, 5, -5, -5\n1, 0.5, 1\n"),
+]
+
+
+def failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent, send):
+    """Sends the lines, checks the grid question waits (or the picture comes
+    at once), sends the grid lines, and compares the first picture and the
+    key loop's next with what the equivalent answers give."""
+    for line in lines:
+        send(line)
+    session.answers = equivalent
+    if waits:
+        screen = console_screen(args, screen_of_lines(lines))
+        session.expect_picture(label + ": the grid question waits", picture=screen)
+        time.sleep(0.3)  # time enough for a wrong end of the questions to show
+        check(session.title() == DIALOGUE_TITLE, f"{label}: the questions ended before the grid answer")
+        session.expect_picture(label + ": the grid question still waits", picture=screen)
+        for line in grid_lines:
+            send(line)
+    session.expect_picture(label + ": the first picture")
+    session.type_keys("b", "comma")
+    session.expect_picture(label + ": b and zoom out")
+    session.end_with_escape()
+
+
+def screen_of_lines(lines):
+    """The console text when the lines are read: each prompt once, a line that
+    continues an answer after its line end shown under the line before."""
+    prompts = dialogue_screen_test().PROMPTS
+    if len(lines) == 3 and lines[1].endswith(","):  # one answer over two lines, then the grid question
+        return prompts[0] + lines[0] + "\n" + prompts[1] + lines[1] + "\n" + lines[2] + "\n" + prompts[2]
+    return prompts_and_answers(lines)
+
+
+def failed_reads_scenario(source):
+    """Every failed read at both questions with the answers from one source: a
+    pipe, the window or a terminal. The failed line is discarded, the next
+    question waits for its own line, and the key loop gets only the keys
+    typed after the last answer."""
+    def run(args, server):
+        for label, lines, waits, grid_lines, equivalent in FAILED_READS:
+            label = f"{source}, {label}"
+            if source == "pipe":
+                with Session(args, server, None) as session:  # the pipe stays open
+                    def send(line):
+                        session.process.stdin.write(line.encode() + b"\n")
+                        session.process.stdin.flush()
+                    failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent, send)
+            elif source == "window":
+                with Session(args, server, None, stdin="devnull", arguments=["--ask"]) as session:
+                    session.wait_for_title(shows_dialogue, "the dialogue's hint")
+                    failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent,
+                                      lambda line: type_in_window(session, line, "[Return]"))
+            else:
+                master, slave = pty.openpty()
+                try:
+                    with Session(args, server, None, stdin=slave) as session:
+                        session.wait_for_title(shows_dialogue, "the dialogue's hint")
+                        failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent,
+                                          lambda line: os.write(master, line.encode() + b"\n"))
+                finally:
+                    os.close(slave)
+                    os.close(master)
+    return run
+
+
+def scenario_closed_pipe(args, server):
+    """Standard output a pipe nobody reads (curvplot --ask </dev/null | true):
+    the prompts fail, the program lives on, and the answers typed in the
+    window give the first picture; so with the answers on standard input."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        with Session(args, server, ANSWERS, stdin="devnull", arguments=["--ask"], stdout=write_end) as session:
+            answer_in_window(args, session)
+            type_in_window(session, "[Return]")
+            session.expect_picture("the answers typed in the window, standard output a closed pipe")
+            session.end_with_escape()
+        with Session(args, server, ANSWERS, stdout=write_end) as session:
+            session.expect_picture("the answers on standard input, standard output a closed pipe")
+            session.type_keys("g")
+            session.expect_picture("a key, standard output a closed pipe")
+            session.end_with_escape()
+    finally:
+        os.close(write_end)
+
+
+class Launcher:
+    """Starts the program as a job in the background of a job-control shell
+    whose controlling terminal is standard input (a pty); the job's pid goes
+    to the pid file. (The terminal's modes are set before: the shell puts
+    back the modes it started with after each foreground job, stty's too.)"""
+
+    @staticmethod
+    def command(command, pid_file):
+        script = f'set -m; "$@" & echo $! > {shlex_quote(pid_file)}; wait $!'
+        return ["bash", "-c", script, "bash", *command]
+
+    @staticmethod
+    def prepare():
+        default_sigint()
+        os.setsid()
+        import fcntl
+        import termios
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
+def shlex_quote(text):
+    import shlex
+    return shlex.quote(text)
+
+
+def process_state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            return file.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return "gone"
+
+
+def scenario_background_job(args, server):
+    """A job in the background of a terminal with stty tostop (and without):
+    its window appears, the questions are answered there and give the first
+    picture, and the job is never stopped; without tostop the prompts still
+    go to the terminal."""
+    for tostop in (True, False):
+        master, slave = pty.openpty()
+        try:
+            import termios
+            modes = termios.tcgetattr(slave)
+            modes[3] = modes[3] | termios.TOSTOP if tostop else modes[3] & ~termios.TOSTOP
+            termios.tcsetattr(slave, termios.TCSANOW, modes)
+            with Session(args, server, ANSWERS, stdin=slave, stdout=slave, launcher=Launcher()) as session:
+                what = "with tostop" if tostop else "without tostop"
+                answer_in_window(args, session)
+                type_in_window(session, "[Return]")
+                session.expect_picture(f"the answers typed in the window of a background job {what}")
+                state = process_state(session.program_pid)
+                check(state not in ("T", "t"), f"the background job {what} is stopped")
+                os.set_blocking(master, False)
+                try:
+                    shown = os.read(master, 65536).decode(errors="replace")
+                except BlockingIOError:
+                    shown = ""
+                prompt = "Do you want to use the default values?"
+                if tostop:
+                    check(prompt not in shown, f"the background job {what} wrote to its terminal: {shown!r}")
+                else:
+                    check(prompt in shown, f"the background job {what} wrote no prompt to its terminal: {shown!r}")
+                session.end_with_escape()
+        finally:
+            os.close(slave)
+            os.close(master)
+
+
+def scenario_line_ends(args, server):
+    """Return, the keypad's Enter and Linefeed (xdotool type with a line feed
+    sends it) each end a line in the window."""
+    for label, steps in (("Linefeed", ["y", "[Linefeed]"]), ("xdotool type with a line feed", ["y\n"]),
+                         ("keypad Enter", ["y", "[KP_Enter]"]), ("Return", ["y", "[Return]"])):
+        with Session(args, server, "y\n", stdin="devnull", arguments=["--ask"]) as session:
+            session.wait_for_title(shows_dialogue, "the dialogue's hint")
+            type_in_window(session, *steps)
+            session.expect_picture(f"the first answer ended by {label}")
+            session.end_with_escape()
+    with Session(args, server, ANSWERS, stdin="devnull", arguments=["--ask"]) as session:
+        session.wait_for_title(shows_dialogue, "the dialogue's hint")
+        type_in_window(session, "n\n5, 5, -5, -5\n1, 0.5, 0.5\n")
+        session.expect_picture("three answers typed with line feeds")
+        session.end_with_escape()
+
+
 SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
     "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created,
-    "live_named": scenario_live_named, "dialogue_window": scenario_dialogue_window,
-    "command_line": scenario_command_line,
+    "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
+    "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
+    "mouse_scaled": scenario_mouse_scaled,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
+    "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
+    "background_job": scenario_background_job, "line_ends": scenario_line_ends,
+    **{f"failed_reads_{source}": failed_reads_scenario(source) for source in ("pipe", "window", "terminal")},
 }
-WITHOUT_SERVER = ("no_display", "command_line")
+WITHOUT_SERVER = ("no_display", "command_line", "lost_server")
 
 
 def main():

@@ -129,7 +129,8 @@ def full():
 
 # name, set-up, program ("check" or "render"), arguments, options for run(),
 # time bound in seconds, exit status, words of standard error,
-# peak memory bound in MiB (None: not measured), picture ("parabola", None),
+# peak memory bound in MiB (None: not measured), picture ("parabola"; ("answers", TEXT): what
+# curvplot-render --answers TEXT draws; None),
 # a check of the folder afterwards (None: none)
 CASES = [
     ("check: FIFO", fifo, "check", [], {}, 5, 2,
@@ -173,6 +174,21 @@ CASES = [
      ["No space left on device"], None, None, None),
     ("render -o /dev/full", None, "render", ["-o", "/dev/full"], {}, 5, 2,
      ["cannot write /dev/full", "No space left on device"], None, None, None),
+    # Failed reads at the start-up questions: the failed line is discarded, the
+    # next question reads a line of its own; the picture is that of answers
+    # without the failed read.
+    *[(f"render --answers: {what}", None, "render", ["--answers", answers, "-o", "out.png"], {}, 5, 0, [], None,
+       ("answers", same), None) for what, answers, same in (
+        ("bounds, first character bad after a line end", "n\\n5, 5, -5,\\nabc\\n1, 0.5, 0.5\\n",
+         "n\\n5, 5, -5, 0\\n1, 0.5, 0.5\\n"),
+        ("bounds, first character bad", "n\\nabc\\n1, 0.5, 0.5\\n", "y\\n"),
+        ("bounds, bad after a number", "n\\n5, 5, -5, x\\n1, 0.5, 0.5\\n", "n\\n5, 5, -5, 0\\n1, 0.5, 0.5\\n"),
+        ("bounds, end of line after a number", "n\\n5, 5, -5\\n1, 0.5, 0.5\\n", "n\\n5, 5, -5, 0\\n1, 0.5, 0.5\\n"),
+        ("grid, first character bad", "n\\n5, 5, -5, -5\\nabc\\n", "n\\n5, 5, -5, -5\\n0, 1, 1\\n"),
+        ("grid, bad after a number", "n\\n5, 5, -5, -5\\n1, 0.5, x\\n", "n\\n5, 5, -5, -5\\n1, 0.5, 1\\n"),
+        ("grid, end of line after a number", "n\\n5, 5, -5, -5\\n1, 0.5\\n", "n\\n5, 5, -5, -5\\n1, 0.5, 1\\n"),
+        ("empty lines before each answer", "n\\n\\n5, 5, -5, -5\\n\\n1, 0.5, 0.5\\n",
+         "n\\n5, 5, -5, -5\\n1, 0.5, 0.5\\n"))],
     ("icon: a picture larger than the memory", big_picture, "icon", ["big.png", "16", "icon.png"],
      {"address_space": 250 << 20}, 10, 2, ["cannot read big.png", "out of memory"], None, None,
      lambda d: sorted(os.listdir(d)) == ["big.png"]),
@@ -220,11 +236,15 @@ def main():
                 problems += [f"standard error lacks {w!r}" for w in words if w not in err]
                 if peak is not None and r.peak_mib > peak and not sanitized:
                     problems.append(f"peak memory {r.peak_mib:.1f} MiB, more than {peak} MiB")
-                if picture == "parabola":
+                if picture is not None:
                     drawn = read_png(os.path.join(d, "out.png"))
-                    if (drawn.width, drawn.height, drawn.indices) != (parabola.width, parabola.height,
-                                                                     parabola.indices):
-                        problems.append("the picture is not the parabola")
+                    wanted = parabola
+                    if picture != "parabola":
+                        subprocess.run([programs["render"], "--answers", picture[1], "-o", "wanted.png"],
+                                       cwd=reference, check=True, timeout=30)
+                        wanted = read_png(os.path.join(reference, "wanted.png"))
+                    if (drawn.width, drawn.height, drawn.indices) != (wanted.width, wanted.height, wanted.indices):
+                        problems.append(f"the picture is not {picture if picture == 'parabola' else picture[1]!r}'s")
                 if after is not None and not after(d):
                     problems.append(f"the folder is not as expected afterwards: {sorted(os.listdir(d))}")
                 if problems:

@@ -22,11 +22,11 @@ def run_help(program):
 
 
 def help_usage(text, name):
-    """The usage lines of a --help text, blanks collapsed, "usage:" dropped."""
+    """The usage lines of a --help text, blanks collapsed, "Usage:" dropped."""
     lines = []
     for line in text.splitlines():
-        if line.startswith("usage: ") or (lines and line.strip().startswith(name + " ")):
-            lines.append(" ".join(line.removeprefix("usage: ").split()))
+        if line.startswith("Usage: ") or (lines and line.strip().startswith(name + " ")):
+            lines.append(" ".join(line.removeprefix("Usage: ").split()))
         elif lines:
             break
     return lines

@@ -2,9 +2,10 @@
 // core's raster for the same keys and answers, pixel for pixel, through the
 // exact VGA colours; bad arguments and unwritable outputs end with status 2.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,22 +91,37 @@ std::string file_text(const char* path) {
   return text.str();
 }
 
-// Runs curvplot-render with arguments in the current directory.
-ProgramRun run_render(const std::vector<std::string>& arguments) {
+// How a run is set up: where its standard output goes (appended to, as by
+// the shell's >>, or emptied first), and whether it runs without the
+// privileges that let root write into any folder.
+struct RunSetting {
+  const char* standard_output = "stdout.txt";
+  bool append = false;
+  bool unprivileged = false;
+};
+
+// Runs curvplot-render with arguments in the current directory. An
+// unprivileged run takes the user and group "nobody" when the test runs as
+// root (the files it reads and writes must allow that).
+ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting setting = {}) {
   std::vector<char*> argv{const_cast<char*>(CURVPLOT_RENDER)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, CURVPLOT_RENDER, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {-1, "", "cannot start " CURVPLOT_RENDER};
+  const pid_t pid = fork();
+  if (pid < 0) return {-1, "", "cannot start " CURVPLOT_RENDER};
+  if (pid == 0) {
+    const int out = open(setting.standard_output, O_WRONLY | O_CREAT | (setting.append ? O_APPEND : O_TRUNC), 0644);
+    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    const bool drop = setting.unprivileged && geteuid() == 0;
+    if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    execve(CURVPLOT_RENDER, argv.data(), environ);
+    _exit(127);
+  }
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
-  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, file_text("stdout.txt"), file_text("stderr.txt")};
+  const std::string output = file_text(setting.standard_output);
+  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, output, file_text("stderr.txt")};
 }
 
 // Each test runs in a fresh directory of its own, where curvplot-render and
@@ -136,7 +152,7 @@ void expect_same_picture(const std::vector<int>& codes, const char* answers, con
                          int scale) {
   run_headless(codes.data(), static_cast<int>(codes.size()), answers);
   std::vector<std::string> with_output = arguments;
-  with_output.insert(with_output.end(), {"-o", "picture.png"});
+  with_output.insert(with_output.begin(), {"-o", "picture.png"});
   const ProgramRun run = run_render(with_output);
   ASSERT_EQ(run.status, 0) << run.error_text;
   const DecodedPng image = decode_png("picture.png");
@@ -223,6 +239,22 @@ TEST_F(render, a_named_definition_file_is_plotted_in_place_of_curvplot_ini) {
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
 
+TEST_F(render, several_named_files_are_plotted_each_once_in_the_order_named) {
+  write_definition_file("\n0.5*x\n");
+  std::ofstream("a.ini") << EXAMPLE_DEFINITION;
+  std::ofstream("b.ini") << "\n3*sin(x)\n";
+  const char* names[] = {"b.ini", "missing.ini", "a.ini"};
+  set_definition_file_names(names, 3);
+  expect_same_picture({'g'}, nullptr, {"--keys", "g", "b.ini", "missing.ini", "b.ini", "a.ini"}, 1);
+  // Light green is the second file's, named but missing: nothing of it shows
+  // outside the legend.
+  int green_outside_legend = 0;
+  for (int y = 60; y < SCREEN_ROWS; ++y)
+    for (int x = 0; x < SCREEN_COLUMNS; ++x) green_outside_legend += display.pixels[y][x] == 10;
+  EXPECT_EQ(green_outside_legend, 0);
+  set_definition_file_name(DEFINITION_FILE_NAME);
+}
+
 TEST_F(render, scale_enlarges_every_pixel_to_a_square) {
   write_definition_file(EXAMPLE_DEFINITION);
   expect_same_picture({'g', '.'}, nullptr, {"--keys", "g.", "--scale", "3"}, 3);
@@ -237,29 +269,132 @@ TEST_F(render, unwritable_output_ends_with_status_2_and_says_why) {
   }
 }
 
-TEST_F(render, bad_arguments_end_with_status_2_and_a_message) {
-  const std::vector<std::string> rows[] = {
-      {"--bogus"},         {"one.ini", "two.ini"}, {"--keys"},        {"-o"},
-      {"-o", ""},          {"--keys", "\\q"},      {"--keys", "a\\"}, {"--keys", "\\x4"},
-      {"--keys", "\\xg0"}, {"--answers", "\\x00"}, {"--scale", "0"},  {"--scale", "17"},
-      {"--scale", "2x"},   {"--scale", ""},        {"--scale", "-1"}, {"--scale", "99999999999999999999"},
+TEST_F(render, bad_arguments_end_with_status_2_a_message_and_the_hint) {
+  struct Row {
+    std::vector<std::string> arguments;
+    const char* problem;  // the words after "curvplot-render: "
+  } rows[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "1", "9"}, "more than 8 DEFINITIONs: '9'"},
+      {{"-o", "a.png", "-o", "b.png"}, "option '-o' is given twice"},
+      {{"--keys=g", "--keys", "g"}, "option '--keys' is given twice"},
+      {{"--dialogue=1"}, "option '--dialogue' takes no value"},
+      {{"--keys"}, "option '--keys' needs a value"},
+      {{"-o"}, "option '-o' needs a value"},
+      {{"-o", ""}, "-o: the file name is empty"},
+      {{"--keys", "\\q"}, "--keys: "},
+      {{"--keys", "a\\"}, "--keys: "},
+      {{"--keys", "\\x4"}, "--keys: "},
+      {{"--keys", "\\xg0"}, "--keys: "},
+      {{"--answers", "\\x00"}, "--answers: "},
+      {{"--scale", "0"}, "--scale: must be a whole number from 1 to 16"},
+      {{"--scale=17"}, "--scale: "},
+      {{"--scale", "2x"}, "--scale: "},
+      {{"--scale", ""}, "--scale: "},
+      {{"--scale", "-1"}, "--scale: "},
+      {{"--scale", "99999999999999999999"}, "--scale: "},
   };
-  for (const std::vector<std::string>& arguments : rows) {
+  for (const Row& row : rows) {
     std::string joined;
-    for (const std::string& argument : arguments) joined += "'" + argument + "' ";
+    for (const std::string& argument : row.arguments) joined += "'" + argument + "' ";
     SCOPED_TRACE(joined);
-    const ProgramRun run = run_render(arguments);
+    const ProgramRun run = run_render(row.arguments);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.error_text.find("curvplot-render: "), std::string::npos) << run.error_text;
+    EXPECT_EQ(run.error_text.find(std::string("curvplot-render: ") + row.problem), 0u) << run.error_text;
+    EXPECT_NE(run.error_text.find("\nTry 'curvplot-render --help' for more information.\n"), std::string::npos)
+        << run.error_text;
     EXPECT_NE(access("curvplot.png", F_OK), 0) << "a picture was written";
   }
+}
+
+TEST_F(render, a_lone_dash_names_a_definition_file_and_o_dash_is_standard_output) {
+  write_definition_file("\n0.5*x\n");
+  std::ofstream("-") << EXAMPLE_DEFINITION;
+  std::ofstream("--keys") << EXAMPLE_DEFINITION;
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-"}, {"--", "-"}, {"--", "--keys"}}) {
+    SCOPED_TRACE(arguments.back());
+    set_definition_file_name(arguments.back().c_str());
+    std::vector<std::string> with_keys = arguments;
+    with_keys.insert(with_keys.begin(), {"--keys", "g"});
+    expect_same_picture({'g'}, nullptr, with_keys, 1);
+  }
+  set_definition_file_name(DEFINITION_FILE_NAME);
+  ASSERT_EQ(run_render({"-o", "picture.png", "--keys=g"}).status, 0);
+  const ProgramRun to_standard_output = run_render({"--keys=g", "-o", "-"});
+  ASSERT_EQ(to_standard_output.status, 0) << to_standard_output.error_text;
+  EXPECT_EQ(to_standard_output.output_text, file_text("picture.png"));
 }
 
 TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(
-      run.output_text.find("usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
+      run.output_text.find(
+          "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
       std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
+}
+
+TEST_F(render, an_output_that_is_the_definition_file_is_refused_and_the_file_kept) {
+  write_definition_file(EXAMPLE_DEFINITION);
+  std::ofstream("other.ini") << EXAMPLE_DEFINITION;
+  ASSERT_EQ(symlink("curvplot.ini", "link.png"), 0);
+  ASSERT_EQ(link("curvplot.ini", "hard.png"), 0);
+  const std::string absolute = std::filesystem::absolute("curvplot.ini").string();
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    RunSetting setting;
+  } rows[] = {
+      {"its own name", {"-o", "curvplot.ini"}, {}},
+      {"another path to it", {"-o", "./curvplot.ini"}, {}},
+      {"its absolute path", {"-o", absolute}, {}},
+      {"a symbolic link to it", {"-o", "link.png"}, {}},
+      {"a hard link to it", {"-o", "hard.png"}, {}},
+      {"a named definition file", {"-o", "other.ini", "other.ini"}, {}},
+      {"the second of several", {"-o", "other.ini", "curvplot.ini", "other.ini"}, {}},
+      {"standard output appending to it", {"-o", "-"}, {"curvplot.ini", true}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ProgramRun run = run_render(row.arguments, row.setting);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.error_text.find("is the definition file"), std::string::npos) << run.error_text;
+    EXPECT_EQ(file_text("curvplot.ini"), EXAMPLE_DEFINITION);
+    EXPECT_EQ(file_text("other.ini"), EXAMPLE_DEFINITION);
+  }
+  EXPECT_EQ(run_render({"-o", "picture.png"}).status, 0) << "another output is written";
+}
+
+// A folder that cannot be written keeps a writable picture in it from being
+// replaced through a temporary file: the picture is written in place, and
+// keeps its inode. A new file cannot be made there at all.
+TEST_F(render, a_writable_picture_in_a_folder_that_cannot_be_written_is_written_in_place) {
+  write_definition_file(EXAMPLE_DEFINITION);
+  std::filesystem::create_directory("locked");
+  std::ofstream("locked/picture.png") << "the old picture";
+  namespace fs = std::filesystem;
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  fs::permissions("curvplot.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions("locked/picture.png", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  struct stat before {};
+  ASSERT_EQ(stat("locked/picture.png", &before), 0);
+  RunSetting unprivileged;
+  unprivileged.unprivileged = true;
+  const ProgramRun run = run_render({"-o", "locked/picture.png", "--keys", "g"}, unprivileged);
+  ASSERT_EQ(run.status, 0) << run.error_text;
+  const ProgramRun refused = run_render({"-o", "locked/new.png"}, unprivileged);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.error_text.find("cannot write locked/new.png: Permission denied"), std::string::npos)
+      << refused.error_text;
+  fs::permissions("locked", fs::perms::owner_all);
+  struct stat after {};
+  ASSERT_EQ(stat("locked/picture.png", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  std::filesystem::rename("locked/picture.png", "in-place.png");
+  std::filesystem::remove_all("locked");
+  ASSERT_EQ(run_render({"-o", "replaced.png", "--keys", "g"}).status, 0);
+  EXPECT_EQ(file_text("in-place.png"), file_text("replaced.png"));
 }

@@ -18,14 +18,14 @@
 #include <memory>
 
 #include "definition/definition_file.h"
+#include "expr/character_class.h"
 #include "platform/text_file.h"
 #include "text.h"
 
 namespace {
 
 // The characters of a line the reader keeps: one less than its buffer.
-constexpr int KEPT_LINE_LENGTH = RANGE_LINE_CAPACITY - 1;
-static_assert(RANGE_LINE_CAPACITY == EXPRESSION_LINE_CAPACITY, "both kinds of line keep the same length");
+constexpr int KEPT_LINE_LENGTH = TEXT_LINE_CAPACITY - 1;
 
 // Fixed x at which an expression line is also tried, when its piece covers them.
 // Beyond this many pieces a hidden piece's warning does not name the pieces
@@ -146,22 +146,20 @@ Bound read_bound(const std::string& text, int first, int last, double open_value
   return bound;
 }
 
-// The range line's reading, as range_line_matches does it.
+// The range line's reading by the plotter's rule (split_range_line), each
+// bound explained.
 void read_range(Piece& piece) {
   const std::string& text = piece.range_text;
-  const int n = static_cast<int>(text.size());
   piece.lo = {true, -OPEN_BOUND, {EVAL_OK, 0, -1, {}}, false};
   piece.hi = {true, OPEN_BOUND, {EVAL_OK, 0, -1, {}}, false};
-  const size_t x = text.find('x');
-  if (x != std::string::npos) {
+  const RangeLineParts parts = split_range_line(text.c_str());
+  if (parts.x >= 0) {
     piece.fate = PieceFate::HOLDS_X;
-    piece.x_position = static_cast<int>(x);
+    piece.x_position = parts.x;
     return;
   }
-  const size_t comma = text.find(',');
-  const int i = comma == std::string::npos ? n : static_cast<int>(comma);
-  piece.lo = read_bound(text, 0, i - 1, -OPEN_BOUND);
-  if (comma != std::string::npos) piece.hi = read_bound(text, i + 1, n - 1, OPEN_BOUND);
+  piece.lo = read_bound(text, 0, parts.comma - 1, -OPEN_BOUND);
+  if (parts.comma < parts.end) piece.hi = read_bound(text, parts.comma + 1, parts.end - 1, OPEN_BOUND);
   const double lo = piece.lo.value, hi = piece.hi.value;
   const bool some_x_between = lo < hi && std::nextafter(lo, hi) < hi;
   piece.fate = some_x_between ? PieceFate::MATCHES : PieceFate::COVERS_NOTHING;
@@ -237,13 +235,13 @@ std::string text_of(const char* line, int length) {
 // file ends there, its expression line, with the piece's reading of its
 // bounds. False when no range line is left.
 bool read_piece(TextFile& file, size_t index, Piece& piece) {
-  char line[RANGE_LINE_CAPACITY > EXPRESSION_LINE_CAPACITY ? RANGE_LINE_CAPACITY : EXPRESSION_LINE_CAPACITY];
-  int length = read_text_line(file, line, RANGE_LINE_CAPACITY);
+  char line[TEXT_LINE_CAPACITY];
+  int length = read_text_line(file, line, TEXT_LINE_CAPACITY);
   if (length < 0) return false;
   piece = Piece{};
   piece.range_line = static_cast<int>(2 * index) + 1;
   piece.range_text = text_of(line, length);
-  length = read_text_line(file, line, EXPRESSION_LINE_CAPACITY);
+  length = read_text_line(file, line, TEXT_LINE_CAPACITY);
   if (length >= 0) {
     piece.expression_line = piece.range_line + 1;
     piece.expression_text = text_of(line, length);
@@ -319,8 +317,7 @@ void report_static(GroupCheck& group, int line, const Explanation& e, Diagnostic
 // True when text[position] is an upper-case X standing alone as a name.
 bool upper_case_x_at(const std::string& text, int position) {
   const auto after = static_cast<size_t>(position + 1);
-  return text[static_cast<size_t>(position)] == 'X' && !std::isalnum(static_cast<unsigned char>(text[after])) &&
-         text[after] != '_' && text[after] != '(';
+  return text[static_cast<size_t>(position)] == 'X' && !is_in_name(text[after]) && text[after] != '(';
 }
 
 void check_bound(GroupCheck& group, const Piece& piece, const Bound& bound, const char* which) {

@@ -1,8 +1,7 @@
-// Why an expression fails, in plain words, and at which character. The status
-// and value always come from the core's evaluator; to find the character at
-// fault for a status that carries no position, the same grammar is walked over
-// the core's own number scanner, function table and operators, and its finding
-// is used only when it reaches the very status the evaluator returned.
+// Why an expression fails, in plain words, and at which character. The
+// expression is read by the core's own walker and computed with its
+// operations, so the status and value are the evaluator's; the walk also
+// records where and why it stopped.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +16,8 @@ struct Explanation {
   std::string reason;  // plain words, empty for EVAL_OK: "division by zero"
 };
 
-// Evaluates text[first .. last] at x with the core's evaluator, as the
-// definition file's reader does, and explains a failure.
+// Evaluates text[first .. last] at x as the core's evaluator does for the
+// definition file's reader, and explains a failure.
 Explanation explain_evaluation(const char* text, int first, int last, double x);
 
 // "EVAL_OK", "EVAL_ARITH", ...; "syntax error" for a status of 0 or more.

@@ -1,6 +1,7 @@
 // curvplot-check: reads a definition file exactly as curvplot does and says
 // what it understood (the pieces) and what is wrong with it, in the manner of
 // a compiler; also answers f(X) from the file and evaluates one expression.
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "definition/definition_file.h"
 #include "definition/function_source.h"
@@ -16,6 +18,7 @@
 #include "explain.h"
 #include "expr/functions.h"
 #include "expr/number.h"
+#include "platform/arguments.h"
 #include "platform/regular_file.h"
 #include "platform/standard_streams.h"
 #include "platform/text_file.h"
@@ -28,19 +31,21 @@ constexpr int EXIT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 
 constexpr const char* HELP =
-    "usage: curvplot-check [FILE]\n"
-    "       curvplot-check --at X [FILE]\n"
+    "Usage: curvplot-check [FILE...]\n"
+    "       curvplot-check --at X [FILE...]\n"
     "       curvplot-check --eval EXPR [--x X]\n"
     "\n"
     "Reads a curvplot definition file (default \"curvplot.ini\") exactly as curvplot\n"
     "does, lists its pieces (lines, interval, expression) and reports every problem\n"
     "as FILE:LINE:COLUMN: error|warning: MESSAGE, with the line and a caret under\n"
-    "the column (columns count bytes from 1).\n"
+    "the column (columns count bytes from 1). Several files are checked in turn,\n"
+    "each under its name, and the exit status is the worst of theirs.\n"
     "\n"
-    "  --at X        which piece answers f(X), and the value, or \"undefined\"\n"
+    "  --at X        which piece answers f(X), and the value, or \"undefined\"; for\n"
+    "                several files, one line each, after the file's name\n"
     "  --eval EXPR   evaluate one expression: the status name and the value\n"
     "  --x X         the value of x for --eval (default 0)\n"
-    "  --help        show this text\n"
+    "  -h, --help    show this text\n"
     "  --version     show the version\n"
     "\n"
     "Errors are what cannot do what was written: an expression or bound that does\n"
@@ -59,14 +64,15 @@ constexpr const char* HELP =
     "question was answered, 1 when the file has errors or --eval fails, 2 for a usage\n"
     "error or a file that cannot be read.\n";
 
+constexpr OptionRule OPTION_RULES[] = {{"--at", true}, {"--eval", true}, {"--x", true}};
+constexpr ArgumentRules RULES{"curvplot-check", OPTION_RULES, "FILE", INT_MAX, true};
+
 // What the command line asks for.
 struct Options {
-  bool help = false;
-  bool version = false;
   std::optional<double> at;
   std::optional<std::string> expression;
   std::optional<double> x;
-  std::optional<std::string> file;
+  std::vector<std::string> files;
 };
 
 struct ParseResult {
@@ -74,19 +80,10 @@ struct ParseResult {
   std::string error;
 };
 
-// An option's value: the text after "=" in --opt=VALUE, or the next argument.
-bool take_value(int argc, char** argv, int& i, std::string_view inline_value, bool has_inline, std::string& value) {
-  if (has_inline) {
-    value = inline_value;
-    return true;
-  }
-  if (i + 1 >= argc) return false;
-  value = argv[++i];
-  return true;
-}
-
-ParseResult parse_number_option(std::string_view option, const std::string& value, std::optional<double>& out) {
-  if (out) return {false, std::string(option) + " is given twice"};
+// The number an option's value reads as, when the option was given.
+ParseResult read_number_option(const ParsedArguments& parsed, const char* option, std::optional<double>& out) {
+  const char* value = option_value(RULES, parsed, option);
+  if (value == nullptr) return {true, {}};
   out = parse_number(value);
   if (!out || std::isnan(*out))
     return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
@@ -95,43 +92,15 @@ ParseResult parse_number_option(std::string_view option, const std::string& valu
   return {true, {}};
 }
 
-ParseResult parse_arguments(int argc, char** argv, Options& options) {
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (!options_ended && argument.size() > 1 && argument[0] == '-') {
-      if (argument == "--") {
-        options_ended = true;
-        continue;
-      }
-      const size_t equals = argument.find('=');
-      const std::string_view option = argument.substr(0, equals);
-      const bool has_inline = equals != std::string_view::npos;
-      const std::string_view inline_value = has_inline ? argument.substr(equals + 1) : std::string_view();
-      std::string value;
-      if ((option == "--help" || option == "-h") && !has_inline) {
-        options.help = true;
-      } else if (option == "--version" && !has_inline) {
-        options.version = true;
-      } else if (option == "--at" || option == "--x" || option == "--eval") {
-        if (!take_value(argc, argv, i, inline_value, has_inline, value))
-          return {false, std::string(option) + " needs a value"};
-        if (option == "--eval") {
-          if (options.expression) return {false, "--eval is given twice"};
-          options.expression = value;
-        } else {
-          const ParseResult r = parse_number_option(option, value, option == "--at" ? options.at : options.x);
-          if (!r.ok) return r;
-        }
-      } else {
-        return {false, "unknown option \"" + std::string(argument) + "\""};
-      }
-      continue;
-    }
-    if (options.file) return {false, "only one file may be given"};
-    options.file = std::string(argument);
+// Reads the values of the options given and checks that they go together.
+ParseResult read_options(const ParsedArguments& parsed, Options& options) {
+  for (const auto& [option, out] : {std::pair{"--at", &options.at}, std::pair{"--x", &options.x}}) {
+    const ParseResult r = read_number_option(parsed, option, *out);
+    if (!r.ok) return r;
   }
-  if (options.expression && (options.at || options.file)) return {false, "--eval takes no file and no --at"};
+  if (const char* expression = option_value(RULES, parsed, "--eval")) options.expression = expression;
+  options.files.assign(parsed.operands.begin(), parsed.operands.end());
+  if (options.expression && (options.at || !options.files.empty())) return {false, "--eval takes no file and no --at"};
   if (options.x && !options.expression) return {false, "--x goes with --eval"};
   return {true, {}};
 }
@@ -189,12 +158,16 @@ std::unique_ptr<TextFile> open_definition(const std::string& name) {
   return nullptr;
 }
 
-int run_check(const std::string& name) {
+// Lists the file's pieces and problems; a blank line first when a listing
+// came before it (listed_before, which it sets).
+int run_check(const std::string& name, bool& listed_before) {
   const std::unique_ptr<TextFile> file = open_definition(name);
   if (file == nullptr) return EXIT_USAGE;
   bool any_diagnostic = false;
   CheckListener listener;
   listener.start = [&](size_t count) {
+    if (listed_before) std::printf("\n");
+    listed_before = true;
     std::printf("%s: %zu %s\n", name.c_str(), count, count == 1 ? "piece" : "pieces");
   };
   listener.piece = print_piece;
@@ -222,7 +195,8 @@ std::string value_note(const Piece& piece, double x) {
 
 // f(x) from the plotter's own scan; the piece is named from the check's
 // reading, and a reading that disagrees with the scan is reported as a fault.
-int run_at(const std::string& name, double x) {
+// The answer's line starts with `label` ("" or the file's name and ": ").
+int run_at(const std::string& name, double x, const std::string& label) {
   const std::unique_ptr<TextFile> file = open_definition(name);
   if (file == nullptr) return EXIT_USAGE;
   Piece piece;
@@ -238,11 +212,11 @@ int run_at(const std::string& name, double x) {
     return EXIT_ERRORS;
   }
   if (!answer.defined) {
-    std::printf("undefined at x = %s\n", x_text.c_str());
+    std::printf("%sundefined at x = %s\n", label.c_str(), x_text.c_str());
     return EXIT_CLEAN;
   }
-  std::printf("f(%s) = %s (piece %zu, %s%s)\n", x_text.c_str(), format_number(answer.value).c_str(), number,
-              lines_text(piece).c_str(), value_note(piece, x).c_str());
+  std::printf("%sf(%s) = %s (piece %zu, %s%s)\n", label.c_str(), x_text.c_str(), format_number(answer.value).c_str(),
+              number, lines_text(piece).c_str(), value_note(piece, x).c_str());
   return EXIT_CLEAN;
 }
 
@@ -264,26 +238,22 @@ int run_eval(const std::string& expression, double x) {
   return EXIT_ERRORS;
 }
 
-int run(int argc, char** argv) {
+int run(const ParsedArguments& parsed) {
   Options options;
-  const ParseResult parsed = parse_arguments(argc, argv, options);
-  if (!parsed.ok) {
-    std::fprintf(stderr, "curvplot-check: %s\nTry \"curvplot-check --help\".\n", parsed.error.c_str());
-    return EXIT_USAGE;
-  }
-  if (options.help) {
-    std::fputs(HELP, stdout);
-    return EXIT_CLEAN;
-  }
-  if (options.version) {
-    std::printf("curvplot-check %s\n", CURVPLOT_VERSION);
-    return EXIT_CLEAN;
-  }
+  const ParseResult read = read_options(parsed, options);
+  if (!read.ok) return report_usage_error(RULES.program, read.error, stderr);
   build_function_table();
   if (options.expression) return run_eval(*options.expression, options.x.value_or(0));
-  const std::string file = options.file.value_or(DEFINITION_FILE_NAME);
-  if (options.at) return run_at(file, *options.at);
-  return run_check(file);
+  if (options.files.empty()) options.files.push_back(DEFINITION_FILE_NAME);
+  const bool several = options.files.size() > 1;
+  int worst = EXIT_CLEAN;
+  bool listed_before = false;
+  for (const std::string& file : options.files) {
+    const int status =
+        options.at ? run_at(file, *options.at, several ? file + ": " : "") : run_check(file, listed_before);
+    if (status > worst) worst = status;
+  }
+  return worst;
 }
 
 }  // namespace
@@ -292,9 +262,14 @@ int run(int argc, char** argv) {
 // of the run. Memory that cannot be had ends the run with a message.
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_USAGE;
+  const ParsedArguments parsed = parse_arguments(RULES, argc, argv);
+  if (parsed.action != ArgumentAction::RUN) {
+    const int status = finish_arguments(RULES, parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output(RULES.program) ? EXIT_USAGE : status;
+  }
   int status;
   try {
-    status = run(argc, argv);
+    status = run(parsed);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "curvplot-check: out of memory\n");
     return EXIT_USAGE;

@@ -1,12 +1,10 @@
 // curvplot-render: runs the plotter's start-up and key loop without a window,
-// from scripted keys and dialogue answers, and writes the final picture as a
+// from scripted keys, mouse events and dialogue answers, and writes the final picture as a
 // palette PNG through the VGA colours, optionally enlarged.
 #include <fcntl.h>
 #include <limits.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <charconv>
@@ -15,57 +13,73 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "definition/function_source.h"
 #include "interaction/headless.h"
-#include "platform/display.h"
-#include "platform/palette.h"
+#include "platform/arguments.h"
 #include "platform/standard_streams.h"
 #include "render/escapes.h"
+#include "render/events.h"
+#include "render/png_picture.h"
 
 namespace {
 
 constexpr int FAILURE_STATUS = 2;
-constexpr int MAX_SCALE = 16;
 constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
-constexpr const char* USAGE =
-    "usage: curvplot-render [--keys KEYS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] [DEFINITION]\n"
+constexpr const char* HELP =
+    "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] "
+    "[DEFINITION...]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
-    "the final picture as a PNG. Reads the definition file DEFINITION (default\n"
-    "\"curvplot.ini\" in the current directory) as curvplot does.\n"
+    "the final picture as a PNG. Reads the definition files DEFINITION (default\n"
+    "\"curvplot.ini\" in the current directory; up to 8, each drawn in its own\n"
+    "colour) as curvplot does.\n"
     "\n"
     "  --keys KEYS     the command keys to press in turn, one character per key code;\n"
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
     "                  (\\x00\\x47 is Home)\n"
+    "  --events EVENTS mouse events after the keys, separated by ';', on the picture's\n"
+    "                  pixels (column 0 to 639, row 0 to 479; others are off the picture):\n"
+    "                    wheel-in C R / wheel-out C R  one wheel notch away / towards\n"
+    "                    wheel N C R                   N notches (fractions add up)\n"
+    "                    drag C0 R0 C1 R1              left button from (C0,R0) to (C1,R1): pan\n"
+    "                    box C0 R0 C1 R1               right button likewise: zoom into the box\n"
+    "                    press B C R / release B C R   button B (left, right) down / up\n"
+    "                    move C R                      the pointer moves\n"
+    "                    key K                         the key of code K (key 27: Esc)\n"
     "  --answers TEXT  the dialogue's answers as typed, with \\n for each Enter and\n"
     "                  the same escapes; without it the default view applies (\"y\\n\")\n"
     "  --dialogue      stop before the first picture: write the screen as the\n"
     "                  questions and answers leave it (no keys are pressed)\n"
     "  --scale N       enlarge each pixel to N x N (1 to 16, default 1)\n"
-    "  -o FILE         the PNG to write (default \"curvplot.png\")\n"
-    "  --help          show this text\n"
+    "  -o FILE         the PNG to write (default \"curvplot.png\"; \"-\" is standard output)\n"
+    "  -h, --help      show this text\n"
     "  --version       show the version\n";
+
+constexpr OptionRule OPTION_RULES[] = {
+    {"--keys", true}, {"--events", true}, {"--answers", true}, {"--dialogue", false}, {"--scale", true}, {"-o", true},
+};
+constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", MAX_FUNCTION_FILES, true};
 
 // What the command line asks for.
 struct Options {
   std::string keys;
+  ScriptedInput events;
   std::string answers;
   bool has_answers = false;
   bool dialogue = false;
   int scale = 1;
   std::string output = DEFAULT_OUTPUT;
-  std::string definition;  // the definition file's name, empty for the default
-  bool help = false;
-  bool version = false;
+  std::vector<const char*> definitions;  // the definition files' names, each once; none for the default
 };
 
-// The outcome of reading the command line or an escaped text: ok, or why not.
+// The outcome of reading an option's value: ok, or why not.
 struct ArgumentResult {
   bool ok;
   std::string error;
@@ -86,125 +100,36 @@ ArgumentResult parse_scale(std::string_view text, int& scale) {
   return {true, {}};
 }
 
-// Reads the arguments into options; fails on an unknown option, a missing
-// value or a value that does not read.
-ArgumentResult parse_arguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help" || option == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (option == "--dialogue") {
-      options.dialogue = true;
-      continue;
-    }
-    if (!option.empty() && option[0] != '-' && options.definition.empty()) {
-      options.definition = option;
-      continue;
-    }
-    if (option == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (option != "--keys" && option != "--answers" && option != "--scale" && option != "-o")
-      return {false, "unknown argument '" + std::string(option) + "'"};
-    if (i + 1 == argc) return {false, std::string(option) + " needs a value"};
-    const std::string_view value = argv[++i];
-    ArgumentResult result{true, {}};
-    if (option == "--keys") {
-      result = decode(value, options.keys);
-    } else if (option == "--answers") {
-      result = decode(value, options.answers);
-      options.has_answers = true;
-      if (result.ok && options.answers.find('\0') != std::string::npos)
-        result = {false, "the answers cannot hold a NUL byte"};
-    } else if (option == "--scale") {
-      result = parse_scale(value, options.scale);
-    } else {
-      options.output = value;
-      if (options.output.empty()) result = {false, "the file name is empty"};
-    }
-    if (!result.ok) return {false, std::string(option) + ": " + result.error};
+// Reads the values of the options given into options; fails on a value that
+// does not read, naming the option.
+ArgumentResult read_option_values(const ParsedArguments& parsed, Options& options) {
+  options.dialogue = option_value(RULES, parsed, "--dialogue") != nullptr;
+  options.definitions = parsed.operands;
+  ArgumentResult result{true, {}};
+  if (const char* keys = option_value(RULES, parsed, "--keys")) {
+    result = decode(keys, options.keys);
+    if (!result.ok) return {false, "--keys: " + result.error};
   }
-  return {true, {}};
-}
-
-// Where libpng's bytes go, and the system's reason for the first failed write.
-struct PngSink {
-  std::FILE* file;
-  std::string* error;
-};
-
-// libpng reports an error by calling this, which must not return; a reason
-// already given (a failed write's) is kept.
-[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-  if (sink->error->empty()) *sink->error = message;
-  png_longjmp(png, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
-
-// Writes libpng's bytes; a short write fails with the system's reason.
-void write_png_bytes(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-  if (std::fwrite(data, 1, length, sink->file) != length) {
-    *sink->error = std::strerror(errno);
-    png_error(png, "write failed");
+  if (const char* events = option_value(RULES, parsed, "--events")) {
+    const EventsResult read = parse_events(events, options.events);
+    if (!read.ok) return {false, "--events: " + read.error};
   }
-}
-
-void flush_png_bytes(png_structp) {}
-
-// One raster row enlarged to scale pixels a column and packed two pixels a
-// byte, the left one in the high nibble, into row.
-void pack_row(int y, int scale, png_byte* row) {
-  const int width = SCREEN_COLUMNS * scale;
-  std::memset(row, 0, static_cast<size_t>(width + 1) / 2);
-  for (int i = 0; i < width; ++i) {
-    const png_byte colour = display.pixels[y][i / scale] & 0x0F;
-    row[static_cast<size_t>(i / 2)] |= static_cast<png_byte>(i % 2 == 0 ? colour << 4 : colour);
+  if (const char* answers = option_value(RULES, parsed, "--answers")) {
+    result = decode(answers, options.answers);
+    options.has_answers = true;
+    if (result.ok && options.answers.find('\0') != std::string::npos)
+      result = {false, "the answers cannot hold a NUL byte"};
+    if (!result.ok) return {false, "--answers: " + result.error};
   }
-}
-
-// Writes the raster as a 4-bit palette PNG with the 16 VGA colours to file,
-// each pixel enlarged to scale x scale. Rows are not filtered and deflate
-// codes runs: an image of few long runs compresses best and fastest so.
-// False with error set (the system's reason for a failed write) on failure.
-bool write_png(std::FILE* file, int scale, std::string& error) {
-  PngSink sink{file, &error};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
-  if (png == nullptr) {
-    error = "libpng could not start";
-    return false;
+  if (const char* scale = option_value(RULES, parsed, "--scale")) {
+    result = parse_scale(scale, options.scale);
+    if (!result.ok) return {false, "--scale: " + result.error};
   }
-  png_infop info = png_create_info_struct(png);
-  // A fixed row, not a container: nothing that libpng's longjmp could skip
-  // over lives in this function's frame.
-  static png_byte row[(SCREEN_COLUMNS * MAX_SCALE + 1) / 2];
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    if (error.empty()) error = "libpng could not start";
-    png_destroy_write_struct(&png, &info);
-    return false;
+  if (const char* output = option_value(RULES, parsed, "-o")) {
+    options.output = output;
+    if (options.output.empty()) return {false, "-o: the file name is empty"};
   }
-  png_set_write_fn(png, &sink, write_png_bytes, flush_png_bytes);
-  png_set_IHDR(png, info, SCREEN_COLUMNS * scale, SCREEN_ROWS * scale, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_strategy(png, Z_RLE);
-  png_color palette[PALETTE_SIZE];
-  for (int i = 0; i < PALETTE_SIZE; ++i)
-    palette[i] = {VGA_PALETTE_RGB[i].red, VGA_PALETTE_RGB[i].green, VGA_PALETTE_RGB[i].blue};
-  png_set_PLTE(png, info, palette, PALETTE_SIZE);
-  png_write_info(png, info);
-  for (int y = 0; y < SCREEN_ROWS; ++y) {
-    pack_row(y, scale, row);
-    for (int copy = 0; copy < scale; ++copy) png_write_row(png, row);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  return result;
 }
 
 // How the picture reaches its path: through a temporary file renamed over
@@ -266,13 +191,71 @@ bool write_and_close(std::FILE* file, int scale, bool sync, std::string& error) 
   return written;
 }
 
+// Writes all of bytes to fd, going on after a short write or a signal;
+// false with errno set on failure.
+bool write_all(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+struct MemoryFreer {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
+
+// Writes the picture over the existing file at path, whose folder cannot take
+// a temporary file. The PNG is made whole in memory first, so the file is
+// touched only by the write of its complete new bytes; a failure of that write
+// is said to leave the file incomplete. The file keeps its inode, mode, owner
+// and other names.
+bool write_in_place(const std::string& shown, const std::string& path, int scale) {
+  char* bytes = nullptr;
+  size_t size = 0;
+  std::FILE* memory = open_memstream(&bytes, &size);
+  if (memory == nullptr) return report_failure(shown, std::strerror(errno));
+  std::string error;
+  const bool made = write_and_close(memory, scale, false, error);
+  const std::unique_ptr<char, MemoryFreer> owner(bytes);
+  if (!made) return report_failure(shown, error);
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return report_failure(shown, std::strerror(errno));
+  bool written = write_all(fd, bytes, size) && ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
+  if (!written) error = std::strerror(errno);
+  if (close(fd) != 0 && written) {
+    error = std::strerror(errno);
+    written = false;
+  }
+  if (!written)
+    return report_failure(
+        shown, error + " (written in place, as its folder cannot take a temporary file: the file may be incomplete)");
+  return true;
+}
+
+// Whether the folder refused the temporary file for want of permission while
+// the file to replace exists and may itself be writable.
+bool folder_refuses_temporary(int error, const std::string& path) {
+  struct stat status;
+  return (error == EACCES || error == EPERM) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Writes into a new temporary file beside target.path and renames it into
 // place once it is complete and on disk; on any failure the old file is left
 // as it was and the temporary file is removed. A replaced file keeps its mode.
+// When the folder cannot take the temporary file, an existing file is
+// written in place instead.
 bool replace_file(const std::string& shown, const Target& target, int scale) {
   std::string temporary = target.path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
-  if (fd < 0) return report_failure(shown, std::strerror(errno));
+  if (fd < 0) {
+    const int reason = errno;
+    if (folder_refuses_temporary(reason, target.path)) return write_in_place(shown, target.path, scale);
+    return report_failure(shown, std::strerror(reason));
+  }
   struct stat old;
   mode_t mode = 0666;
   if (stat(target.path.c_str(), &old) == 0) {
@@ -300,9 +283,23 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
   return true;
 }
 
-// Writes the picture to path; on failure says why on standard error, and a
+// Whether writing the picture to output ("-": standard output) would
+// overwrite the definition file it is drawn from: the same device and inode,
+// through whatever name or link leads to either.
+bool output_is_definition(const std::string& output, const char* definition) {
+  struct stat read_from, written_to;
+  if (stat(definition, &read_from) != 0 || !S_ISREG(read_from.st_mode)) return false;
+  const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
+  return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
+}
+
+// Writes the picture to path ("-": standard output); on failure says why on standard error, and a
 // file that was there is left intact wherever it can be replaced safely.
 bool save_picture(const std::string& path, int scale) {
+  if (path == "-") {
+    std::string error;
+    return write_and_close(stdout, scale, false, error) || report_failure("standard output", error);
+  }
   const Target target = target_of(path);
   if (target.replace) return replace_file(path, target, scale);
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -311,10 +308,12 @@ bool save_picture(const std::string& path, int scale) {
   return write_and_close(file, scale, false, error) || report_failure(path, error);
 }
 
-// The key codes of the unescaped --keys text, one byte each.
-std::vector<int> key_codes(const std::string& keys) {
+// The key codes of the unescaped --keys text, one byte each, then the codes
+// of the --events.
+std::vector<int> key_codes(const Options& options) {
   std::vector<int> codes;
-  for (const char c : keys) codes.push_back(static_cast<unsigned char>(c));
+  for (const char c : options.keys) codes.push_back(static_cast<unsigned char>(c));
+  codes.insert(codes.end(), options.events.codes.begin(), options.events.codes.end());
   return codes;
 }
 
@@ -325,27 +324,30 @@ int main(int argc, char** argv) {
   // A file size limit then fails the write with EFBIG, reported, instead of
   // killing the program with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  const ParsedArguments parsed = parse_arguments(RULES, argc, argv);
+  if (parsed.action != ArgumentAction::RUN) {
+    const int status = finish_arguments(RULES, parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output(RULES.program) ? USAGE_ERROR_STATUS : status;
+  }
   Options options;
-  const ArgumentResult arguments = parse_arguments(argc, argv, options);
-  if (!arguments.ok) {
-    std::fprintf(stderr, "curvplot-render: %s\n(curvplot-render --help shows the usage)\n", arguments.error.c_str());
-    return FAILURE_STATUS;
+  const ArgumentResult values = read_option_values(parsed, options);
+  if (!values.ok) return report_usage_error(RULES.program, values.error, stderr);
+  set_definition_file_names(options.definitions.data(), static_cast<int>(options.definitions.size()));
+  for (int i = 0; i < function_source_count(); ++i) {
+    const char* definition = function_source_name(i);
+    if (output_is_definition(options.output, definition)) {
+      const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
+      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
+      return FAILURE_STATUS;
+    }
   }
-  if (options.help) {
-    std::fputs(USAGE, stdout);
-    return finish_standard_output("curvplot-render") ? 0 : FAILURE_STATUS;
-  }
-  if (options.version) {
-    std::printf("curvplot-render %s\n", CURVPLOT_VERSION);
-    return finish_standard_output("curvplot-render") ? 0 : FAILURE_STATUS;
-  }
-  if (!options.definition.empty()) set_definition_file_name(options.definition.c_str());
-  const std::vector<int> codes = key_codes(options.keys);
+  const std::vector<int> codes = key_codes(options);
+  const std::vector<MouseEvent>& mice = options.events.mice;
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {
     run_headless_dialogue(answers);
   } else {
-    run_headless(codes.data(), static_cast<int>(codes.size()), answers);
+    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()));
   }
   return save_picture(options.output, options.scale) ? 0 : FAILURE_STATUS;
 }

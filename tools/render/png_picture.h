@@ -1,0 +1,15 @@
+// The raster as a PNG file: a 4-bit palette picture with the 16 VGA colours,
+// each pixel enlarged to scale x scale. The native build writes it through
+// libpng; the WebAssembly build, which has no libpng, writes the same pixels
+// with a small encoder of its own.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The largest enlargement of a pixel.
+constexpr int MAX_SCALE = 16;
+
+// Writes the picture to file. False with error set (the system's reason for
+// a failed write) on failure.
+bool write_png(std::FILE* file, int scale, std::string& error);
