@@ -84,15 +84,15 @@ def paeth(a, b, c):
     return b if pb <= pc else c
 
 
-def unfilter_rows(data, width, height):
-    """Undoes PNG's per-row filters for one byte per pixel."""
-    rows, previous, at = [], bytearray(width), 0
+def unfilter_rows(data, row_bytes, height, pixel_bytes=1):
+    """Undoes PNG's per-row filters for rows of row_bytes bytes, pixel_bytes a pixel."""
+    rows, previous, at = [], bytearray(row_bytes), 0
     for _ in range(height):
-        kind, row = data[at], bytearray(data[at + 1:at + 1 + width])
-        at += 1 + width
-        for i in range(width):
-            left = row[i - 1] if i > 0 else 0
-            up, up_left = previous[i], (previous[i - 1] if i > 0 else 0)
+        kind, row = data[at], bytearray(data[at + 1:at + 1 + row_bytes])
+        at += 1 + row_bytes
+        for i in range(row_bytes):
+            left = row[i - pixel_bytes] if i >= pixel_bytes else 0
+            up, up_left = previous[i], (previous[i - pixel_bytes] if i >= pixel_bytes else 0)
             if kind == 1:
                 row[i] = (row[i] + left) & 255
             elif kind == 2:
@@ -108,8 +108,8 @@ def unfilter_rows(data, width, height):
     return b"".join(rows)
 
 
-def read_png(path):
-    """A 4- or 8-bit palette PNG as a Picture."""
+def png_chunks(path):
+    """A PNG file's chunks by kind, each kind's in file order."""
     with open(path, "rb") as file:
         data = file.read()
     check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
@@ -118,6 +118,21 @@ def read_png(path):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
         chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
         at += 12 + length
+    return chunks
+
+
+def read_rgb_png(path):
+    """An 8-bit RGB PNG as (width, height, pixels of three bytes, rows top to bottom)."""
+    chunks = png_chunks(path)
+    width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
+    check(depth == 8 and colour_type == 2 and interlace == 0,
+          f"{path}: expected an 8-bit RGB PNG, got depth {depth}, colour type {colour_type}")
+    return width, height, unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), width * 3, height, 3)
+
+
+def read_png(path):
+    """A 4- or 8-bit palette PNG as a Picture."""
+    chunks = png_chunks(path)
     width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
     check(depth in (4, 8) and colour_type == 3 and interlace == 0,
           f"{path}: expected a 4- or 8-bit palette PNG, got depth {depth}, colour type {colour_type}")
@@ -526,6 +541,35 @@ def send_close_request(display, window):
     x11.XCloseDisplay(connection)
 
 
+def window_property_cardinals(display, window, name):
+    """A window's property of 32-bit items (CARDINAL) as a list of numbers; empty when unset."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+        ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    check(connection, f"cannot open {display} to read {name}")
+    kind, item_bits, count, left, data = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(),
+                                          ctypes.c_void_p())
+    status = x11.XGetWindowProperty(connection, int(window), x11.XInternAtom(connection, name.encode(), 0), 0,
+                                    1 << 24, 0, 0, ctypes.byref(kind), ctypes.byref(item_bits), ctypes.byref(count),
+                                    ctypes.byref(left), ctypes.byref(data))
+    values = []
+    if status == 0 and data.value:
+        if item_bits.value == 32:  # Xlib hands 32-bit items over as C longs
+            values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value])
+        x11.XFree(data)
+    x11.XCloseDisplay(connection)
+    return values
+
+
 # ---- Scenarios ----------------------------------------------------------------
 
 def one_window_one_thread(capture, session):
@@ -647,6 +691,24 @@ def scenario_title(args, server):
         session.xdotool("windowsize", session.window, "1300", "980")
         session.xdotool("mousemove", "--window", session.window, str(10 + 2 * 100 + 1), str(10 + 2 * 400))
         expect_cursor(session, zoomed, 100, 400, (-5, 5, -3.75, 3.75))
+        session.end_with_escape()
+
+
+def scenario_window_icon(args, server):
+    """The window carries the application icon (_NET_WM_ICON), pixel for pixel
+    the build's icon of that size, opaque, so panels and task switchers show it."""
+    width, height, rgb = read_rgb_png(args.icon)
+    with Session(args, server, "y\n") as session:
+        session.wait_for_title(shows_view, "the first picture")
+        icon = window_property_cardinals(server.display, session.window, "_NET_WM_ICON")
+        check(icon[:2] == [width, height], f"_NET_WM_ICON is {icon[:2]}, not {width} x {height}")
+        want = [0xFF000000 | rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2] for i in range(0, len(rgb), 3)]
+        got = [value & 0xFFFFFFFF for value in icon[2:2 + width * height]]
+        wrong = [i for i, (a, b) in enumerate(zip(got, want)) if a != b]
+        check(len(got) == len(want) and not wrong,
+              f"the window's icon differs from {args.icon} at {len(wrong)} pixels, first "
+              + (f"({wrong[0] % width}, {wrong[0] // width}): {got[wrong[0]]:08x} for {want[wrong[0]]:08x}"
+                 if wrong else f"{len(got)} pixels for {len(want)}"))
         session.end_with_escape()
 
 
@@ -1457,7 +1519,8 @@ def scenario_line_ends(args, server):
 SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
-    "title": scenario_title, "break": scenario_break, "no_display": scenario_no_display,
+    "title": scenario_title, "window_icon": scenario_window_icon,
+    "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
@@ -1475,6 +1538,7 @@ def main():
     parser.add_argument("--program", required=True, help="the built curvplot")
     parser.add_argument("--render", help="the built curvplot-render")
     parser.add_argument("--font", help="the console font file (PSF, gzipped) the dialogue is drawn in")
+    parser.add_argument("--icon", help="the build's application icon (an RGB PNG) of the window's icon size")
     parser.add_argument("--keep", help="directory for the pictures of a failed comparison")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["all"])
     args = parser.parse_args()
