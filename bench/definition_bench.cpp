@@ -29,7 +29,8 @@ namespace {
 const std::string EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
 
 // Twenty pieces with expressions of 100 to 250 characters; only the last piece
-// covers the view, so every sample passes over the first nineteen.
+// covers the view, so a scan of the text passes over the first nineteen at
+// every sample.
 std::string twenty_pieces() {
   std::string file;
   for (int k = 0; k < 20; ++k) {
@@ -44,7 +45,7 @@ std::string twenty_pieces() {
 }
 
 // `count` pieces of which only the last covers the view; the others lie far
-// to its right, so every sample's search passes over them.
+// to its right, so a scan of the text passes over them at every sample.
 std::string many_pieces(int count) {
   std::string file;
   for (int k = 0; k + 1 < count; ++k)

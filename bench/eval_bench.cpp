@@ -3,8 +3,9 @@
 // the same text per sample; prints the speed ratios and their geometric mean.
 // Beside them, the compiled form of each expression against muparser's own
 // compiled form (SetExpr once, Eval per sample), which it should beat on each.
-// With --callgrind it instead runs the 250-character expression's sweep once,
-// for scripts/count_instructions.sh to count instructions per character.
+// With --callgrind it instead runs the compiled 250-character expression's
+// sweep once, for scripts/count_instructions.sh to count instructions per
+// character.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -189,9 +190,11 @@ void print_ratios(const RatioReporter& reporter) {
   if (count > 0) std::printf("%-18s %40.1f\n", "geometric mean", std::exp(log_sum / count));
 }
 
-// The measured region for callgrind: one sweep of the 250-character expression.
-__attribute__((noinline)) void callgrind_sweep(const std::vector<double>& xs) {
-  evaluate_sweep(LONG_EXPRESSION, static_cast<int16_t>(std::strlen(LONG_EXPRESSION)), xs);
+// The measured region for callgrind: one sweep of the compiled 250-character
+// expression, which a redraw's samples run.
+__attribute__((noinline)) void callgrind_sweep(const CompiledExpression& compiled, const Instruction* pool,
+                                               const std::vector<double>& xs) {
+  for (double x : xs) benchmark::DoNotOptimize(run_compiled(compiled, pool, x).value);
 }
 
 }  // namespace
@@ -200,7 +203,9 @@ int main(int argc, char** argv) {
   build_function_table();
   if (argc > 1 && std::strcmp(argv[1], "--callgrind") == 0) {
     const std::vector<double> xs = sweep();
-    callgrind_sweep(xs);
+    std::vector<Instruction> pool;
+    const CompiledExpression compiled = compile_expression(LONG_EXPRESSION, pool).expression;
+    callgrind_sweep(compiled, pool.data(), xs);
     std::printf("characters %zu samples %d\n", std::strlen(LONG_EXPRESSION), SAMPLES);
     return 0;
   }

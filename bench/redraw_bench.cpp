@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
+#include "plot/labels.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ void BM_curve_and_grid(benchmark::State& state) {
   set_test_function(nullptr);
 }
 
-// A whole redraw, reading the example file from disk.
+// A whole redraw, reading the example file from disk; with the numbers on
+// too when the argument is 1 (laid out once, as the View does not change).
 void BM_redraw_example_with_grid(benchmark::State& state) {
   const auto old_dir = std::filesystem::current_path();
   const auto dir = std::filesystem::temp_directory_path() / ("curvplot-redraw-" + std::to_string(getpid()));
@@ -50,6 +52,7 @@ void BM_redraw_example_with_grid(benchmark::State& state) {
   reset_function_source();
   apply_default_view();
   view.grid_on = 1;
+  view.numbers_on = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     redraw();
     benchmark::DoNotOptimize(display.pixels[0][0]);
@@ -59,8 +62,20 @@ void BM_redraw_example_with_grid(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 
+// Laying the numbers out for a View, as after every key that changes it:
+// the default View with the grid on and off.
+void BM_lay_out_numbers(benchmark::State& state) {
+  apply_default_view();
+  view.grid_on = static_cast<int16_t>(state.range(0));
+  for (auto _ : state) {
+    reset_labels();
+    benchmark::DoNotOptimize(lay_out_labels().x.count);
+  }
+}
+
 BENCHMARK(BM_curve_and_grid)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_redraw_example_with_grid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_redraw_example_with_grid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_lay_out_numbers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Turns an 8x16 PC Screen Font (PSF1 or PSF2, gzip-compressed or not) into the
-C++ table of the console font: one 16-row glyph for each byte 0 to 255, the
-byte read as Latin-1 and looked up in the font's Unicode table (without a
-table, byte b is glyph b). Bytes the font has no glyph for get a small box.
-Also the glyph of the horizontal ellipsis (U+2026, three dots drawn here when
-the font has none) and the box itself.
+"""Turns a PC Screen Font 8 pixels wide (PSF1 or PSF2, gzip-compressed or not)
+into a C++ table of glyphs: one glyph for each byte 0 to 255, the byte read as
+Latin-1 and looked up in the font's Unicode table (without a table, byte b is
+glyph b). Bytes the font has no glyph for get a small box. Also the glyph of
+the horizontal ellipsis (U+2026, three dots drawn here when the font has none)
+and the box itself.
 
-    psf_to_table.py FONT.psf[.gz] OUTPUT.cpp
+    psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER]
+
+HEIGHT is the glyphs' height; PREFIX names the tables (PREFIX_FONT,
+PREFIX_ELLIPSIS_GLYPH, PREFIX_BOX_GLYPH) and the height's constant
+(PREFIX_GLYPH_HEIGHT), which HEADER declares: 16, CONSOLE and
+platform/console_font.h unless given.
 
 Runs on the build machine; writes the output through a temporary file, so a
 failure leaves no half-written table.
@@ -17,16 +22,24 @@ import os
 import struct
 import sys
 
-GLYPH_WIDTH, GLYPH_HEIGHT = 8, 16
+GLYPH_WIDTH = 8
 PSF1_MAGIC, PSF2_MAGIC = b"\x36\x04", b"\x72\xb5\x4a\x86"
 PSF1_MODE512, PSF1_MODEHASTAB = 0x01, 0x02
 PSF2_HAS_UNICODE_TABLE = 0x01
 
-# A hollow rectangle in the middle of the cell: the glyph of a byte that has none.
-BOX_GLYPH = bytes([0] * 4 + [0x7E] + [0x42] * 6 + [0x7E] + [0] * 4)
-# Three dots on the baseline: the ellipsis of a font that has none.
 ELLIPSIS = 0x2026
-DOTS_GLYPH = bytes([0] * 10 + [0xDB] * 2 + [0] * 4)
+
+
+def box_glyph(height):
+    """A hollow rectangle in the middle of the cell: the glyph of a byte that has none."""
+    margin = height // 4
+    return bytes([0] * margin + [0x7E] + [0x42] * (height - 2 * margin - 2) + [0x7E] + [0] * margin)
+
+
+def dots_glyph(height):
+    """Three dots on the baseline: the ellipsis of a font that has none."""
+    above, dot = height * 5 // 8, height // 8
+    return bytes([0] * above + [0xDB] * dot + [0] * (height - above - dot))
 
 
 class FontError(Exception):
@@ -76,7 +89,7 @@ def psf2_unicode_table(data, at, count):
     return table
 
 
-def parse_psf(data):
+def parse_psf(data, glyph_height):
     """The glyph bitmaps and the code point table (None when the font has none)."""
     if data[:2] == PSF1_MAGIC:
         if len(data) < 4:
@@ -92,8 +105,8 @@ def parse_psf(data):
         has_table = bool(flags & PSF2_HAS_UNICODE_TABLE)
     else:
         raise FontError("not a PC Screen Font (PSF1 or PSF2)")
-    if (width, height) != (GLYPH_WIDTH, GLYPH_HEIGHT) or glyph_size != GLYPH_HEIGHT:
-        raise FontError(f"glyphs are {width}x{height}, not {GLYPH_WIDTH}x{GLYPH_HEIGHT}")
+    if (width, height) != (GLYPH_WIDTH, glyph_height) or glyph_size != glyph_height:
+        raise FontError(f"glyphs are {width}x{height}, not {GLYPH_WIDTH}x{glyph_height}")
     table_start = start + count * glyph_size
     if len(data) < table_start:
         raise FontError("the glyphs are cut short")
@@ -105,51 +118,60 @@ def parse_psf(data):
     return glyphs, table
 
 
-def byte_glyphs(glyphs, table):
+def byte_glyphs(glyphs, table, height):
     """The glyph of each byte 0 to 255 read as Latin-1, and whether it has one."""
+    box = box_glyph(height)
     out = []
     for byte in range(256):
         index = table.get(byte) if table is not None else (byte if byte < len(glyphs) else None)
-        out.append((glyphs[index], True) if index is not None else (BOX_GLYPH, False))
+        out.append((glyphs[index], True) if index is not None else (box, False))
     return out
 
 
-def ellipsis_glyph(glyphs, table):
+def ellipsis_glyph(glyphs, table, height):
     index = table.get(ELLIPSIS) if table is not None else None
-    return glyphs[index] if index is not None else DOTS_GLYPH
+    return glyphs[index] if index is not None else dots_glyph(height)
 
 
 def glyph_rows(glyph):
     return ", ".join(f"0x{row:02x}" for row in glyph)
 
 
-def table_source(font_name, glyphs, ellipsis):
+def table_source(font_name, glyphs, ellipsis, box, prefix, header):
     lines = [
         f"// Generated from {font_name} by cmake/psf_to_table.py; do not edit.",
-        '#include "platform/console_font.h"',
+        f'#include "{header}"',
         "",
-        "const uint8_t CONSOLE_FONT[256][CONSOLE_GLYPH_HEIGHT] = {",
+        f"const uint8_t {prefix}_FONT[256][{prefix}_GLYPH_HEIGHT] = {{",
     ]
     for byte, (glyph, found) in enumerate(glyphs):
         lines.append(f"    {{{glyph_rows(glyph)}}},  // {byte}{'' if found else ' (no glyph: box)'}")
     lines += [
         "};",
         "",
-        f"const uint8_t CONSOLE_ELLIPSIS_GLYPH[CONSOLE_GLYPH_HEIGHT] = {{{glyph_rows(ellipsis)}}};",
-        f"const uint8_t CONSOLE_BOX_GLYPH[CONSOLE_GLYPH_HEIGHT] = {{{glyph_rows(BOX_GLYPH)}}};",
+        f"const uint8_t {prefix}_ELLIPSIS_GLYPH[{prefix}_GLYPH_HEIGHT] = {{{glyph_rows(ellipsis)}}};",
+        f"const uint8_t {prefix}_BOX_GLYPH[{prefix}_GLYPH_HEIGHT] = {{{glyph_rows(box)}}};",
         "",
     ]
     return "\n".join(lines)
 
 
 def main(argv):
-    if len(argv) != 3:
-        print("usage: psf_to_table.py FONT.psf[.gz] OUTPUT.cpp", file=sys.stderr)
+    if len(argv) not in (3, 6) or (len(argv) == 6 and not argv[3].isdigit()):
+        print("usage: psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER]", file=sys.stderr)
         return 2
     font, output = argv[1], argv[2]
+    height, prefix, header = (int(argv[3]), argv[4], argv[5]) if len(argv) == 6 else (16, "CONSOLE", "platform/console_font.h")
     try:
-        glyphs, table = parse_psf(read_font_file(font))
-        source = table_source(os.path.basename(font), byte_glyphs(glyphs, table), ellipsis_glyph(glyphs, table))
+        glyphs, table = parse_psf(read_font_file(font), height)
+        source = table_source(
+            os.path.basename(font),
+            byte_glyphs(glyphs, table, height),
+            ellipsis_glyph(glyphs, table, height),
+            box_glyph(height),
+            prefix,
+            header,
+        )
         temporary = output + ".tmp"
         try:
             with open(temporary, "w") as file:

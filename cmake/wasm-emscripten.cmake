@@ -15,8 +15,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CURVPLOT_NODE};--no-experimental-fetch CACHE
 
 # Every file sees what the web build's C++ library lacks (see the header);
 # a failed allocation throws bad_alloc, as natively, instead of aborting.
-add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/../web/compat/libcxx_compat.h -fwasm-exceptions)
-add_link_options(-fwasm-exceptions)
+add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/../web/compat/libcxx_compat.h -fwasm-exceptions -mbulk-memory)
+add_link_options(-fwasm-exceptions -mbulk-memory)
 
 # The programs run under node read and write the real file system, give
 # their status back and flush standard output when they end, and grow their

@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "check/definition_check.h"
+#include "check/text.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "fixture_file.h"
 
 namespace {
 
-// Stops the run when a diagnostic points outside its line.
+// Stops the run when a diagnostic points outside its line or its quote
+// grows with the line.
 void require(bool condition) {
   if (!condition) std::abort();
 }
@@ -24,8 +26,12 @@ void check_one_file(TextFile& file) {
   CheckListener listener;
   listener.start = [](size_t) {};
   listener.piece = [&](const Piece&, size_t) { ++listed; };
-  listener.diagnostic = [](const Diagnostic& d, std::string_view line, size_t length) {
-    require(d.line >= 1 && d.column >= 1 && line.size() <= length);
+  listener.diagnostic = [](const Diagnostic& d, std::string_view quoted, size_t length) {
+    require(d.line >= 1 && d.column >= 1 && quoted.size() <= length);
+    // The quote stays short wherever the caret stands: its two lines take at
+    // most a few bytes for each byte of the window, and the caret's padding.
+    const QuoteWindow window = quote_window(d.column - 1, length);
+    require(caret_display(quoted, d.column - 1, length).size() <= 4 * (window.end - window.first) + 300 + 16);
   };
   const CheckCounts counts = check_definition(file, listener);
   require(listed == counts.pieces);

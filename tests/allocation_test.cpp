@@ -1,6 +1,7 @@
 // A redraw of an unchanged definition file allocates nothing, and one of a
 // changed file a bounded number of blocks: every global allocation in this
-// binary is counted while the file is drawn with the grid on.
+// binary is counted while the file is drawn with the grid and the numbers on
+// (a zoom between redraws lays the numbers out again).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
 #include "platform/display.h"
+#include "scratch_folder.h"
 
 namespace {
 long allocations = 0;
@@ -31,18 +33,13 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 TEST(allocation, whole_redraw_allocates_nothing) {
-  const auto dir = std::filesystem::temp_directory_path() / ("curvplot-alloc-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  FILE* f = std::fopen("curvplot.ini", "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("-3.14159, 0\nsin(x)\n0,\nx^2\n", f);
-  std::fclose(f);
+  const ScratchFolder folder("alloc", ScratchFolder::ENTER);
+  write_file("curvplot.ini", "-3.14159, 0\nsin(x)\n0,\nx^2\n");
   build_function_table();
   reset_function_source();
   apply_default_view();
   view.grid_on = 1;
+  view.numbers_on = 1;
   redraw();  // the first sample opens the file
   const long before = allocations;
   redraw();
@@ -52,10 +49,10 @@ TEST(allocation, whole_redraw_allocates_nothing) {
   EXPECT_NE(display.pixels[240][0], 0);
   // A changed file of many pieces: the snapshot's records grow, a few blocks
   // each, however many pieces there are; the next redraw allocates nothing.
-  f = std::fopen("curvplot.ini", "wb");
-  ASSERT_NE(f, nullptr);
-  for (int k = 0; k < 2000; ++k) std::fprintf(f, "%d, %d\nsin(x)*%d+x^2\n", k - 1000, k - 999, k);
-  std::fclose(f);
+  std::string pieces;
+  for (int k = 0; k < 2000; ++k)
+    pieces += std::to_string(k - 1000) + ", " + std::to_string(k - 999) + "\nsin(x)*" + std::to_string(k) + "+x^2\n";
+  write_file("curvplot.ini", pieces);
   const long before_change = allocations;
   redraw();
   const long for_change = allocations - before_change;
@@ -65,38 +62,29 @@ TEST(allocation, whole_redraw_allocates_nothing) {
   redraw();
   EXPECT_EQ(allocations - after_change, 0);
   reset_function_source();
-  std::filesystem::current_path(old_dir);
-  std::filesystem::remove_all(dir);
 }
 
 // Eight files, each with its snapshot: an unchanged redraw allocates nothing,
 // and a change of one file only that file's few blocks.
 TEST(allocation, redraw_of_eight_files_allocates_nothing) {
-  const auto dir = std::filesystem::temp_directory_path() / ("curvplot-alloc8-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  const ScratchFolder folder("alloc8", ScratchFolder::ENTER);
   static const char* const names[] = {"1.ini", "2.ini", "3.ini", "4.ini", "5.ini", "6.ini", "7.ini", "8.ini"};
   for (int i = 0; i < 8; ++i) {
-    FILE* f = std::fopen(names[i], "wb");
-    ASSERT_NE(f, nullptr);
-    std::fprintf(f, "-3.14159, 0\nsin(x)*%d\n0,\nx^2/%d\n", i + 1, i + 1);
-    std::fclose(f);
+    const std::string k = std::to_string(i + 1);
+    write_file(names[i], "-3.14159, 0\nsin(x)*" + k + "\n0,\nx^2/" + k + "\n");
   }
   build_function_table();
   set_definition_file_names(names, 8);
   apply_default_view();
   view.grid_on = 1;
+  view.numbers_on = 1;
   redraw();
   const long before = allocations;
   redraw();
   apply_key_command('.');
   redraw();
   EXPECT_EQ(allocations - before, 0);
-  FILE* f = std::fopen(names[3], "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("\ncos(x)\n", f);
-  std::fclose(f);
+  write_file(names[3], "\ncos(x)\n");
   const long before_change = allocations;
   redraw();
   EXPECT_LT(allocations - before_change, 20);
@@ -104,6 +92,4 @@ TEST(allocation, redraw_of_eight_files_allocates_nothing) {
   redraw();
   EXPECT_EQ(allocations - after_change, 0);
   set_definition_file_name(DEFINITION_FILE_NAME);
-  std::filesystem::current_path(old_dir);
-  std::filesystem::remove_all(dir);
 }

@@ -16,6 +16,7 @@
 #include "expr/functions.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -33,22 +34,10 @@ struct FileCase {
   std::vector<Probe> probes;
 };
 
-void write_file(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 class definition_file : public testing::Test {
  protected:
-  void SetUp() override {
-    build_function_table();
-    dir = std::filesystem::temp_directory_path() / ("curvplot-definition-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
+  void SetUp() override { build_function_table(); }
+  ScratchFolder dir{"definition", ScratchFolder::ENTER};  // where the redraws look for curvplot.ini
 };
 
 const double NOT_USED = 0;
@@ -142,7 +131,8 @@ TEST_F(definition_file, pieces_of_fixture_files) {
     }
     // The snapshot within its limits, and beyond them (too large a file, more
     // pieces than one or two) where the plain scan answers, answers exactly
-    // as the text scan at every probe and across a wide sweep.
+    // as the text scan at every probe and across a wide sweep, and names the
+    // same piece.
     std::vector<double> xs = sweep_points();
     for (const Probe& p : c.probes) xs.push_back(p.x);
     const SnapshotLimits limits[] = {
@@ -154,9 +144,12 @@ TEST_F(definition_file, pieces_of_fixture_files) {
       take_snapshot(snapshot, file.fd, limit);
       for (const double x : xs) {
         SCOPED_TRACE(x);
-        const FunctionAnswer want = scan_definition(file, x);
+        int64_t want_piece = -1;
+        const FunctionAnswer want = scan_definition(file, x, &want_piece);
         const FunctionAnswer got = snapshot_value(snapshot, file.fd, x);
         ASSERT_EQ(got.defined, want.defined);
+        ASSERT_EQ(want_piece > 0, want.defined);
+        ASSERT_EQ(snapshot_piece(snapshot, file.fd, x), want_piece);
         if (want.defined) {
           ASSERT_TRUE(same_bits(got.value, want.value)) << got.value << " " << want.value;
         }
@@ -165,6 +158,20 @@ TEST_F(definition_file, pieces_of_fixture_files) {
     }
     close_text_file(file);
   }
+}
+
+// Pieces count from 1 in file order, a range line that never matches included.
+TEST_F(definition_file, the_answering_piece_by_its_number) {
+  const std::string path = (dir / "pieces.ini").string();
+  write_file(path, "exp(1), 5\n1\n0, 10\n2\n5, 20\n3\n");
+  TextFile file{};
+  ASSERT_TRUE(open_text_file(file, path.c_str()));
+  for (const auto& [x, piece] : {std::pair{3.0, 2}, {6.0, 2}, {15.0, 3}, {-1.0, 0}}) {
+    int64_t found = -1;
+    scan_definition(file, x, &found);
+    EXPECT_EQ(found, piece) << x;
+  }
+  close_text_file(file);
 }
 
 TEST_F(definition_file, line_reader_text_mode) {
@@ -206,8 +213,6 @@ TEST_F(definition_file, lines_across_buffer_refills) {
 }
 
 TEST_F(definition_file, read_once_a_redraw) {
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
   reset_function_source();
   refresh_function_source();
   EXPECT_EQ(function_value(3).value, 9);  // no file: the parabola
@@ -221,12 +226,9 @@ TEST_F(definition_file, read_once_a_redraw) {
   EXPECT_EQ(function_value(3).value, 2);
   EXPECT_FALSE(function_value(6).defined);
   reset_function_source();
-  std::filesystem::current_path(old_dir);
 }
 
 TEST_F(definition_file, edit_keeping_size_and_timestamp_shows_at_the_next_redraw) {
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
   write_file("curvplot.ini", "0, 5\n1\n");
   struct stat before;
   ASSERT_EQ(stat("curvplot.ini", &before), 0);
@@ -246,7 +248,6 @@ TEST_F(definition_file, edit_keeping_size_and_timestamp_shows_at_the_next_redraw
   refresh_function_source();  // unchanged: the same answers
   EXPECT_EQ(function_value(8).value, 7);
   reset_function_source();
-  std::filesystem::current_path(old_dir);
 }
 
 TEST_F(definition_file, snapshot_beyond_its_limits_follows_edits) {
@@ -331,8 +332,6 @@ TEST_F(definition_file, snapshot_holds_at_most_its_limit_of_pieces) {
 }
 
 TEST_F(definition_file, example_picture_in_the_default_view) {
-  const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
   write_file("curvplot.ini", EXAMPLE + "\n");
   reset_function_source();
   refresh_function_source();
@@ -348,5 +347,4 @@ TEST_F(definition_file, example_picture_in_the_default_view) {
     EXPECT_EQ(s.py, round_half_up(static_cast<double>(row_of_y(view, y))));
   }
   reset_function_source();
-  std::filesystem::current_path(old_dir);
 }

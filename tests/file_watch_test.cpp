@@ -8,27 +8,14 @@
 #include <functional>
 #include <string>
 
-namespace {
+#include "scratch_folder.h"
 
-void write_file(const std::string& path, const char* text) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs(text, file);
-  std::fclose(file);
-}
+namespace {
 
 class file_watch : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/curvplot-watch-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    std::filesystem::create_directory(dir + "/targets");
-  }
-  void TearDown() override {
-    stop_file_watch(watch);
-    std::filesystem::remove_all(dir);
-  }
+  void SetUp() override { std::filesystem::create_directory(dir + "/targets"); }
+  void TearDown() override { stop_file_watch(watch); }
   // Applies each row's change and checks whether the watch reports it.
   struct Row {
     const char* name;
@@ -44,7 +31,8 @@ class file_watch : public testing::Test {
       EXPECT_FALSE(take_file_events(watch)) << "a burst must be reported once";
     }
   }
-  std::string dir;
+  ScratchFolder scratch{"watch"};
+  std::string dir = scratch.path.string();
   FileWatch watch{};
 };
 

@@ -33,6 +33,17 @@ void set_bounds(double mX, double MX, double mY, double MY) {
   update_scales();
 }
 
+// "colour=pixels" for every colour on the raster, in colour order.
+std::string colour_counts() {
+  long counts[16] = {};
+  for (int py = 0; py < SCREEN_ROWS; ++py)
+    for (int px = 0; px < SCREEN_COLUMNS; ++px) ++counts[display.pixels[py][px] & 15];
+  std::string text;
+  for (int k = 0; k < 16; ++k)
+    if (counts[k] > 0) text += std::to_string(k) + "=" + std::to_string(counts[k]) + " ";
+  return text;
+}
+
 }  // namespace
 
 TEST(grid, default_view_lines_and_axes) {
@@ -103,10 +114,33 @@ TEST(grid, drawn_over_the_curve_and_toggled_with_g) {
     for (int px = 0; px < SCREEN_COLUMNS; ++px) ASSERT_TRUE(display.pixels[py][px] == 0 || display.pixels[py][px] == 7);
 }
 
-TEST(grid, extreme_spacings_do_not_fail) {
+// Spacings no key gives: zero, a subnormal and a NaN make every column and
+// row an axis, so the x axis's red, drawn last, covers the screen; a huge
+// spacing leaves the two axes, an infinite one nothing; a negative one draws
+// as its magnitude.
+TEST(grid, extreme_spacings_leave_a_known_raster) {
   apply_default_view();
-  for (double spacing : {0.0, 5e-324, 1e308, __builtin_inf(), -1.0, __builtin_nan("")}) {
-    view.GX = view.GY = spacing;
+  const struct {
+    double spacing;
+    const char* counts;
+  } cases[] = {
+      {0.0, "4=307200 "},
+      {5e-324, "4=307200 "},
+      {__builtin_nan(""), "4=307200 "},
+      {1e308, "0=306081 4=640 14=479 "},
+      {__builtin_inf(), "0=307200 "},
+      {-1.0, "0=287835 1=18260 4=640 14=465 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spacing);
+    clear_screen();
+    view.GX = view.GY = c.spacing;
     draw_grid();
+    EXPECT_EQ(colour_counts(), c.counts);
   }
+  const std::string negative = raster_picture(0, 0, SCREEN_COLUMNS, SCREEN_ROWS);
+  clear_screen();
+  view.GX = view.GY = 1;
+  draw_grid();
+  EXPECT_EQ(raster_picture(0, 0, SCREEN_COLUMNS, SCREEN_ROWS), negative);
 }

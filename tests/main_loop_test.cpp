@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "plot/curve.h"
 #include "plot/legend.h"
+#include "scratch_folder.h"
 #include "view_text.h"
 
 namespace {
@@ -98,6 +99,34 @@ TEST_F(key_loop, every_command_redraws_once_and_other_keys_never) {
   EXPECT_EQ(run.redraws, 10);
 }
 
+// A platform that hands codes over one event at a time (the page) takes the
+// same turns as the loop that reads them: the same View, redraws and end.
+TEST_F(key_loop, codes_handed_over_one_at_a_time_act_as_the_loop_reading_them) {
+  const std::vector<std::vector<int>> scripts = {
+      {'a', ',', 'G', 'b', 27, 'a'},
+      {0, 71, 'g', 0, 44, '.', KEY_FILE_CHANGED, 'x', 27},
+      {'w', 0, KEY_BREAK, 'a'},
+      {0, 27, 'd', KEY_BREAK},
+  };
+  for (const std::vector<int>& codes : scripts) {
+    SCOPED_TRACE(testing::PrintToString(codes));
+    apply_default_view();
+    const KeyLoopRun read = run_keys(codes);
+    const std::string read_view = view_text(view);
+    apply_default_view();
+    ScriptedKeys counter;
+    const Platform platform{&counter, nullptr, nullptr, nullptr, count_redraw, nullptr, nullptr, nullptr};
+    KeyLoopState state{};
+    int status = KEY_LOOP_GOES_ON;
+    for (size_t i = 0; i < codes.size() && status == KEY_LOOP_GOES_ON; ++i)
+      status = take_key_loop_code(platform, state, codes[i]);
+    if (status == KEY_LOOP_GOES_ON) status = take_key_loop_code(platform, state, KEY_BREAK);
+    EXPECT_EQ(status, read.status);
+    EXPECT_EQ(counter.redraws, read.redraws);
+    EXPECT_EQ(view_text(view), read_view);
+  }
+}
+
 namespace {
 
 using Picture = std::vector<uint8_t>;
@@ -125,30 +154,18 @@ constexpr const char* SEVERAL_FILES[MAX_FUNCTION_FILES][2] = {
 class several_files : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/curvplot-several-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
-    for (const auto& file : SEVERAL_FILES) {
-      std::FILE* f = std::fopen(file[0], "w");
-      ASSERT_NE(f, nullptr);
-      std::fputs(file[1], f);
-      std::fclose(f);
-    }
+    for (const auto& file : SEVERAL_FILES) write_file(file[0], file[1]);
   }
   void TearDown() override {
     set_definition_file_name(DEFINITION_FILE_NAME);
     reset_program_state();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
   }
   static Picture draw(const char* const* names, int count, const std::vector<int>& keys) {
     set_definition_file_names(names, count);
     run_headless(keys.data(), static_cast<int>(keys.size()), nullptr);
     return raster();
   }
-  std::filesystem::path directory_, previous_;
+  ScratchFolder folder_{"several", ScratchFolder::ENTER};
 };
 
 bool is_grid_colour(uint8_t colour) { return colour == 1 || colour == 4 || colour == 14; }

@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+#include "scratch_folder.h"
+
 namespace {
 
 TEST(number, literals_end_where_the_grammar_does) {
@@ -141,14 +143,11 @@ TEST(number, values_are_the_standard_conversion_bit_for_bit) {
 bool switch_to_comma_locale() {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8"})
     if (std::setlocale(LC_NUMERIC, name)) return true;
-  const std::string folder = testing::TempDir() + "comma_locale_" + std::to_string(getpid());
-  const std::string command =
-      "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+  const ScratchFolder folder("comma-locale");  // removed on return: the locale stays loaded once set
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return false;
-  setenv("LOCPATH", folder.c_str(), 1);
-  const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-  std::filesystem::remove_all(folder);  // the locale stays loaded once set
-  return switched;
+  setenv("LOCPATH", folder.path.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
 
 TEST(number, conversion_ignores_the_process_locale) {

@@ -9,7 +9,7 @@
 namespace {
 
 View make_view(double mX, double MX, double mY, double MY, int grid_on = 0, double GX = 1, double GY = 1) {
-  View view{mX, mY, MX, MY, (MX - mX) / 639, 479 / (MY - mY), static_cast<int16_t>(grid_on), GX, GY};
+  View view{mX, mY, MX, MY, (MX - mX) / 639, 479 / (MY - mY), static_cast<int16_t>(grid_on), GX, GY, 0};
   return view;
 }
 
@@ -125,3 +125,38 @@ TEST(title, truncation_keeps_whole_characters_and_a_terminator) {
   format_view_title(view, &untouched, 0);
   EXPECT_EQ(untouched, 'z');
 }
+
+namespace {
+
+std::string reading_title(const View& view, int px, int count, const FunctionReading* readings) {
+  char text[256];
+  format_cursor_title(view, px, 100, text, sizeof text, count, readings);
+  const std::string title = text;
+  return title.substr(title.rfind(" \u2014 ") + 5);
+}
+
+TEST(title, values_under_the_pointer_with_their_pieces) {
+  const View standard = make_view(-10, 10, -7.5, 7.5);
+  const FunctionReading piece_2{true, 1.5876, 2}, parabola{true, 1.5876, 0}, none{false, 0, 0};
+  const FunctionReading tiny{true, -2.5e-9, 1}, far{true, 1000000000.25, 3};
+  const FunctionReading several[] = {piece_2, none, {true, 3, 1}};
+  const struct Row {
+    const char* name;
+    int count;
+    const FunctionReading* readings;
+    const char* expected;
+  } rows[] = {
+      {"a piece", 1, &piece_2, "f(2.52) = 1.5876 (piece 2)"},
+      {"the parabola has no piece", 1, &parabola, "f(2.52) = 1.5876"},
+      {"no piece holds", 1, &none, "f(2.52) undefined"},
+      {"six digits of a tiny value", 1, &tiny, "f(2.52) = \u22122.5e\u221209 (piece 1)"},
+      {"a hundredth of a row where six digits are too few", 1, &far, "f(2.52) = 1000000000.25 (piece 3)"},
+      {"several functions", 3, several, "f1(2.52) = 1.5876 (piece 2), f2 undefined, f3 = 3 (piece 1)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(reading_title(standard, 400, row.count, row.readings), row.expected);
+  }
+}
+
+}  // namespace

@@ -49,7 +49,8 @@ TEST(view, each_command_from_the_defaults) {
                     .yscale = 479 / (c.MY - c.mY),
                     .grid_on = c.grid_on,
                     .GX = c.GX,
-                    .GY = c.GY};
+                    .GY = c.GY,
+                    .numbers_on = 0};
     EXPECT_EQ(view_text(view), view_text(want));
   }
 }
@@ -129,20 +130,32 @@ TEST(view, usable_views) {
     View v;
     bool usable;
   } rows[] = {
-      {"defaults", {-10, -7.5, 10, 7.5, 20.0 / 639, 479 / 15.0, 0, 1, 1}, true},
-      {"widest", {-1.7e308, -1.7e308, 1.7e308, 1.7e308, 5e305, 1e-306, 1, 1e300, 1e-300}, true},
-      {"MX not above mX", {1, -1, 1, 1, 0, 239.5, 0, 1, 1}, false},
-      {"MY below mY", {-1, 1, 1, -1, 2.0 / 639, -239.5, 0, 1, 1}, false},
-      {"infinite bound", {-inf, -1, 1, 1, inf, 239.5, 0, 1, 1}, false},
-      {"NaN bound", {nan, -1, 1, 1, nan, 239.5, 0, 1, 1}, false},
-      {"infinite yscale", {-1, 0, 1, 1e-320, 2.0 / 639, inf, 0, 1, 1}, false},
-      {"zero xscale", {0, -1, 1e-320, 1, 0, 239.5, 0, 1, 1}, false},
-      {"grid spacing 0", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, 0, 1}, false},
-      {"grid spacing infinite", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, 1, inf}, false},
-      {"grid spacing negative", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, -1, 1}, false},
+      {"defaults", {-10, -7.5, 10, 7.5, 20.0 / 639, 479 / 15.0, 0, 1, 1, 0}, true},
+      {"widest", {-1.7e308, -1.7e308, 1.7e308, 1.7e308, 5e305, 1e-306, 1, 1e300, 1e-300, 0}, true},
+      {"MX not above mX", {1, -1, 1, 1, 0, 239.5, 0, 1, 1, 0}, false},
+      {"MY below mY", {-1, 1, 1, -1, 2.0 / 639, -239.5, 0, 1, 1, 0}, false},
+      {"infinite bound", {-inf, -1, 1, 1, inf, 239.5, 0, 1, 1, 0}, false},
+      {"NaN bound", {nan, -1, 1, 1, nan, 239.5, 0, 1, 1, 0}, false},
+      {"infinite yscale", {-1, 0, 1, 1e-320, 2.0 / 639, inf, 0, 1, 1, 0}, false},
+      {"zero xscale", {0, -1, 1e-320, 1, 0, 239.5, 0, 1, 1, 0}, false},
+      {"grid spacing 0", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, 0, 1, 0}, false},
+      {"grid spacing infinite", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, 1, inf, 0}, false},
+      {"grid spacing negative", {-1, -1, 1, 1, 2.0 / 639, 239.5, 0, -1, 1, 0}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(view_is_usable(row.v), row.usable);
   }
+}
+
+// n switches the numbers on the axes and changes nothing else of the View.
+TEST(view, n_switches_the_numbers_alone) {
+  apply_default_view();
+  view.numbers_on = 0;
+  const View before = view;
+  EXPECT_TRUE(apply_key_command('n'));
+  EXPECT_EQ(view.numbers_on, 1);
+  EXPECT_EQ(view_text(view), view_text(before));
+  EXPECT_TRUE(apply_key_command('n'));
+  EXPECT_EQ(view.numbers_on, 0);
 }

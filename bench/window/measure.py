@@ -12,7 +12,7 @@ process on the same Xvfb, and measures for each run:
     own size, which a forked child carries until it executes the program.)
 Prints min, median and max of each, and the median differences.
 
-    measure.py --program build/curvplot [--runs 20] [--floor FLOOR]
+    PYTHONPATH=tests/lib measure.py --program build/curvplot [--runs 20] [--floor FLOOR]
 
 Without --floor it compiles floor.cpp with c++ and sdl2-config.
 """
@@ -24,12 +24,10 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-from e2e import XServer, program_environment  # noqa: E402
+from whole_program import XServer, program_environment
 
 IS_VIEWABLE = 2
 Z_PIXMAP = 2

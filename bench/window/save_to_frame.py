@@ -13,7 +13,7 @@ alone, and then as the first of 8 copies open at once (curvplot 1.ini ...
 file, count and way of saving, beside the goal (median at most 20 ms, worst
 at most 100 ms).
 
-    save_to_frame.py --program build/curvplot [--saves 50] [--files 1 8]
+    PYTHONPATH=tests/lib save_to_frame.py --program build/curvplot [--saves 50] [--files 1 8]
 """
 
 import argparse
@@ -21,15 +21,11 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
-sys.path.insert(0, HERE)
-from e2e import XServer, program_environment  # noqa: E402
-from measure import Screen  # noqa: E402
+from measure import Screen
+from whole_program import XServer, program_environment
 
 GOAL_MEDIAN_MS, GOAL_WORST_MS = 20, 100
 TIMEOUT = 5.0

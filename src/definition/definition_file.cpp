@@ -38,12 +38,16 @@ RangeBounds read_range_line(const char* line) {
 // the line's length, never short of it, is the last position passed.
 double expression_text_value(const char* line, int length) { return value_or(line, 0, length, 0); }
 
-FunctionAnswer scan_definition(TextFile& file, double x) {
+FunctionAnswer scan_definition(TextFile& file, double x, int64_t* piece) {
   rewind_text_file(file);
   char line[TEXT_LINE_CAPACITY];
+  int64_t number = 0;
+  if (piece != nullptr) *piece = 0;
   while (!file.at_end) {
     if (read_text_line(file, line, TEXT_LINE_CAPACITY) < 0) break;
+    ++number;
     if (range_holds(read_range_line(line), x)) {
+      if (piece != nullptr) *piece = number;
       set_variable_x(x);
       const int length = read_text_line(file, line, TEXT_LINE_CAPACITY);
       return {true, length < 0 ? 0 : expression_text_value(line, length)};

@@ -5,6 +5,8 @@
 // read and dropped, so every later line keeps its role.
 #pragma once
 
+#include <cstdint>
+
 #include "definition/function_source.h"
 #include "platform/text_file.h"
 
@@ -39,4 +41,6 @@ double expression_text_value(const char* line, int length);
 // Scans the file from its start for the first piece that holds x, reading
 // the file again, so an edit saved into the open file shows at once. The
 // expression of a piece that does not match is passed over unevaluated.
-FunctionAnswer scan_definition(TextFile& file, double x);
+// When piece is given, it is set to the answering piece's number, counted
+// from 1 in file order, or 0 when no piece holds x.
+FunctionAnswer scan_definition(TextFile& file, double x, int64_t* piece = nullptr);

@@ -55,9 +55,9 @@ namespace {
 // The reader of the plain scan; samples are answered one at a time.
 TextFile scanner{-1, false, false, 0, 0, 0, {}};
 
-FunctionAnswer plain_scan(int fd, double x) {
+FunctionAnswer plain_scan(int fd, double x, int64_t* piece = nullptr) {
   scanner.fd = fd;
-  return scan_definition(scanner, x);
+  return scan_definition(scanner, x, piece);
 }
 
 bool can_match(const Piece& piece) { return !piece.range.holds_x && piece.range.lo < piece.range.hi; }
@@ -288,4 +288,14 @@ FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x) {
   if (!s.pieces[static_cast<size_t>(p)].has_expression) return {true, 0};
   const CompiledValue v = run_compiled(s.programs[static_cast<size_t>(p)], s.pool.data(), x);
   return {true, v.ok ? v.value : 0};
+}
+
+int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x) {
+  int64_t piece = 0;
+  if (snapshot == nullptr || snapshot->scanned) {
+    plain_scan(fd, x, &piece);
+    return piece;
+  }
+  if (!snapshot->held || x != x) return 0;
+  return snapshot->winners[static_cast<size_t>(region_of(*snapshot, x))] + int64_t{1};
 }

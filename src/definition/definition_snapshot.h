@@ -42,3 +42,6 @@ void clear_snapshot(DefinitionSnapshot* snapshot);
 
 // The answer of the first piece that holds x, as scan_definition gives it.
 FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x);
+
+// The number of that piece, counted from 1 in file order; 0 when none holds x.
+int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x);

@@ -5,6 +5,7 @@
 
 #include "definition/definition_snapshot.h"
 #include "definition/followed_file.h"
+#include "platform/absolute_name.h"
 #include "platform/extended.h"
 
 namespace {
@@ -12,7 +13,9 @@ namespace {
 // One definition file followed by its name, and the snapshot of it that the
 // samples of a redraw answer from.
 struct FunctionFile {
-  const char* name;              // the definition file's name
+  const char* name;              // the definition file's name, as given
+  const char* path;              // what is followed: the name made absolute, or the name itself
+  char absolute[PATH_MAX];       // the name made absolute, when it could be
   FollowedFile followed;         // which file is read
   DefinitionSnapshot* snapshot;  // made at its first refresh; null: the plain scan
 };
@@ -20,12 +23,13 @@ struct FunctionFile {
 // Every function source of the run, in the order their curves are traced.
 struct FunctionSource {
   bool tried_open;  // the names have been looked at since start (or reset)
+  bool paths_made;  // each file's path has been made from its name since then
   TestFunction test_function;
   int count;  // files in use, 1 to MAX_FUNCTION_FILES
   FunctionFile files[MAX_FUNCTION_FILES];
 };
 
-FunctionSource source{false, nullptr, 1, {{DEFINITION_FILE_NAME, {false, -1, {}}, nullptr}}};
+FunctionSource source{false, false, nullptr, 1, {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}}, nullptr}}};
 
 FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 
@@ -46,6 +50,17 @@ void forget_every_file() {
     clear_snapshot(file.snapshot);
   }
   source.tried_open = false;
+  source.paths_made = false;
+}
+
+// Makes each file's path from its name, against the working folder as it is
+// now; a name that cannot be made absolute is followed as it stands.
+void make_paths() {
+  for (int i = 0; i < source.count; ++i) {
+    FunctionFile& file = source.files[i];
+    file.path = absolute_name(file.name, file.absolute) ? file.absolute : file.name;
+  }
+  source.paths_made = true;
 }
 
 }  // namespace
@@ -58,11 +73,12 @@ void forget_every_file() {
 void refresh_function_source() {
   if (source.test_function != nullptr) return;
   source.tried_open = true;
+  if (!source.paths_made) make_paths();
   SnapshotLimits left = SNAPSHOT_LIMITS;
   for (int i = 0; i < source.count; ++i) {
     FunctionFile& file = source.files[i];
     if (file.snapshot == nullptr) file.snapshot = create_snapshot();
-    if (follow_file_by_name(file.followed, file.name))
+    if (follow_file_by_name(file.followed, file.path))
       left = limits_left(left, take_snapshot(file.snapshot, file.followed.fd, left));
   }
 }
@@ -80,6 +96,17 @@ FunctionAnswer source_value(int index, double x) {
 }
 
 FunctionAnswer function_value(double x) { return source_value(0, x); }
+
+// The piece is looked up apart from the value: this serves the title, not
+// the samples of a redraw.
+FunctionReading source_reading(int index, double x) {
+  const FunctionAnswer answer = source_value(index, x);
+  FunctionReading reading{answer.defined, answer.value, 0};
+  if (!answer.defined || source.test_function != nullptr) return reading;
+  FunctionFile& file = source.files[index];
+  if (file.followed.open) reading.piece = snapshot_piece(file.snapshot, file.followed.fd, x);
+  return reading;
+}
 
 void set_test_function(TestFunction function) { source.test_function = function; }
 
@@ -102,4 +129,10 @@ int function_source_count() { return source.count; }
 
 const char* function_source_name(int index) {
   return index >= 0 && index < source.count ? source.files[index].name : nullptr;
+}
+
+const char* function_source_path(int index) {
+  if (index < 0 || index >= source.count) return nullptr;
+  if (!source.paths_made) make_paths();
+  return source.files[index].path;
 }

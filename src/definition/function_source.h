@@ -6,6 +6,8 @@
 // name has been seen; one of several draws nothing then.
 #pragma once
 
+#include <cstdint>
+
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
 
 // The most definition files one picture draws.
@@ -24,6 +26,17 @@ FunctionAnswer function_value(double x);
 // a source out of that range is defined nowhere.
 FunctionAnswer source_value(int source, double x);
 
+// An answer with the piece that gives it: its number in its file, counted
+// from 1; 0 where no piece holds x, and for the parabola and a test function.
+struct FunctionReading {
+  bool defined;
+  double value;
+  int64_t piece;
+};
+
+// What source_value(source, x) answers, with the piece that answers it.
+FunctionReading source_reading(int source, double x);
+
 // A function that takes the place of the first file and the parabola, for
 // tests of the tracer; null restores the ordinary source.
 using TestFunction = FunctionAnswer (*)(double x);
@@ -39,14 +52,22 @@ void set_definition_file_name(const char* name);
 
 // The names of the definition files, in the order their curves are traced:
 // 1 to MAX_FUNCTION_FILES of them (none stands for DEFINITION_FILE_NAME;
-// names past the limit are left out), a name given twice counting once. The texts must stay valid for the whole run.
-// Closes the files open; takes effect at the next refresh. The snapshots'
-// memory and piece caps are shared among the files, not multiplied by them.
+// names past the limit are left out), a name given twice counting once. The
+// texts must stay valid for the whole run. Closes the files open; takes effect
+// at the next refresh. The snapshots' limits (SNAPSHOT_LIMITS) hold for all
+// the files together, not for each.
 void set_definition_file_names(const char* const* names, int count);
 
-// How many function sources there are, and the name each one follows.
+// How many function sources there are, and the name each one was given.
 int function_source_count();
 const char* function_source_name(int source);
+
+// The path each source follows: its name made absolute against the working
+// folder's path when the names are first looked at after they are set (or
+// after a reset), so that a relative name goes on leading to the same place
+// when the working folder is deleted and made again. The text stays valid
+// until the names are set again.
+const char* function_source_path(int source);
 
 // At the start of every redraw, for every file in turn: when its name now
 // refers to another regular file than the one open, that file takes its

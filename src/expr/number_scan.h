@@ -1,7 +1,7 @@
 // The number scanner's steps inside the expression engine: full-width scan
 // results, the check of where a scan may start, and the scan itself, which
 // the walker calls wherever an operand begins with a digit, "-" or ".".
-// Callers outside src/expr use expr/number.h.
+// Callers outside src/expr use expr/number.h (or the walker, expr/walker.h).
 #pragma once
 
 #include <cstdint>

@@ -18,8 +18,8 @@ const char* const COMMAND_LINE_HELP =
     "  --version   show the version and exit\n"
     "\n"
     "Keys: ',' zoom out, '.' zoom in, a d w x pan, b t a denser or sparser grid,\n"
-    "g grid on or off, Esc quit (exit status 27), Ctrl-C or the close button quit\n"
-    "at once.\n"
+    "g grid on or off, n numbers on the axes on or off, Esc quit (exit status 27),\n"
+    "Ctrl-C or the close button quit at once.\n"
     "Mouse: the wheel zooms in (away from you) or out about the pointer, a drag with\n"
     "the left button pans, a drag with the right button outlines a box to zoom\n"
     "into on release (Esc lets go of the box).\n";

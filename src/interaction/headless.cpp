@@ -5,6 +5,7 @@
 #include "interaction/view.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "plot/labels.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void end_headless_run() {
 
 void reset_program_state() {
   view = View{};
+  reset_labels();
   set_test_function(nullptr);
   reset_function_source();
   console_use_input(nullptr, nullptr);

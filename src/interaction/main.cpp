@@ -20,7 +20,7 @@ static_assert(MAX_FUNCTION_FILES <= MAX_FOLLOWED_NAMES, "the window watches ever
 // under the pointer.
 void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
   if (on_picture) {
-    format_cursor_title(view, px, py, out, size, function_source_count());
+    format_pointer_title(view, px, py, out, size);
   } else {
     format_view_title(view, out, size, function_source_count());
   }
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   set_definition_file_names(command.files.data(), static_cast<int>(command.files.size()));
   const char* followed[MAX_FUNCTION_FILES];
-  for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_name(i);
+  for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
   const AnswerSource answers = choose_answer_source(command.ask);
   const int status = main_loop(sdl_window_platform(read_out_view, followed, function_source_count(), answers));
   if (status == BREAK_STATUS) end_by_break();

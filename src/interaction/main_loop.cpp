@@ -11,6 +11,7 @@
 #include "platform/screen_text.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
+#include "plot/labels.h"
 #include "plot/legend.h"
 
 void redraw() {
@@ -18,6 +19,7 @@ void redraw() {
   clear_screen();
   trace_curve();
   if (view.grid_on != 0) draw_grid();
+  if (view.numbers_on != 0) draw_labels();
   draw_legend();
 }
 
@@ -58,47 +60,63 @@ int next_code(const Platform& platform, bool redraw_due) {
   return platform.read_key(platform.context);
 }
 
+void redraw_now(const Platform& platform, KeyLoopState& loop) {
+  redraw_and_tell(platform);
+  loop.redraw_due = false;
+}
+
+// A mouse event's change of the View is redrawn once no more input waits, or
+// at once when the platform cannot tell.
+void take_mouse(const Platform& platform, KeyLoopState& loop) {
+  if (take_mouse_event(platform, loop.mouse)) loop.redraw_due = true;
+  if (loop.redraw_due && platform.poll_key == nullptr) redraw_now(platform, loop);
+}
+
 }  // namespace
 
-// The second code of an extended key is read and dropped, so it is never
-// taken for a command; letters work in either case. A change of the
-// definition file redraws with the View unchanged. Every key command redraws
-// at once; mouse events are gathered while more are waiting. Esc while a box
-// is held only lets go of the box.
-int run_key_loop(const Platform& platform) {
-  MouseState mouse{};
-  bool redraw_due = false;
-  for (;;) {
-    int code = next_code(platform, redraw_due);
-    if (code == KEY_BREAK) return BREAK_STATUS;
-    if (code == KEY_NONE) {
-      redraw_and_tell(platform);
-      redraw_due = false;
-      continue;
-    }
-    if (code == KEY_MOUSE) {
-      redraw_due = take_mouse_event(platform, mouse) || redraw_due;
-      if (redraw_due && platform.poll_key == nullptr) {
-        redraw_and_tell(platform);
-        redraw_due = false;
-      }
-      continue;
-    }
-    if (code == 0) {
-      if (platform.read_key(platform.context) == KEY_BREAK) return BREAK_STATUS;
-      continue;
-    }
+// The second code of an extended key is dropped, so it is never taken for a
+// command; a code that is no key (a mouse event, a change of the file) is
+// never a second code, and a 0 that such a code follows waits for none:
+// each mouse event is taken, so the events stay in step with their codes.
+// Letters work in either case. A change of the definition file
+// redraws with the View unchanged. Every key command redraws at once, and a
+// drag goes on from the View it leaves. Esc while a box is held only lets go
+// of it.
+int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
+  if (code == KEY_BREAK) return BREAK_STATUS;
+  const bool second_code = loop.second_code_next && code >= 0;
+  if (code < 0) loop.second_code_next = false;
+  if (second_code) {
+    loop.second_code_next = false;
+  } else if (code == KEY_NONE) {
+    redraw_now(platform, loop);
+  } else if (code == KEY_MOUSE) {
+    take_mouse(platform, loop);
+  } else if (code == 0) {
+    loop.second_code_next = true;
+  } else {
     if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
     if (code == KEY_ESC) {
-      if (!cancel_box(mouse)) return ESC_STATUS;
-      show_held_box(platform, mouse);
-      continue;
+      if (!cancel_box(loop.mouse)) return ESC_STATUS;
+      show_held_box(platform, loop.mouse);
+    } else if (code == KEY_FILE_CHANGED) {
+      redraw_now(platform, loop);
+    } else if (apply_key_command(code)) {
+      anchor_drag(loop.mouse);
+      redraw_now(platform, loop);
     }
-    if (code == KEY_FILE_CHANGED || apply_key_command(code)) {
-      anchor_drag(mouse);
-      redraw_and_tell(platform);
-      redraw_due = false;
-    }
+  }
+  return KEY_LOOP_GOES_ON;
+}
+
+// Mouse events are gathered while more are waiting; an extended key's second
+// code is read as it comes.
+int run_key_loop(const Platform& platform) {
+  KeyLoopState loop{};
+  for (;;) {
+    const int code = next_code(platform, loop.redraw_due && !loop.second_code_next);
+    const int status = take_key_loop_code(platform, loop, code);
+    if (status != KEY_LOOP_GOES_ON) return status;
   }
 }
 

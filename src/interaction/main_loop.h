@@ -1,7 +1,8 @@
-// The program's start-up and its key loop: every command key changes the
-// View and redraws the whole picture; Esc ends the loop.
+// The program's start-up and its key loop: every command key and mouse
+// command changes the View and redraws the whole picture; Esc ends the loop.
 #pragma once
 
+#include "interaction/mouse.h"
 #include "platform/platform.h"
 
 // Exit status after Esc: the key's own code, as the program has always ended.
@@ -14,7 +15,27 @@ constexpr int BREAK_STATUS = 130;
 // there are several files.
 void redraw();
 
-// Runs the key loop until Esc (ESC_STATUS) or a break key (BREAK_STATUS).
+// What the key loop keeps between codes: the mouse's gesture, whether a
+// redraw for the mouse is still to come, and whether the next code is an
+// extended key's second.
+struct KeyLoopState {
+  MouseState mouse;
+  bool redraw_due;
+  bool second_code_next;
+};
+
+// What take_key_loop_code returns while the loop goes on: no exit status.
+constexpr int KEY_LOOP_GOES_ON = -1;
+
+// One turn of the key loop for a code read: a command key or a mouse event
+// changes the View and redraws, a change of the definition file redraws.
+// Returns ESC_STATUS or BREAK_STATUS when the code ends the loop,
+// KEY_LOOP_GOES_ON otherwise. For a platform that hands codes over one event
+// at a time (a redraw for the mouse is then at once when it has no poll_key).
+int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code);
+
+// Runs the key loop, keys and mouse events, until Esc (ESC_STATUS; not while
+// a box is held) or a break key (BREAK_STATUS).
 int run_key_loop(const Platform& platform);
 
 // Start-up up to the first redraw: builds the function table, opens and

@@ -56,7 +56,8 @@ struct MouseOutcome {
 // left press on the picture starts a drag and each move pans; a right press
 // starts a box, each move moves its corner and the release zooms into it.
 // Events off the picture are not taken, except a release, which ends the
-// gesture at its last pixel on the picture.
+// gesture at its last pixel on the picture. A press while a gesture is held
+// (its release was lost) lets go of that gesture first, a box without zooming.
 MouseOutcome apply_mouse_event(MouseState& mouse, const MouseEvent& event);
 
 // Esc while a box is held: the box goes and nothing zooms. False when no box

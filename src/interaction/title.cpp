@@ -79,6 +79,38 @@ void append_to_step(TitleText& text, double value, double step) {
   append_number_text(text, number);
 }
 
+// A function's value as the title shows it: to six significant digits, or
+// finer where a hundredth of a pixel's row needs more.
+void append_value(TitleText& text, const View& view, double value) {
+  const double row_step = 1 / view.yscale / 100;
+  const double relative_step = std::fabs(value) * 1e-5;
+  append_to_step(text, value, value != 0 && relative_step < row_step ? relative_step : row_step);
+}
+
+// "f(1.26) = 1.5876 (piece 2)" for the only function; "f2 = …" for the
+// second of several, the first of which also names the x.
+void append_reading(TitleText& text, const View& view, double x, const FunctionReading& reading, int index, int count) {
+  if (index > 0) append(text, ", ");
+  append(text, "f");
+  if (count > 1) append(text, std::to_string(index + 1).c_str());
+  if (index == 0) {
+    append(text, "(");
+    append_to_step(text, x, view.xscale);
+    append(text, ")");
+  }
+  if (!reading.defined) {
+    append(text, " undefined");
+    return;
+  }
+  append(text, " = ");
+  append_value(text, view, reading.value);
+  if (reading.piece > 0) {
+    append(text, " (piece ");
+    append(text, std::to_string(reading.piece).c_str());
+    append(text, ")");
+  }
+}
+
 // "curvplot — x mX … MX, y mY … MY, grid GX × GY on|off", with "N functions, "
 // before the x when the picture holds several.
 void append_view(TitleText& text, const View& view, int function_count) {
@@ -111,7 +143,8 @@ void format_view_title(const View& view, char* out, size_t size, int function_co
 
 // The plane point of a pixel by the View's mapping, with the extended
 // intermediates the plotting formulas use; each shown to a pixel's width.
-void format_cursor_title(const View& view, int px, int py, char* out, size_t size, int function_count) {
+void format_cursor_title(const View& view, int px, int py, char* out, size_t size, int function_count,
+                         const FunctionReading* readings) {
   TitleText text = start_text(out, size);
   append_view(text, view, function_count);
   const double x = static_cast<double>(column_x(view, px));
@@ -120,4 +153,17 @@ void format_cursor_title(const View& view, int px, int py, char* out, size_t siz
   append_to_step(text, x, view.xscale);
   append(text, ", y = ");
   append_to_step(text, y, 1 / view.yscale);
+  if (readings == nullptr) return;
+  append(text, " \u2014 ");
+  for (int i = 0; i < function_count; ++i) append_reading(text, view, x, readings[i], i, function_count);
+}
+
+// The x is the one sample_column passes to the function: the column's x
+// rounded to double.
+void format_pointer_title(const View& view, int px, int py, char* out, size_t size) {
+  const int count = function_source_count();
+  FunctionReading readings[MAX_FUNCTION_FILES];
+  const double x = static_cast<double>(column_x(view, px));
+  for (int i = 0; i < count; ++i) readings[i] = source_reading(i, x);
+  format_cursor_title(view, px, py, out, size, count, readings);
 }

@@ -1,9 +1,10 @@
-// The window title as a read-out of the view and grid, and of the plane
-// coordinates under the mouse pointer.
+// The window title as a read-out of the view and grid, of the plane
+// coordinates under the mouse pointer, and of the functions' values there.
 #pragma once
 
 #include <cstddef>
 
+#include "definition/function_source.h"
 #include "interaction/view.h"
 
 // "curvplot — x −10 … 10, y −7.5 … 7.5, grid 1 × 1 off"; truncated to fit out.
@@ -11,5 +12,13 @@
 void format_view_title(const View& view, char* out, size_t size, int function_count = 1);
 
 // The view title followed by the coordinates under pixel (px, py), e.g.
-// "… — x = 1.25, y = −0.5".
-void format_cursor_title(const View& view, int px, int py, char* out, size_t size, int function_count = 1);
+// "… — x = 1.25, y = −0.5", and, when readings are given (one per function),
+// each function's value at the column: "… — f(1.26) = 1.5876 (piece 2)",
+// "f(1.26) undefined" where no piece holds x; with several functions
+// "f1(1.26) = 1.5876 (piece 2), f2 undefined, …".
+void format_cursor_title(const View& view, int px, int py, char* out, size_t size, int function_count = 1,
+                         const FunctionReading* readings = nullptr);
+
+// The title for the pointer over pixel (px, py): format_cursor_title with
+// every function source's reading at the x the curve samples column px at.
+void format_pointer_title(const View& view, int px, int py, char* out, size_t size);

@@ -73,6 +73,7 @@ bool apply_command(int code) {
       view.GY = view.GY * 2;
       return true;
     case 'g': view.grid_on = view.grid_on != 0 ? 0 : 1; return true;
+    case 'n': view.numbers_on = view.numbers_on != 0 ? 0 : 1; return true;
     default: return false;
   }
 }

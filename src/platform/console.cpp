@@ -13,6 +13,25 @@
 
 namespace {
 
+// The console's input side: bytes taken from standard input (or from a text
+// given by a test) and not yet handed out. Whole lines typed ahead stay here
+// until a read asks for them; dropping discards only the rest of the current line.
+struct Console {
+  int fd;               // where input comes from when text is null
+  const char* text;     // answers from memory, or null
+  ConsoleInput input;   // when set (and text is null), reads in place of fd
+  void* input_context;  // passed to input
+  size_t text_left;     // bytes of text not yet moved into the buffer
+  bool silent;          // output is dropped
+  bool input_ended;     // the current read has met the end of input
+  bool at_line_start;   // the last character handed out ended a line
+  bool next_seen;       // a read has looked at the next byte to hand out, and left it
+  int size;             // bytes held in buffer
+  int pos;              // next byte to hand out
+  int shown;            // bytes of buffer before this one are on the screen text
+  char buffer[CONSOLE_BUFFER_SIZE];
+};
+
 Console console = {STDIN_FILENO, nullptr, nullptr, nullptr, 0, false, false, true, false, 0, 0, 0, {}};
 
 // Longest number text that is converted; a longer one is not read as a number.

@@ -8,36 +8,18 @@
 // What the reads return when the input ends before anything could be read.
 constexpr int CONSOLE_END = -1;
 
+// How many bytes of input the console holds at once.
 constexpr int CONSOLE_BUFFER_SIZE = 4096;
 
 // The most that dropping reads on from the input, beyond what was buffered,
 // looking for the end of the current line.
 constexpr int CONSOLE_DROP_LIMIT = 4096;
 
-// The console's input side: bytes taken from standard input (or from a text
-// given by a test) and not yet handed out. Whole lines typed ahead stay here
-// until a read asks for them; dropping discards only the rest of the current line.
 // Where the console's input comes from when it is neither a text nor a plain
 // descriptor: fills into with up to room bytes and returns how many, 0 at the
 // end of input, -1 on an error (read(2)'s contract). A window that also takes
 // the answers, or must stay responsive while they wait, provides one.
 using ConsoleInput = long (*)(void* context, char* into, size_t room);
-
-struct Console {
-  int fd;               // where input comes from when text is null
-  const char* text;     // answers from memory, or null
-  ConsoleInput input;   // when set (and text is null), reads in place of fd
-  void* input_context;  // passed to input
-  size_t text_left;     // bytes of text not yet moved into the buffer
-  bool silent;          // output is dropped
-  bool input_ended;     // the current read has met the end of input
-  bool at_line_start;   // the last character handed out ended a line
-  bool next_seen;       // a read has looked at the next byte to hand out, and left it
-  int size;             // bytes held in buffer
-  int pos;              // next byte to hand out
-  int shown;            // bytes of buffer before this one are on the screen text
-  char buffer[CONSOLE_BUFFER_SIZE];
-};
 
 // Takes the answers from text instead of standard input (for tests and the
 // render tool); the end of text is the end of input. Null: standard input again.

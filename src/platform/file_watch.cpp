@@ -5,235 +5,242 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
-// What a save can do to a name: written in place, renamed over, renamed away,
-// deleted, created.
-constexpr uint32_t WATCHED_EVENTS =
-    IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MOVE_SELF;
+// What a folder on the way watches for: its entries made, deleted, renamed
+// away or in, or their permissions changed, and the folder itself deleted or
+// renamed. Writes are not asked for: the file's own watch hears them, and the
+// writes of the folder's other files should wake nothing.
+constexpr uint32_t FOLDER_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF |
+                                   IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
-// What a folder above a missing one watches for: an entry made or moved in,
-// which may be the next folder on the way to the name.
-constexpr uint32_t ABOVE_EVENTS = IN_CREATE | IN_MOVED_TO;
+// What the file itself watches for: a write through any of its names, and a
+// change of its permissions or of its number of names.
+constexpr uint32_t FILE_EVENTS = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DONT_FOLLOW;
 
-// What the folder above the name's folder watches for: that folder's entry
-// removed, renamed or made anew.
-constexpr uint32_t PARENT_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// The events of a folder itself, without an entry, that change the way.
+constexpr uint32_t FOLDER_GONE = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+
+// The most symbolic links one walk follows, as the system's own limit for a
+// path: a chain that loops ends there.
+constexpr int MOST_LINKS = 40;
 
 // Room for a burst of events; each read takes as many whole events as fit.
 constexpr size_t EVENT_BUFFER_SIZE = 4096;
 
-// Splits path into its folder and its last component; false when a part does
-// not fit or the path ends in a slash (then it can name no file).
-bool split_path(const char* path, WatchedName& into) {
-  const char* slash = std::strrchr(path, '/');
-  const char* base = slash != nullptr ? slash + 1 : path;
-  const size_t base_length = std::strlen(base);
-  if (base_length == 0 || base_length > NAME_MAX) return false;
-  size_t folder_length = slash == nullptr ? 1 : static_cast<size_t>(slash - path);
-  if (folder_length >= PATH_MAX) return false;
-  if (slash == nullptr) {
-    std::strcpy(into.folder, ".");
-  } else if (folder_length == 0) {
-    std::strcpy(into.folder, "/");
-  } else {
-    std::memcpy(into.folder, path, folder_length);
-    into.folder[folder_length] = '\0';
-  }
-  std::memcpy(into.base, base, base_length + 1);
-  return true;
-}
-
-void add_watch(int fd, WatchedName& name) {
-  name.watch = inotify_add_watch(fd, name.folder, WATCHED_EVENTS | IN_ONLYDIR);
-}
-
-// Removes one watch unless another of the record's names shares its
-// descriptor (inotify gives one folder one watch descriptor).
-void remove_watch(FileWatch& watch, WatchedName& name) {
-  const int shared[] = {watch.link.watch, watch.target.watch, watch.above.watch, watch.parent.watch};
-  int users = 0;
-  for (int wd : shared) users += wd == name.watch ? 1 : 0;
-  if (name.watch >= 0 && users == 1) inotify_rm_watch(watch.fd, name.watch);
-  name.watch = -1;
-}
-
-// The folder holding `folder`, textually; false for "." and "/", which have
-// none that the name could be reached through.
-bool folder_above(const char* folder, char (&above)[PATH_MAX]) {
-  if (std::strcmp(folder, ".") == 0 || std::strcmp(folder, "/") == 0) return false;
-  WatchedName parts{};
-  if (!split_path(folder, parts)) return false;
-  std::memcpy(above, parts.folder, sizeof parts.folder);
-  return true;
-}
-
-// Watches the entry of the name's folder in the folder above it, when the
-// name's folder has one ("." and "/" have none to watch).
-void watch_parent_entry(FileWatch& watch) {
-  remove_watch(watch, watch.parent);
-  char above[PATH_MAX];
-  if (!folder_above(watch.link.folder, above) || !split_path(watch.link.folder, watch.parent)) return;
-  // IN_MASK_ADD: the folder may already be watched in another role.
-  watch.parent.watch = inotify_add_watch(watch.fd, watch.parent.folder, PARENT_EVENTS | IN_ONLYDIR | IN_MASK_ADD);
-}
-
-// Watches the name's folder; while it is missing, the nearest existing folder
-// above it instead, so that the folder's return wakes the watch. Returns
-// whether the name's folder is watched now and was not before.
-bool watch_name_folder(FileWatch& watch) {
-  if (watch.link.watch >= 0) return false;
-  add_watch(watch.fd, watch.link);
-  if (watch.link.watch >= 0) {
-    remove_watch(watch, watch.above);
-    watch_parent_entry(watch);
-    return true;
-  }
-  remove_watch(watch, watch.above);
+// A walk along the way to the file: the folder reached, its path free of
+// symbolic links, and what is still to walk (the rest of the name, with the
+// texts of the links met put in front of it).
+struct Walk {
   char folder[PATH_MAX];
-  std::memcpy(folder, watch.link.folder, sizeof folder);
-  while (folder_above(folder, watch.above.folder)) {
-    // IN_MASK_ADD: the folder may already be watched for the symbolic link's target.
-    watch.above.watch = inotify_add_watch(watch.fd, watch.above.folder, ABOVE_EVENTS | IN_ONLYDIR | IN_MASK_ADD);
-    if (watch.above.watch >= 0) break;
-    std::memcpy(folder, watch.above.folder, sizeof folder);
+  char rest[PATH_MAX];
+  int links;
+};
+
+// Takes the next component of the rest into component; false when none is
+// left or it is longer than a name can be.
+bool next_component(Walk& walk, char (&component)[NAME_MAX + 1]) {
+  const char* start = walk.rest + std::strspn(walk.rest, "/");
+  const size_t length = std::strcspn(start, "/");
+  if (length == 0 || length > NAME_MAX) return false;
+  std::memcpy(component, start, length);
+  component[length] = '\0';
+  std::memmove(walk.rest, start + length, std::strlen(start + length) + 1);
+  return true;
+}
+
+bool at_end(const Walk& walk) { return walk.rest[std::strspn(walk.rest, "/")] == '\0'; }
+
+// path = folder/component; false when it does not fit.
+bool join(const char* folder, const char* component, char (&path)[PATH_MAX]) {
+  const char* separator = std::strcmp(folder, "/") == 0 ? "" : "/";
+  const int length = std::snprintf(path, sizeof path, "%s%s%s", folder, separator, component);
+  return length > 0 && static_cast<size_t>(length) < sizeof path;
+}
+
+// Moves the walk to the folder above its folder. The folder's path holds no
+// symbolic link, so dropping its last component is the way up; "/" stays,
+// and a relative path of ".." steps grows by one more.
+void step_up(char (&folder)[PATH_MAX]) {
+  char* last = std::strrchr(folder, '/');
+  const char* last_name = last != nullptr ? last + 1 : folder;
+  if (std::strcmp(folder, "/") == 0) return;
+  if (std::strcmp(folder, ".") == 0) {
+    std::strcpy(folder, "..");
+  } else if (std::strcmp(last_name, "..") == 0) {
+    if (std::strlen(folder) + 3 < sizeof folder) std::strcat(folder, "/..");
+  } else if (last == nullptr) {
+    std::strcpy(folder, ".");
+  } else if (last == folder) {
+    folder[1] = '\0';
+  } else {
+    *last = '\0';
+  }
+}
+
+// Puts the text of the symbolic link at path in front of the rest of the
+// walk; an absolute text starts the walk again at "/". False when the link
+// cannot be read or the whole does not fit.
+bool splice_link(Walk& walk, const char* path) {
+  char text[PATH_MAX];
+  const ssize_t read_length = readlink(path, text, sizeof text - 1);
+  if (read_length <= 0) return false;
+  const size_t length = static_cast<size_t>(read_length);
+  const size_t rest_length = std::strlen(walk.rest);
+  if (length + 1 + rest_length >= sizeof walk.rest) return false;
+  std::memmove(walk.rest + length + 1, walk.rest, rest_length + 1);
+  std::memcpy(walk.rest, text, length);
+  walk.rest[length] = '/';
+  if (text[0] == '/') std::strcpy(walk.folder, "/");
+  return true;
+}
+
+// Watches path as a step of the way: a folder, for the entry the way passes
+// through, or the file itself (entry empty). A folder met twice, for the same
+// entry, makes one step. False when path cannot be watched or the steps are
+// full.
+bool add_step(FileWatch& watch, const char* path, const char* entry, bool is_file) {
+  if (watch.step_count == FILE_WATCH_STEPS) return false;
+  const int wd = inotify_add_watch(watch.fd, path, is_file ? FILE_EVENTS : FOLDER_EVENTS);
+  if (wd < 0) return false;
+  for (int i = 0; i < watch.step_count; ++i) {
+    const WatchStep& step = watch.steps[i];
+    if (step.watch == wd && step.is_file == is_file && std::strcmp(step.entry, entry) == 0) return true;
+  }
+  WatchStep& step = watch.steps[watch.step_count++];
+  step.watch = wd;
+  step.is_file = is_file;
+  std::strcpy(step.entry, entry);
+  return true;
+}
+
+// The walk's end: watches the regular file at path and notes which it is.
+void reach_file(FileWatch& watch, const char* path) {
+  struct stat status;
+  if (!add_step(watch, path, "", true) || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  watch.reached_file = true;
+  watch.device = status.st_dev;
+  watch.inode = status.st_ino;
+}
+
+// Walks the name as the system resolves it, a component at a time, watching
+// each folder for the component looked up in it, and ends at the file, or
+// where the way breaks off: a missing entry, a folder that cannot be read, a
+// link loop. Each folder is watched before its entry is looked at, so an
+// entry made between the two is heard of.
+void walk_way(FileWatch& watch) {
+  Walk walk;
+  if (std::strlen(watch.name) >= sizeof walk.rest) return;
+  std::strcpy(walk.folder, watch.name[0] == '/' ? "/" : ".");
+  std::strcpy(walk.rest, watch.name);
+  walk.links = 0;
+  char component[NAME_MAX + 1];
+  char path[PATH_MAX];
+  while (next_component(walk, component)) {
+    if (std::strcmp(component, ".") == 0) continue;
+    if (std::strcmp(component, "..") == 0) {
+      step_up(walk.folder);
+      continue;
+    }
+    if (!join(walk.folder, component, path) || !add_step(watch, walk.folder, component, false)) return;
+    struct stat status;
+    if (lstat(path, &status) != 0) return;
+    if (S_ISLNK(status.st_mode)) {
+      if (++walk.links > MOST_LINKS || !splice_link(walk, path)) return;
+    } else if (S_ISDIR(status.st_mode)) {
+      std::strcpy(walk.folder, path);
+    } else {
+      if (S_ISREG(status.st_mode) && at_end(walk)) reach_file(watch, path);
+      return;
+    }
+  }
+}
+
+bool watched_now(const FileWatch& watch, int wd) {
+  for (int i = 0; i < watch.step_count; ++i)
+    if (watch.steps[i].watch == wd) return true;
+  return false;
+}
+
+// Walks the way again and drops the watches it no longer passes through.
+// Their removal queues an event for each, which no step claims.
+void walk_again(FileWatch& watch) {
+  int old[FILE_WATCH_STEPS];
+  const int old_count = watch.step_count;
+  for (int i = 0; i < old_count; ++i) old[i] = watch.steps[i].watch;
+  watch.step_count = 0;
+  watch.reached_file = false;
+  walk_way(watch);
+  for (int i = 0; i < old_count; ++i) {
+    bool removed_before = false;
+    for (int j = 0; j < i; ++j) removed_before = removed_before || old[j] == old[i];
+    if (!removed_before && !watched_now(watch, old[i])) inotify_rm_watch(watch.fd, old[i]);
+  }
+}
+
+// Whether one event changes the way or the file: an event of the file, of a
+// step's entry, or of a folder on the way itself gone.
+bool event_concerns_way(const FileWatch& watch, const inotify_event& event) {
+  if ((event.mask & IN_Q_OVERFLOW) != 0) return true;
+  for (int i = 0; i < watch.step_count; ++i) {
+    const WatchStep& step = watch.steps[i];
+    if (step.watch != event.wd) continue;
+    if (step.is_file) return true;
+    if (event.len == 0 ? (event.mask & FOLDER_GONE) != 0 : std::strcmp(event.name, step.entry) == 0) return true;
   }
   return false;
 }
 
-// Where a symbolic link leads: its final target when that exists, else the
-// place its own text names (resolved against the link's folder), so that a
-// target created later is seen. False when name is no symbolic link.
-bool link_target(const FileWatch& watch, char (&target)[PATH_MAX]) {
+// Whether the name leads to another regular file than the last walk found,
+// or to one where it found none, or to none where it found one.
+bool name_leads_elsewhere(const FileWatch& watch) {
   struct stat status;
-  if (lstat(watch.name, &status) != 0 || !S_ISLNK(status.st_mode)) return false;
-  if (realpath(watch.name, target) != nullptr) return true;
-  char text[PATH_MAX];
-  const ssize_t length = readlink(watch.name, text, sizeof text - 1);
-  if (length <= 0) return false;
-  text[length] = '\0';
-  if (text[0] == '/') {
-    std::memcpy(target, text, static_cast<size_t>(length) + 1);
-    return true;
-  }
-  const size_t folder_length = std::strlen(watch.link.folder);
-  if (folder_length + 1 + static_cast<size_t>(length) >= PATH_MAX) return false;
-  std::memcpy(target, watch.link.folder, folder_length);
-  target[folder_length] = '/';
-  std::memcpy(target + folder_length + 1, text, static_cast<size_t>(length) + 1);
-  return true;
-}
-
-// Drops the target's watch unless it is also the name's folder's (inotify
-// gives one folder one watch descriptor).
-void drop_target_watch(FileWatch& watch) { remove_watch(watch, watch.target); }
-
-// Watches the folder of the symbolic link's target, or none when the name is
-// no link; unchanged when the target's folder and name stay the same.
-void follow_link_target(FileWatch& watch) {
-  char target[PATH_MAX];
-  WatchedName next{};
-  if (!link_target(watch, target) || !split_path(target, next)) {
-    drop_target_watch(watch);
-    return;
-  }
-  if (watch.target.watch >= 0 && std::strcmp(next.folder, watch.target.folder) == 0) {
-    std::memcpy(watch.target.base, next.base, sizeof next.base);
-    return;
-  }
-  drop_target_watch(watch);
-  watch.target = next;
-  add_watch(watch.fd, watch.target);
+  const bool reached = stat(watch.name, &status) == 0 && S_ISREG(status.st_mode);
+  if (reached != watch.reached_file) return true;
+  return reached && (status.st_dev != watch.device || status.st_ino != watch.inode);
 }
 
 }  // namespace
 
 void start_file_watch(FileWatch& watch, const char* name) {
   watch.name = name;
-  watch.link.watch = -1;
-  watch.target.watch = -1;
-  watch.above.watch = -1;
-  watch.parent.watch = -1;
+  watch.step_count = 0;
+  watch.reached_file = false;
   watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch.fd < 0) return;
-  if (split_path(name, watch.link)) watch_name_folder(watch);
-  if (watch.link.watch < 0 && watch.above.watch < 0) {
-    stop_file_watch(watch);
-    return;
-  }
-  follow_link_target(watch);
+  walk_way(watch);
+  if (watch.step_count == 0) stop_file_watch(watch);
 }
 
 void stop_file_watch(FileWatch& watch) {
   if (watch.fd >= 0) close(watch.fd);
   watch.fd = -1;
-  watch.link.watch = -1;
-  watch.target.watch = -1;
-  watch.above.watch = -1;
-  watch.parent.watch = -1;
+  watch.step_count = 0;
+  watch.reached_file = false;
 }
-
-bool event_concerns_name(const FileWatch& watch, int wd, const char* entry) {
-  if (wd == watch.link.watch && std::strcmp(entry, watch.link.base) == 0) return true;
-  return wd == watch.target.watch && std::strcmp(entry, watch.target.base) == 0;
-}
-
-namespace {
-
-// What one event means for the watches: whether it concerns the name, and
-// whether the name's folder must be looked for again (it was deleted or
-// renamed away, or something appeared in the folder above it).
-void take_event(FileWatch& watch, const inotify_event& event, bool& concerned, bool& look_for_folder) {
-  const char* entry = event.len > 0 ? event.name : "";
-  if ((event.mask & IN_Q_OVERFLOW) != 0 || event_concerns_name(watch, event.wd, entry)) concerned = true;
-  const bool gone = (event.mask & (IN_IGNORED | IN_MOVE_SELF)) != 0;
-  if (gone && event.wd == watch.target.watch) {
-    if ((event.mask & IN_IGNORED) != 0) watch.target.watch = -1;
-    concerned = true;
-  }
-  if (gone && event.wd == watch.link.watch) {
-    // A folder renamed away keeps its watch; the name now leads elsewhere.
-    if ((event.mask & IN_IGNORED) != 0) watch.link.watch = -1;
-    remove_watch(watch, watch.link);
-    concerned = look_for_folder = true;
-  }
-  if (event.wd == watch.above.watch) {
-    if ((event.mask & IN_IGNORED) != 0) watch.above.watch = -1;
-    look_for_folder = true;
-  }
-  if (event.wd == watch.parent.watch) {
-    // The name's folder removed or replaced: its old watch may never hear of
-    // it, so the folder is looked for again under its name.
-    if ((event.mask & IN_IGNORED) != 0) watch.parent.watch = -1;
-    if ((event.mask & PARENT_EVENTS) != 0 && std::strcmp(entry, watch.parent.base) == 0) {
-      remove_watch(watch, watch.link);
-      concerned = look_for_folder = true;
-    }
-  }
-}
-
-}  // namespace
 
 // Every event is read so that a burst makes one report; the buffer is aligned
-// for the records the kernel writes into it.
+// for the records the kernel writes into it. Any wake at all also looks at
+// where the name leads, which costs one stat.
 bool take_file_events(FileWatch& watch) {
   if (watch.fd < 0) return false;
   alignas(inotify_event) char buffer[EVENT_BUFFER_SIZE];
-  bool concerned = false, look_for_folder = false;
+  bool concerned = false, woken = false;
   for (;;) {
     const ssize_t length = read(watch.fd, buffer, sizeof buffer);
     if (length < 0 && errno == EINTR) continue;
     if (length <= 0) break;
+    woken = true;
     for (ssize_t at = 0; at < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      take_event(watch, *event, concerned, look_for_folder);
+      if (event_concerns_way(watch, *event)) concerned = true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
-  if (look_for_folder && watch_name_folder(watch)) concerned = true;
-  if (concerned) follow_link_target(watch);
+  if (woken && !concerned) concerned = name_leads_elsewhere(watch);
+  if (concerned) walk_again(watch);
   return concerned;
 }

@@ -6,6 +6,13 @@
 
 namespace {
 
+// The finished lines waiting for the console, and where a key code stands.
+struct LineEditor {
+  char lines[LINE_EDITOR_CAPACITY];  // finished lines not yet handed over, in the order finished
+  int size;                          // bytes held in lines
+  bool second_code_next;             // a 0 came: the next code is an extended key's second
+};
+
 LineEditor editor = {{}, 0, false};
 
 bool is_printable(int code) { return (code >= 32 && code <= 126) || (code >= 160 && code <= 255); }

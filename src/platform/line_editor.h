@@ -10,12 +10,6 @@
 // Bytes of finished lines that may wait at once: more than one whole line.
 constexpr int LINE_EDITOR_CAPACITY = 1024;
 
-struct LineEditor {
-  char lines[LINE_EDITOR_CAPACITY];  // finished lines not yet handed over, in the order finished
-  int size;                          // bytes held in lines
-  bool second_code_next;             // a 0 came: the next code is an extended key's second
-};
-
 // Starts afresh: no finished line waits, nothing is being typed.
 void line_editor_reset();
 

@@ -7,6 +7,14 @@
 
 namespace {
 
+// Where the text goes on the raster, and the line being typed.
+struct ScreenText {
+  bool on;                          // text is drawn on the raster
+  int column, row;                  // the cell the next character goes to
+  char typed[TYPED_LINE_CAPACITY];  // the line being typed, drawn after the text
+  int typed_length;                 // characters in typed
+};
+
 ScreenText screen_text = {false, 0, 0, {}, 0};
 
 constexpr int TAB_WIDTH = 8;
@@ -90,6 +98,8 @@ void screen_text_start() {
 }
 
 void screen_text_stop() { screen_text.on = false; }
+
+void screen_text_resume() { screen_text.on = true; }
 
 void screen_text_write(const char* bytes, size_t size) {
   if (!screen_text.on) return;

@@ -11,19 +11,17 @@ constexpr int TEXT_COLOUR = 7;
 // Characters a line typed in the window may hold; more are not taken.
 constexpr int TYPED_LINE_CAPACITY = 254;
 
-struct ScreenText {
-  bool on;                          // text is drawn on the raster
-  int column, row;                  // the cell the next character goes to
-  char typed[TYPED_LINE_CAPACITY];  // the line being typed, drawn after the text
-  int typed_length;                 // characters in typed
-};
-
 // Starts drawing at the top left cell of the raster (which the caller has
 // cleared), with no line being typed.
 void screen_text_start();
 
 // Stops drawing: later text is not shown. The raster keeps what was drawn.
 void screen_text_stop();
+
+// Draws again after screen_text_stop, from the cell where the text stood:
+// for a console whose questions are asked again from the start each time an
+// answer comes, which stops drawing where the answers run out.
+void screen_text_resume();
 
 // Draws size bytes from the text position as a console prints them: a line
 // feed moves to the next row's start, a carriage return to this row's start,

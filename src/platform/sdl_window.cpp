@@ -51,6 +51,7 @@ struct SdlWindow {
   std::unique_ptr<SDL_Surface, SurfaceFreer> raster;     // the raster's pixels seen as an 8-bit surface
   std::unique_ptr<SDL_Surface, SurfaceFreer> converted;  // the raster in the window's pixel format, for scaling
   bool frame_stale;                                      // the window does not show the current raster
+  bool read_out_stale;                                   // the title does not read out the View and pointer as they are
   bool drop_next_text;                                   // the text event of an Alt key is still to come
   bool pointer_on_picture;                               // the pointer is over the raster
   int pointer_x, pointer_y;                              // raster pixel under the pointer, when on the picture
@@ -75,7 +76,6 @@ struct SdlWindow {
 
 SdlWindow sdl;
 
-// The standard VGA default palette, 6-bit values scaled by 255/63.
 // The VGA palette in SDL's form.
 void load_vga_palette(SDL_Palette* palette) {
   SDL_Color colours[PALETTE_SIZE];
@@ -176,6 +176,7 @@ void show_title_text(const char* text) {
 // The view's read-out, with the coordinates under the pointer when it is over
 // the picture; none before the first redraw, while the dialogue sets the View.
 void show_read_out() {
+  sdl.read_out_stale = false;
   if (sdl.read_out == nullptr || !sdl.picture_drawn) return;
   char text[TITLE_SIZE];
   sdl.read_out(sdl.pointer_on_picture, sdl.pointer_x, sdl.pointer_y, text, sizeof text);
@@ -203,7 +204,7 @@ void track_pointer(int window_x, int window_y) {
   sdl.pointer_on_picture = pixel.on_picture;
   sdl.pointer_x = pixel.column;
   sdl.pointer_y = pixel.row;
-  show_read_out();
+  sdl.read_out_stale = true;
 }
 
 // ---- Key codes -----------------------------------------------------------
@@ -399,7 +400,7 @@ void take_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: sdl.frame_stale = true; break;
     case SDL_WINDOWEVENT_LEAVE:
       sdl.pointer_on_picture = false;
-      show_read_out();
+      sdl.read_out_stale = true;
       break;
     default: break;
   }
@@ -486,10 +487,11 @@ bool wait_for_input(int extra_fd) {
   return (waiting[EXTRA].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
-// Blocks for one key code. Only when no event is pending is the raster put on
-// the screen, so a burst of keys is not held up by presenting each frame; a
-// change of the definition file counts once all keys are read. Without an X
-// connection the wait is SDL's own, and changes are not watched.
+// Blocks for one key code. Only when no event is pending are the title and
+// the raster put on the screen, so a burst of keys or pointer moves is not
+// held up by showing each; a change of the definition file counts once all
+// keys are read. Without an X connection the wait is SDL's own, and changes
+// are not watched.
 int read_key(void*) {
   for (;;) {
     if (sdl.break_requested) return KEY_BREAK;
@@ -499,6 +501,7 @@ int read_key(void*) {
       sdl.file_changed = false;
       return KEY_FILE_CHANGED;
     }
+    if (sdl.read_out_stale) show_read_out();
     if (sdl.frame_stale) {
       present_frame();  // it may read events meanwhile: look again before sleeping
       continue;
@@ -711,7 +714,7 @@ void set_title(void*, const char* title) {
 void after_redraw(void*) {
   sdl.frame_stale = true;
   sdl.picture_drawn = true;
-  show_read_out();
+  sdl.read_out_stale = true;
 }
 
 MouseEvent read_mouse(void*) { return sdl.mouse_read; }

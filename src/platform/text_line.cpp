@@ -25,11 +25,14 @@ long add_to_text_line(TextLine& line, const char* data, long n, bool& ended) {
   return ended ? part + 1 : part;
 }
 
-// The CR is dropped only when it directly precedes the line feed; a line
-// longer than its capacity loses its CR with the rest it drops.
+// The CR is dropped only when it directly precedes the line feed.
+long whole_text_line_length(const TextLine& line, bool ended_by_line_feed) {
+  return ended_by_line_feed && line.total > 0 && line.last == '\r' ? line.total - 1 : line.total;
+}
+
+// A line longer than its capacity loses its CR with the rest it drops.
 int end_text_line(TextLine& line, bool ended_by_line_feed) {
-  long length = line.total;
-  if (ended_by_line_feed && length > 0 && line.last == '\r') --length;
+  long length = whole_text_line_length(line, ended_by_line_feed);
   if (length > line.capacity - 1) length = line.capacity - 1;
   line.text[length] = '\0';
   return static_cast<int>(length);

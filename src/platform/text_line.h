@@ -24,6 +24,10 @@ void start_text_line(TextLine& line, char* text, int capacity);
 // many it took: through the line feed, which sets `ended`, or all of them.
 long add_to_text_line(TextLine& line, const char* data, long n, bool& ended);
 
+// The whole line's length, kept or not, once it has ended as end_text_line
+// is told: without the CR that directly precedes its line feed.
+long whole_text_line_length(const TextLine& line, bool ended_by_line_feed);
+
 // Ends the line (by its line feed, or by the end of the file), terminates its
 // text and returns the number of characters kept.
 int end_text_line(TextLine& line, bool ended_by_line_feed);

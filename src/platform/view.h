@@ -10,15 +10,16 @@
 #include "platform/extended.h"
 
 struct View {
-  double mX;        // x at the left edge (column 0)
-  double mY;        // y at the bottom edge (row 479)
-  double MX;        // x at the right edge (column 639)
-  double MY;        // y at the top edge (row 0)
-  double xscale;    // x units per pixel column: (MX - mX) / 639
-  double yscale;    // pixel rows per y unit: 479 / (MY - mY)
-  int16_t grid_on;  // nonzero: the grid and the axes are drawn
-  double GX;        // spacing of the vertical grid lines, in x units
-  double GY;        // spacing of the horizontal grid lines, in y units
+  double mX;           // x at the left edge (column 0)
+  double mY;           // y at the bottom edge (row 479)
+  double MX;           // x at the right edge (column 639)
+  double MY;           // y at the top edge (row 0)
+  double xscale;       // x units per pixel column: (MX - mX) / 639
+  double yscale;       // pixel rows per y unit: 479 / (MY - mY)
+  int16_t grid_on;     // nonzero: the grid and the axes are drawn
+  double GX;           // spacing of the vertical grid lines, in x units
+  double GY;           // spacing of the horizontal grid lines, in y units
+  int16_t numbers_on;  // nonzero: the axes' numbers are drawn
 };
 
 extern View view;

@@ -12,11 +12,15 @@ namespace {
 // ends differ. Zero strictly inside makes the line an axis; zero exactly on an
 // edge gives a product of 0 and an ordinary grid line. The product is
 // compared unrounded.
+GridSpan interval_span(double w, double c) {
+  const Extended half = Extended{w} * 0.5;
+  return {static_cast<double>(c - half), static_cast<double>(half + c)};
+}
+
 int16_t interval_colour(double w, double c, int16_t axis_colour) {
   const Extended half = Extended{w} * 0.5;
-  const double hi = static_cast<double>(half + c);
-  const double lo = static_cast<double>(c - half);
-  if (std::floor(hi) == std::floor(lo)) return 0;
+  const GridSpan span = interval_span(w, c);
+  if (std::floor(span.hi) == std::floor(span.lo)) return 0;
   const Extended product = (c - half) * (c + half);
   return product >= 0 ? GRID_COLOUR : axis_colour;
 }
@@ -27,19 +31,21 @@ double column_width(const View& v) { return static_cast<double>(Extended{v.xscal
 double row_height(const View& v) { return static_cast<double>((1 / Extended{v.yscale}) / v.GY); }
 
 // The column's x is not rounded on its own here, only the centre is.
-int16_t column_colour(double w, int16_t px) {
-  const double c = static_cast<double>(column_x(view, px) / view.GX);
-  return interval_colour(w, c, Y_AXIS_COLOUR);
-}
+double column_centre(int16_t px) { return static_cast<double>(column_x(view, px) / view.GX); }
 
 // Neither py / yscale nor the difference is rounded on its own: rounding the
 // quotient loses the horizontal axis of the default view.
-int16_t row_colour(double h, int16_t py) {
-  const double c = static_cast<double>(row_y(view, py) / view.GY);
-  return interval_colour(h, c, X_AXIS_COLOUR);
-}
+double row_centre(int16_t py) { return static_cast<double>(row_y(view, py) / view.GY); }
+
+int16_t column_colour(double w, int16_t px) { return interval_colour(w, column_centre(px), Y_AXIS_COLOUR); }
+
+int16_t row_colour(double h, int16_t py) { return interval_colour(h, row_centre(py), X_AXIS_COLOUR); }
 
 }  // namespace
+
+GridSpan grid_column_span(int16_t px) { return interval_span(column_width(view), column_centre(px)); }
+
+GridSpan grid_row_span(int16_t py) { return interval_span(row_height(view), row_centre(py)); }
 
 int16_t grid_column_colour(int16_t px) { return column_colour(column_width(view), px); }
 

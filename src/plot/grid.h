@@ -8,6 +8,14 @@ constexpr int GRID_COLOUR = 1;     // blue: ordinary grid lines
 constexpr int Y_AXIS_COLOUR = 14;  // yellow: the vertical line where x = 0
 constexpr int X_AXIS_COLOUR = 4;   // red: the horizontal line where y = 0
 
+// The interval a pixel covers, in grid units: a multiple of the spacing lies
+// in it when lo < n <= hi, exactly as the grid draws its lines.
+struct GridSpan {
+  double lo, hi;
+};
+GridSpan grid_column_span(int16_t px);
+GridSpan grid_row_span(int16_t py);
+
 // 0 for no line in column px, else the colour of its line.
 int16_t grid_column_colour(int16_t px);
 // 0 for no line in row py, else the colour of its line.

@@ -3,7 +3,7 @@
 diagnostics they must give, --at, --eval, usage and exit statuses, and random
 files that must never crash it or make its pieces disagree with the plotter's.
 
-usage: check_test.py CURVPLOT_CHECK {diagnostics|at|eval|usage|several|random}
+usage: check_test.py CURVPLOT_CHECK {diagnostics|locales|at|eval|usage|several|random}
 """
 import os
 import random
@@ -62,6 +62,9 @@ FIXTURES = [
     ("empty expression line", b"0,1\n\n", 1, [(2, 1, E, "empty expression line")]),
     ("blank range line", b"\n1\n", 0, [(1, 1, W, "empty range line: this piece covers every x")]),
     ("empty file", b"", 0, [(1, 1, W, "the file defines no pieces: nothing is drawn")]),
+    ("Ctrl-Z deep in a long line", b"0,1\nx\n" + b"2" * 400 + b"\x1a" + b"b" * 100 + b"\n", 1,
+     [(3, 1, E, "the number is 255 characters long"), (3, 256, W, "line of 400 characters"),
+      (3, 401, W, "the 101 bytes after it are never read"), (3, 401, E, "the file ends after this range line")]),
     ("analysis stop told on a range line with x", b"x\n1\n" * 100001, 1,
      [(2 * k + 1, 1, E, "lower-case x") for k in range(100001)] + [(200001, 1, W, "no longer looked for")]),
 ]
@@ -110,6 +113,9 @@ LISTINGS = {
 CARETS = {
     "syntax error position": "curvplot.ini:2:3: error: syntax error: unexpected \"*\"\n1+*2\n  ^\n",
     "tab after an earlier error": "curvplot.ini:2:7: warning: tab character: only spaces are blanks to the evaluator\nfoo(x)^I\n      ^\n",
+    # A caret far into a long line: a window of the line around it, an
+    # ellipsis for what is left out at each end.
+    "Ctrl-Z deep in a long line": "are never read\n…" + "2" * 260 + "^Z" + "b" * 39 + "…\n" + " " * 261 + "^\n",
 }
 
 # file bytes, x, exact standard output
@@ -176,8 +182,10 @@ class Runner:
         self.program = program
         self.failures = 0
 
-    def run(self, arguments, cwd):
-        p = subprocess.run([self.program] + arguments, cwd=cwd, capture_output=True, timeout=30)
+    def run(self, arguments, cwd, locale="C.UTF-8"):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+        env["LC_ALL"] = locale
+        p = subprocess.run([self.program] + arguments, cwd=cwd, capture_output=True, timeout=30, env=env)
         return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
     def expect(self, name, condition, detail):
@@ -216,6 +224,20 @@ def test_diagnostics(r, directory):
             r.expect(name, listing == LISTINGS[name], f"listing {listing}, expected {LISTINGS[name]}")
         if name in CARETS:
             r.expect(name, CARETS[name] in out, f"no block {CARETS[name]!r} in\n{out}")
+
+
+# locale, whether its character set is UTF-8: the signs beyond ASCII are
+# written only then (a locale that is not installed is judged by its name).
+LOCALES = [("C.UTF-8", True), ("C", False), ("POSIX", False), ("xx_XX.ISO-8859-1", False), ("xx_XX.utf8", True)]
+
+
+def test_locales(r, directory):
+    write(directory, EXAMPLE + b"\n0,1\n" + b"1" * 400 + b"\n")
+    for locale, utf8 in LOCALES:
+        code, out, err = r.run([], directory, locale)
+        infinity, ellipsis = ("+∞", "…") if utf8 else ("+inf", "...")
+        r.expect(f"locale {locale}", code == 1 and f"0 < x < {infinity}\n" in out and out.count(ellipsis) == 2
+                 and (utf8 or out.isascii()), f"got {code}\n{out}{err}")
 
 
 def test_at(r, directory):
@@ -270,6 +292,11 @@ def test_several(r, directory):
     write(directory, EXAMPLE, "a.ini")
     write(directory, b"0,1\nfoo(x)\n", "b.ini")
     both = A_LISTING + "\n" + B_LISTING
+    # A name holding a line feed and a terminal's escape sequence is shown
+    # with them written as ^J and ^[, so the listing keeps its lines.
+    odd = "odd\n\x1b[31m.ini"
+    write(directory, b"0,1\nfoo(x)\n", odd)
+    odd_listing = B_LISTING.replace("b.ini", "odd^J^[[31m.ini")
     cases = [
         (["a.ini", "b.ini"], 1, both, ""),
         (["a.ini", "missing.ini", "b.ini"], 2, both, 'cannot read "missing.ini"'),
@@ -278,6 +305,8 @@ def test_several(r, directory):
         (["--at", "2", "a.ini", "b.ini"], 0, "a.ini: f(2) = 4 (piece 2, lines 3-4)\nb.ini: undefined at x = 2\n", ""),
         (["--at", "2", "missing.ini", "a.ini"], 2, "a.ini: f(2) = 4 (piece 2, lines 3-4)\n", 'cannot read "missing.ini"'),
         (["--at", "2", "a.ini", "a.ini"], 0, "f(2) = 4 (piece 2, lines 3-4)\n", ""),
+        (["a.ini", odd, "odd\x07.ini"], 2, A_LISTING + "\n" + odd_listing, 'cannot read "odd^G.ini"'),
+        (["--at", "2", odd, "a.ini"], 0, "odd^J^[[31m.ini: undefined at x = 2\na.ini: f(2) = 4 (piece 2, lines 3-4)\n", ""),
     ]
     for arguments, status, expected_out, expected_err in cases:
         code, out, err = r.run(arguments, directory)
@@ -304,7 +333,7 @@ def test_random(r, directory):
             r.expect(f"random {case} --at {x} {bytes_!r}", code == 0 and err == "", f"{code} {out!r} {err!r}")
 
 
-GROUPS = {"diagnostics": test_diagnostics, "at": test_at, "eval": test_eval, "usage": test_usage, "several": test_several, "random": test_random}
+GROUPS = {"diagnostics": test_diagnostics, "locales": test_locales, "at": test_at, "eval": test_eval, "usage": test_usage, "several": test_several, "random": test_random}
 
 
 def main():

@@ -67,37 +67,65 @@ def ulp_view_cases():
             y = reference(x)
             half_w, half_h = 32 * math.ulp(x), 24 * math.ulp(y)
             answers = f"n\n{x + half_w!r}, {y + half_h!r}, {x - half_w!r}, {y - half_h!r}\n0, 1, 1\n"
-            yield f"{ULP_VIEW} of {function} at {x}", f"\n{function}(x)\n", "", answers
+            yield f"{ULP_VIEW} of {function} at {x}", f"\n{function}(x)\n", "", answers, ""
+
+
+# The wheel, drags and boxes at pixels off the centre, where the pixel's
+# plane point and each new bound are rounded from the extended type.
+MOUSE_EVENTS = ("wheel-in 123 45; wheel-out 600 470; drag 10 10 333 222; box 5 7 400 300; wheel 3 320 240; "
+                "drag 600 400 17 3")
 
 
 def cases():
-    """(name, definition file or None, keys, answers or None)."""
-    yield "default", None, "", None
+    """(name, definition file or None, keys, answers or None, mouse events)."""
+    yield "default", None, "", None, ""
     for keys in ["g", "g,", "g..", "gad", "gwx", "gbb", "gtt", "g,,ax.", "g.....dddw"]:
-        yield f"example keys {keys}", EXAMPLE, keys, None
+        yield f"example keys {keys}", EXAMPLE, keys, None, ""
     for exponent in range(-9, 10):
         width = 10.0 ** exponent
         for centre in [(0.0, 0.0), (0.3 * width + 1.0, 1.0), (-1.5, 0.5), (width * 2.5, width * 6.25)]:
-            yield f"width 1e{exponent} at {centre}", EXAMPLE, "", view_answers(*centre, width, 8)
-        yield f"width 1e{exponent} zoomed", EXAMPLE, ",.,.a", view_answers(0.1, 0.0, width, 5)
+            yield f"width 1e{exponent} at {centre}", EXAMPLE, "", view_answers(*centre, width, 8), ""
+        yield f"width 1e{exponent} zoomed", EXAMPLE, ",.,.a", view_answers(0.1, 0.0, width, 5), ""
+        yield f"width 1e{exponent} with the mouse", EXAMPLE, "", view_answers(0.3 * width + 1.0, 1.0, width, 8), \
+            MOUSE_EVENTS
     for spacing in ["5e-324", "1e-300", "1e-9", "0.001", "1e9", "1e300", "1.7976931348623157e308"]:
-        yield f"grid spacing {spacing}", EXAMPLE, "", f"n\n10, 7.5, -10, -7.5\n1, {spacing}, {spacing}\n"
-    yield "denser grid 60 times", EXAMPLE, "g" + "b" * 60, None
-    yield "sparser grid 60 times", EXAMPLE, "g" + "t" * 60, None
-    yield "extreme bounds", EXAMPLE, "g", "n\n1e308, 1e308, -1e308, -1e308\n1, 1e307, 1e307\n"
-    yield "tiny bounds", EXAMPLE, "g", "n\n1e-300, 1e-300, -1e-300, -1e-300\n1, 1e-301, 1e-301\n"
+        yield f"grid spacing {spacing}", EXAMPLE, "", f"n\n10, 7.5, -10, -7.5\n1, {spacing}, {spacing}\n", ""
+    yield "denser grid 60 times", EXAMPLE, "g" + "b" * 60, None, ""
+    yield "sparser grid 60 times", EXAMPLE, "g" + "t" * 60, None, ""
+    yield "extreme bounds", EXAMPLE, "g", "n\n1e308, 1e308, -1e308, -1e308\n1, 1e307, 1e307\n", ""
+    yield "extreme bounds with the mouse", EXAMPLE, "g", "n\n1e308, 1e308, -1e308, -1e308\n1, 1e307, 1e307\n", \
+        "wheel-out 0 0; wheel-in 639 479; drag 0 0 639 479; box 0 0 639 479; wheel-in 1 2"
+    yield "tiny bounds", EXAMPLE, "g", "n\n1e-300, 1e-300, -1e-300, -1e-300\n1, 1e-301, 1e-301\n", ""
+    yield "tiny bounds with the mouse", EXAMPLE, "g", "n\n1e-300, 1e-300, -1e-300, -1e-300\n1, 1e-301, 1e-301\n", \
+        MOUSE_EVENTS
     for exponent in range(-9, 10, 3):
         for centre_x in [0.0, 12345.678, 1e15]:
-            yield f"waves width 1e{exponent} at {centre_x}", WAVES, "", view_answers(centre_x, 0.0, 10.0 ** exponent, 4)
-    yield "library functions", LIBM, "g,", "n\n100, 20, -100, -20\n1, 10, 5\n"
-    yield "library functions near 0", LIBM, "g", "n\n2, 3, -2, -3\n1, 0.25, 0.25\n"
+            yield f"waves width 1e{exponent} at {centre_x}", WAVES, "", \
+                view_answers(centre_x, 0.0, 10.0 ** exponent, 4), ""
+    # The numbers on the axes: their layout and every label's digits are
+    # worked out in the extended type and by correctly rounded conversions.
+    for keys in ["n", "gn", "gnbbbbb", "gnttt", "n" + "." * 30, "n" + "," * 27, "n" + "a" * 6 + "w" * 6]:
+        yield f"numbers, example keys {keys}", EXAMPLE, keys, None, ""
+    for exponent in range(-9, 10, 2):
+        width = 10.0 ** exponent
+        for centre in [(0.3 * width + 1.0, 1.0), (width * 2.5, width * 6.25), (1e9, -1e9)]:
+            for keys in ["n", "gn"]:
+                yield f"numbers {keys}, width 1e{exponent} at {centre}", EXAMPLE, keys, \
+                    view_answers(*centre, width, 8), ""
+    yield "numbers, extreme bounds", EXAMPLE, "gn", "n\n1e308, 1e308, -1e308, -1e308\n1, 1e307, 1e307\n", ""
+    yield "numbers, tiny bounds", EXAMPLE, "n", "n\n1e-300, 1e-300, -1e-300, -1e-300\n1, 1e-301, 1e-301\n", ""
+    yield "library functions", LIBM, "g,", "n\n100, 20, -100, -20\n1, 10, 5\n", ""
+    yield "library functions near 0", LIBM, "g", "n\n2, 3, -2, -3\n1, 0.25, 0.25\n", ""
+    yield "library functions with the mouse", LIBM, "g", "n\n100, 20, -100, -20\n1, 10, 5\n", MOUSE_EVENTS
 
 
-def render(command, directory, definition, keys, answers, output):
+def render(command, directory, definition, keys, answers, events, output):
     if definition is not None:
         with open(os.path.join(directory, "curvplot.ini"), "w") as f:
             f.write(definition)
     arguments = command + ["--keys", keys.replace("\\", "\\\\"), "-o", output]
+    if events:
+        arguments += ["--events", events]
     if answers is not None:
         arguments += ["--answers", answers.replace("\\", "\\\\").replace("\n", "\\n")]
     result = subprocess.run(arguments, cwd=directory, capture_output=True, timeout=120)
@@ -145,11 +173,11 @@ def main():
     differ, excepted, count = [], [], 0
     ulp_views, ulp_differ, ulp_bytes = 0, [], 0
     all_cases = list(cases()) + (list(ulp_view_cases()) if flags["--ulp-views"] else [])
-    for name, definition, keys, answers in all_cases:
+    for name, definition, keys, answers, events in all_cases:
         count += 1
         with tempfile.TemporaryDirectory(prefix="curvplot-compare-") as directory:
-            a = render(host, directory, definition, keys, answers, os.path.join(directory, "host.png"))
-            b = render(other, directory, definition, keys, answers, os.path.join(directory, "other.png"))
+            a = render(host, directory, definition, keys, answers, events, os.path.join(directory, "host.png"))
+            b = render(other, directory, definition, keys, answers, events, os.path.join(directory, "other.png"))
         if flags["--same-pixels"] or name.startswith(ULP_VIEW):
             a, b = png_content(a), png_content(b)
         if name.startswith(ULP_VIEW):

@@ -6,5 +6,6 @@ if(TARGET curvplot-render)
   add_test(NAME dialogue_screen
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/dialogue_screen_test.py
                    $<TARGET_FILE:curvplot-render> ${CURVPLOT_FONT_FILE})
-  set_tests_properties(dialogue_screen PROPERTIES TIMEOUT 60 LABELS dialogue)
+  set_tests_properties(dialogue_screen PROPERTIES TIMEOUT 60 LABELS dialogue
+                       ENVIRONMENT "PYTHONPATH=${CURVPLOT_TEST_PYTHONPATH}")
 endif()

@@ -10,7 +10,7 @@ because the program presents a frame only once it has drawn what the keys
 asked for; on a mismatch the report names the differing pixels and keeps both
 pictures. Needs Python 3's standard library, Xvfb, xdotool and xwd.
 
-    e2e.py --program CURVPLOT [--render CURVPLOT_RENDER] [--keep DIR] SCENARIO
+    PYTHONPATH=tests/lib e2e.py --program CURVPLOT [--render CURVPLOT_RENDER] [--keep DIR] SCENARIO
 """
 
 import argparse
@@ -21,32 +21,26 @@ import pty
 import re
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 from fractions import Fraction
+
+from whole_program import (PROMPTS, Failure, Picture, XServer, check, describe_difference, draw_console,
+                           expected_pixels, load_font, need_tool, parse_xwd, program_environment, read_png, read_rgb_png,
+                           write_ppm)
 
 SCREEN_COLUMNS, SCREEN_ROWS = 640, 480
 SETTLE_TIMEOUT = 8.0  # seconds a picture or title may take to appear (sanitizer builds are slow)
 DIALOGUE_TITLE = "curvplot: answer the questions"  # the title while the start-up questions wait
-
-# The standard VGA default palette, 6-bit values scaled by 255/63.
-VGA_PALETTE = [
-    (0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170),
-    (170, 0, 0), (170, 0, 170), (170, 85, 0), (170, 170, 170),
-    (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255),
-    (255, 85, 85), (255, 85, 255), (255, 255, 85), (255, 255, 255),
-]
 
 # What the window must deliver for each key xdotool types: the key codes the
 # key loop reads. The render tool is given these codes.
 KEY_CODES = {
     "Escape": [27], "Return": [13], "BackSpace": [8], "Tab": [9], "space": [32],
     "comma": [44], "period": [46], "a": [97], "d": [100], "w": [119], "x": [120],
-    "b": [98], "t": [116], "g": [103], "q": [113], "shift+a": [65], "shift+g": [71],
+    "b": [98], "t": [116], "g": [103], "n": [110], "q": [113], "shift+a": [65], "shift+g": [71], "shift+n": [78],
     "shift+w": [87], "shift+comma": [60],
     "Up": [0, 72], "Down": [0, 80], "Left": [0, 75], "Right": [0, 77],
     "Home": [0, 71], "End": [0, 79], "Prior": [0, 73], "Next": [0, 81],
@@ -56,229 +50,6 @@ KEY_CODES = {
     "alt+z": [0, 44], "alt+c": [0, 46], "alt+g": [0, 34], "alt+comma": [0, 51],
     "ctrl+a": [1],
 }
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-# ---- Pictures ---------------------------------------------------------------
-
-class Picture:
-    """Colour indices row by row (bytes), with the palette that came with them."""
-
-    def __init__(self, width, height, indices, palette):
-        self.width, self.height, self.indices, self.palette = width, height, indices, palette
-
-
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
-def unfilter_rows(data, row_bytes, height, pixel_bytes=1):
-    """Undoes PNG's per-row filters for rows of row_bytes bytes, pixel_bytes a pixel."""
-    rows, previous, at = [], bytearray(row_bytes), 0
-    for _ in range(height):
-        kind, row = data[at], bytearray(data[at + 1:at + 1 + row_bytes])
-        at += 1 + row_bytes
-        for i in range(row_bytes):
-            left = row[i - pixel_bytes] if i >= pixel_bytes else 0
-            up, up_left = previous[i], (previous[i - pixel_bytes] if i >= pixel_bytes else 0)
-            if kind == 1:
-                row[i] = (row[i] + left) & 255
-            elif kind == 2:
-                row[i] = (row[i] + up) & 255
-            elif kind == 3:
-                row[i] = (row[i] + ((left + up) >> 1)) & 255
-            elif kind == 4:
-                row[i] = (row[i] + paeth(left, up, up_left)) & 255
-            elif kind != 0:
-                raise Failure(f"PNG row filter {kind} is not a PNG filter")
-        rows.append(bytes(row))
-        previous = row
-    return b"".join(rows)
-
-
-def png_chunks(path):
-    """A PNG file's chunks by kind, each kind's in file order."""
-    with open(path, "rb") as file:
-        data = file.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
-    at, chunks = 8, {}
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
-        at += 12 + length
-    return chunks
-
-
-def read_rgb_png(path):
-    """An 8-bit RGB PNG as (width, height, pixels of three bytes, rows top to bottom)."""
-    chunks = png_chunks(path)
-    width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
-    check(depth == 8 and colour_type == 2 and interlace == 0,
-          f"{path}: expected an 8-bit RGB PNG, got depth {depth}, colour type {colour_type}")
-    return width, height, unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), width * 3, height, 3)
-
-
-def read_png(path):
-    """A 4- or 8-bit palette PNG as a Picture."""
-    chunks = png_chunks(path)
-    width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
-    check(depth in (4, 8) and colour_type == 3 and interlace == 0,
-          f"{path}: expected a 4- or 8-bit palette PNG, got depth {depth}, colour type {colour_type}")
-    plte = chunks[b"PLTE"][0]
-    palette = [tuple(plte[i:i + 3]) for i in range(0, len(plte), 3)]
-    row_bytes = width if depth == 8 else (width + 1) // 2
-    indices = unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), row_bytes, height)
-    if depth == 4:
-        rows = (indices[y * row_bytes:(y + 1) * row_bytes] for y in range(height))
-        indices = b"".join(bytes(n for byte in row for n in (byte >> 4, byte & 15))[:width] for row in rows)
-    return Picture(width, height, indices, palette)
-
-
-class Capture:
-    """A window's pixels as xwd wrote them: 32-bit pixels with 8-bit channels."""
-
-    def __init__(self, width, height, pixels, channel_bytes):
-        self.width, self.height = width, height
-        self.pixels = pixels                # width * height * 4 bytes, padding bytes zeroed
-        self.channel_bytes = channel_bytes  # byte offsets of red, green, blue in a pixel
-
-    def rgb(self, x, y):
-        at = (y * self.width + x) * 4
-        return tuple(self.pixels[at + offset] for offset in self.channel_bytes)
-
-
-def parse_xwd(data):
-    """The pixels of an XWD dump of a TrueColor window at 24 or 32 bits."""
-    header_size = struct.unpack(">I", data[:4])[0]
-    order = ">" if header_size < 0x10000 else "<"
-    fields = struct.unpack(order + "25I", data[:100])
-    header_size, version = fields[0], fields[1]
-    check(version == 7, f"unexpected XWD version {version}")
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    masks, ncolors = fields[14:17], fields[19]
-    width, height = fields[20], fields[21]
-    check(bits_per_pixel == 32 and all(m in (0xFF, 0xFF00, 0xFF0000, 0xFF000000) for m in masks),
-          f"capture is {bits_per_pixel} bits per pixel with masks {[hex(m) for m in masks]}; "
-          "run Xvfb at depth 24")
-    start = header_size + ncolors * 12
-    rows = [data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4] for y in range(height)]
-    pixels = bytearray(b"".join(rows))
-    check(len(pixels) == width * height * 4, "XWD dump is truncated")
-
-    def byte_of(mask):
-        shift = mask.bit_length() - 8
-        return shift // 8 if byte_order == 0 else 3 - shift // 8
-
-    channel_bytes = tuple(byte_of(m) for m in masks)
-    padding = ({0, 1, 2, 3} - set(channel_bytes)).pop()
-    pixels[padding::4] = bytes(width * height)
-    return Capture(width, height, bytes(pixels), channel_bytes)
-
-
-def expected_pixels(picture, capture, scale, left, top):
-    """The window the capture should be: the picture through the VGA palette,
-    enlarged scale times, at (left, top), black around."""
-    planes = [bytes(VGA_PALETTE[i][c] if i < 16 else 0 for i in range(256)) for c in range(3)]
-    row_width = picture.width * scale
-    out = bytearray(capture.width * capture.height * 4)
-    for y in range(picture.height):
-        source = picture.indices[y * picture.width:(y + 1) * picture.width]
-        wide = bytearray(row_width)
-        for k in range(scale):
-            wide[k::scale] = source
-        pixel_row = bytearray(row_width * 4)
-        for channel, offset in enumerate(capture.channel_bytes):
-            pixel_row[offset::4] = wide.translate(planes[channel])
-        for k in range(scale):
-            at = ((top + y * scale + k) * capture.width + left) * 4
-            out[at:at + len(pixel_row)] = pixel_row
-    return bytes(out)
-
-
-def describe_difference(capture, expected, scale, left, top, limit=12):
-    """Which pixels differ, in window and raster coordinates, with both colours."""
-    lines, count, box = [], 0, None
-    width = capture.width
-    for y in range(capture.height):
-        row = slice(y * width * 4, (y + 1) * width * 4)
-        if capture.pixels[row] == expected[row]:
-            continue
-        for x in range(width):
-            at = (y * width + x) * 4
-            if capture.pixels[at:at + 4] == expected[at:at + 4]:
-                continue
-            count += 1
-            box = (min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)) if box else (x, y, x, y)
-            if len(lines) < limit:
-                want = tuple(expected[at + o] for o in capture.channel_bytes)
-                lines.append(f"  window ({x}, {y}) = raster ({(x - left) // scale}, {(y - top) // scale}):"
-                             f" expected {want}, got {capture.rgb(x, y)}")
-    return f"{count} pixels differ, within window box {box}:\n" + "\n".join(lines)
-
-
-def write_ppm(path, width, height, pixels, channel_bytes):
-    rgb = bytearray(width * height * 3)
-    for channel, offset in enumerate(channel_bytes):
-        rgb[channel::3] = pixels[offset::4]
-    with open(path, "wb") as file:
-        file.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(rgb))
-
-
-# ---- The X server and the program ------------------------------------------
-
-def need_tool(name, package):
-    path = shutil.which(name)
-    check(path is not None, f"{name} not found: install the Debian package {package}")
-    return path
-
-
-class XServer:
-    """An Xvfb on a display number of its own choosing."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            [need_tool("Xvfb", "xvfb"), "-displayfd", str(write_end), "-screen", "0", "1400x1100x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        check(number.strip().isdigit(), "Xvfb did not start")
-        self.display = ":" + number.decode().strip()
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
-
-
-def program_environment(display):
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    if display is None:
-        env.pop("DISPLAY", None)
-    else:
-        env["DISPLAY"] = display
-    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent"  # spares SDL a D-Bus autolaunch
-    # Under X11, LeakSanitizer reports leaks inside libdbus; leaks are checked in the in-process tests.
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    return env
 
 
 def default_sigint():
@@ -603,7 +374,10 @@ PICTURE_SCENARIOS = {
         ("grid on", ("g",)),
         ("five b", ("b",) * 5),
         ("t and pan", ("t",) * 6 + ("period", "a")),
-        ("grid off, b, on", ("shift+g", "b", "g"))])],
+        ("grid off, b, on", ("shift+g", "b", "g")),
+        ("numbers on the grid, zoom", ("n", "period", "period")),
+        ("numbers with the grid off, pan", ("g", "a", "a", "w")),
+        ("numbers off", ("shift+n",))])],
     # Bounds and grid typed in the dialogue: the first picture follows them.
     "dialogue": [({"answers": ANSWERS}, [
         ("first picture", ()),
@@ -651,7 +425,7 @@ NUMBER = r"([−-]?[0-9][0-9.]*(?:[eE][−+-]?[0-9]+)?)"
 
 def cursor_coordinates(title):
     """The x and y a title shows for the pointer, or None."""
-    found = re.search(r"x = " + NUMBER + r".*y = " + NUMBER + r"\s*$", title)
+    found = re.search(r"x = " + NUMBER + r", y = " + NUMBER + r"(?: — |\s*$)", title)
     if not found:
         return None
     return tuple(float(value.replace("−", "-")) for value in found.groups())
@@ -668,6 +442,46 @@ def expect_cursor(session, view_title, px, py, bounds):
     want_x, want_y = m_x + px * xscale, big_y - py / yscale
     check(abs(x - want_x) <= xscale and abs(y - want_y) <= 1 / yscale,
           f"pixel ({px}, {py}) shows x = {x}, y = {y}; expected about {want_x}, {want_y} ({title!r})")
+
+
+def sampled_x(px, m_x, big_x):
+    """The x the curve samples column px at: px * xscale + mX carried with a
+    64-bit significand, then rounded to double."""
+    xscale = float(rounded((Fraction(big_x) - Fraction(m_x)) / 639, 64))
+    product = rounded(px * Fraction(xscale), 64)
+    return float(rounded(product + Fraction(m_x), 64))
+
+
+def scenario_value_under_pointer(args, server):
+    """The title gives f at the pointer's column as the text evaluator
+    (curvplot-check --at) answers it at the column's x, with the piece, and
+    "undefined" where no piece holds."""
+    check(args.check is not None, "curvplot-check is not given (--check)")
+    files = {"curvplot.ini": "-3.14159, 0\nsin(x)\n0,\nx^2 + 1/(x-1)\n"}
+    with Session(args, server, "y\n", files=files) as session:
+        session.xdotool("mousemove", "1390", "1090")  # off the window, which opens centred on the screen
+        view_title = session.wait_for_title(lambda t: shows_view(t) and cursor_coordinates(t) is None,
+                                            "the view's read-out")
+        for px, py in ((400, 100), (250, 300), (30, 240), (351, 10)):
+            session.xdotool("mousemove", "--window", session.window, str(px), str(py))
+            title = session.wait_for_title(
+                lambda t, px=px: cursor_coordinates(t) is not None and t.startswith(view_title)
+                and abs(cursor_coordinates(t)[0] - (-10 + px * 20 / 639)) < 20 / 639, f"the read-out at column {px}")
+            x = sampled_x(px, -10, 10)
+            answer = subprocess.run([args.check, "--at", repr(x)], cwd=session.workdir, capture_output=True,
+                                    text=True, timeout=10).stdout
+            found = re.search(r"f\(" + NUMBER + r"\) (?:= " + NUMBER + r" \(piece ([0-9]+)\)|undefined)$", title)
+            check(found is not None, f"no value under the pointer in {title!r}")
+            if answer.startswith("undefined"):
+                check(found.group(2) is None, f"column {px}: {title!r}, but curvplot-check says {answer!r}")
+                continue
+            want = re.match(r"f\(\S+\) = (\S+) \(piece ([0-9]+)", answer)
+            check(want is not None and found.group(2) is not None, f"column {px}: {title!r} against {answer!r}")
+            shown, value = float(found.group(2).replace("−", "-")), float(want.group(1))
+            check(abs(shown - value) <= 5e-6 * abs(value) + 1e-12 and found.group(3) == want.group(2),
+                  f"column {px}: the title says {found.group(2)} (piece {found.group(3)}), "
+                  f"curvplot-check {want.group(1)} (piece {want.group(2)})")
+        session.end_with_escape()
 
 
 def scenario_title(args, server):
@@ -831,6 +645,10 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # fields after the name start at field 3
 
 
+# The clock ticks (1/100 s) an idle window may use in 3 s.
+IDLE_TICKS = 5
+
+
 def scenario_live_created(args, server):
     """A file created after a start without one replaces the parabola; then the
     idle window uses no CPU."""
@@ -842,7 +660,10 @@ def scenario_live_created(args, server):
         before = cpu_ticks(session.process.pid)
         time.sleep(3.0)
         after = cpu_ticks(session.process.pid)
-        check(before == after, f"the idle window used CPU: ticks {before} then {after}")
+        # Every folder on the way to the file is watched, so other programs'
+        # entries made and removed in the shared temporary folder wake the
+        # window for a moment; a spin or a redraw loop would take hundreds.
+        check(after - before <= IDLE_TICKS, f"the idle window used CPU: ticks {before} then {after}")
         session.end_with_escape()
 
 
@@ -883,6 +704,49 @@ def scenario_live_several(args, server):
             session.expect_picture(label, names=names)
         session.type_keys("g", "comma")
         session.expect_picture("keys over three files", names=names)
+        session.end_with_escape()
+
+
+def relink(target, link):
+    """Points a symbolic link elsewhere as ln -sfn does: a new link renamed over it."""
+    os.symlink(target, link + ".new")
+    os.rename(link + ".new", link)
+
+
+def scenario_live_way(args, server):
+    """With no key pressed, the picture follows the file through changes along
+    its way, once each change is over: the working folder deleted and made
+    again with the file (the name is relative), an ancestor renamed away and a
+    new chain of folders made, the middle link of a chain pointed elsewhere."""
+    with Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE}) as session:
+        session.expect_picture("first picture", DEFINITION_FILE)
+        shutil.rmtree(session.workdir)
+        time.sleep(0.2)  # time for the plotter to see the folder go
+        os.mkdir(session.workdir)
+        write_in_place(os.path.join(session.workdir, "curvplot.ini"), LINE_FILE)
+        session.expect_picture("the working folder made again", LINE_FILE)
+        session.end_with_escape()
+    with Session(args, server, "y\n", files={"proj/data/f.ini": LINE_FILE}, arguments=["proj/data/f.ini"]) as session:
+        session.expect_picture("a file two folders down", LINE_FILE)
+        project = os.path.join(session.workdir, "proj")
+        os.rename(project, project + ".old")
+        time.sleep(0.2)
+        os.makedirs(os.path.join(project, "data"))
+        write_in_place(os.path.join(project, "data", "f.ini"), WAVE_FILE)
+        session.expect_picture("a new chain in place of one renamed away", WAVE_FILE)
+        session.end_with_escape()
+
+    def chain(workdir):
+        os.mkdir(os.path.join(workdir, "d2"))
+        os.symlink("../d3/f.ini", os.path.join(workdir, "d2", "l2"))
+        os.symlink("d2/l2", os.path.join(workdir, "link.ini"))
+    with Session(args, server, "y\n", files={"d3/f.ini": LINE_FILE, "d3/other.ini": CUBIC_FILE}, setup=chain,
+                 arguments=["link.ini"]) as session:
+        session.expect_picture("a chain of two links", LINE_FILE)
+        relink("../d3/other.ini", os.path.join(session.workdir, "d2", "l2"))
+        session.expect_picture("the middle link pointed elsewhere", CUBIC_FILE)
+        write_in_place(os.path.join(session.workdir, "d3", "other.ini"), WAVE_FILE)
+        session.expect_picture("its new target written", WAVE_FILE)
         session.end_with_escape()
 
 
@@ -934,7 +798,8 @@ def scenario_command_line(args, _server):
 # ---- The mouse -----------------------------------------------------------------
 
 def rounded(value, bits):
-    """value (a Fraction) rounded to nearest-even with a bits-bit significand."""
+    """The rational value rounded to the nearest number of `bits` significant
+    bits, ties to even: the rounding of an extended (64) or a double (53)."""
     if value == 0:
         return Fraction(0)
     sign, magnitude = (-1 if value < 0 else 1), abs(value)
@@ -1098,6 +963,23 @@ def scenario_mouse_refused(args, server):
         session.end_with_escape()
 
 
+def scenario_mouse_in_dialogue(args, server):
+    """While the questions wait, the wheel, a drag and a box in the window do
+    nothing, then or later: the first picture is the answers' alone. The
+    answer is typed in the window, after the mouse, so that the window's
+    events reach the program in the order they were made."""
+    with Session(args, server, "y\n", stdin="devnull", arguments=["--ask"]) as session:
+        session.wait_for_title(shows_dialogue, "the dialogue's hint")
+        session.mouse([("mousemove", 320, 240), ("click", 4), ("click", 4), ("mousedown", 1),
+                       *moves(320, 240, 100, 50, 4), ("mouseup", 1), ("mousedown", 3), *moves(100, 50, 400, 300, 3),
+                       ("mouseup", 3)], [])
+        type_in_window(session, "y", "[Return]")
+        session.expect_picture("the first picture after the mouse during the questions")
+        session.type_keys("g")
+        session.expect_picture("and a key after it")
+        session.end_with_escape()
+
+
 def scenario_mouse_scaled(args, server):
     """In a window enlarged twice the pointer's pixel is the picture's under
     it: the wheel, a drag and a box outlined at that scale; the wheel over the
@@ -1185,27 +1067,17 @@ def scenario_hostile_input(args, server):
 
 def console_screen(args, text):
     """The raster a text console leaves after printing text, drawn from the
-    console font file read by the dialogue screen test, apart from the
-    program's own font table."""
+    console font file, apart from the program's own font table."""
     check(args.font is not None, "the console font file is not given (--font)")
-    screen_test = dialogue_screen_test()
     if not hasattr(args, "loaded_font"):
-        args.loaded_font = screen_test.load_font(args.font)
-    return Picture(SCREEN_COLUMNS, SCREEN_ROWS, screen_test.draw_console(args.loaded_font, text), None)
-
-
-def dialogue_screen_test():
-    """The dialogue screen test's module, whose font reader and console
-    drawing the scenarios share."""
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dialogue"))
-    import dialogue_screen_test as module
-    return module
+        args.loaded_font = load_font(args.font)
+    return Picture(SCREEN_COLUMNS, SCREEN_ROWS, draw_console(args.loaded_font, text), None)
 
 
 def prompts_and_answers(lines):
     """What the console shows once the given answer lines are in: each prompt
     followed by its answer, and the next prompt waiting."""
-    prompts = dialogue_screen_test().PROMPTS
+    prompts = PROMPTS
     return "".join(prompt + line + "\n" for prompt, line in zip(prompts, lines)) + prompts[len(lines)]
 
 
@@ -1372,7 +1244,7 @@ def failed_read_steps(args, session, label, lines, waits, grid_lines, equivalent
 def screen_of_lines(lines):
     """The console text when the lines are read: each prompt once, a line that
     continues an answer after its line end shown under the line before."""
-    prompts = dialogue_screen_test().PROMPTS
+    prompts = PROMPTS
     if len(lines) == 3 and lines[1].endswith(","):  # one answer over two lines, then the grid question
         return prompts[0] + lines[0] + "\n" + prompts[1] + lines[1] + "\n" + lines[2] + "\n" + prompts[2]
     return prompts_and_answers(lines)
@@ -1520,11 +1392,11 @@ SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
     "title": scenario_title, "window_icon": scenario_window_icon,
-    "break": scenario_break, "no_display": scenario_no_display,
-    "live_file": scenario_live_file, "live_created": scenario_live_created,
+    "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
+    "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
-    "mouse_scaled": scenario_mouse_scaled,
+    "mouse_scaled": scenario_mouse_scaled, "mouse_in_dialogue": scenario_mouse_in_dialogue,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
     "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
     "background_job": scenario_background_job, "line_ends": scenario_line_ends,
@@ -1537,6 +1409,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built curvplot")
     parser.add_argument("--render", help="the built curvplot-render")
+    parser.add_argument("--check", help="the built curvplot-check")
     parser.add_argument("--font", help="the console font file (PSF, gzipped) the dialogue is drawn in")
     parser.add_argument("--icon", help="the build's application icon (an RGB PNG) of the window's icon size")
     parser.add_argument("--keep", help="directory for the pictures of a failed comparison")
@@ -1544,6 +1417,7 @@ def main():
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
     args.render = args.render and os.path.abspath(args.render)
+    args.check = args.check and os.path.abspath(args.check)
     names = sorted(SCENARIOS) if args.scenario == "all" else [args.scenario]
     failed = False
     for name in names:

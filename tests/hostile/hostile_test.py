@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The companion programs against hostile surroundings: a definition file that
 is a FIFO, a device or a directory, a huge file, a full output, a size limit,
-closed standard descriptors, a picture too large to decode. One table of
+closed standard descriptors, a picture too large to decode, long and broken
+scripts of mouse events. One table of
 cases; each run must end within its time bound with the exit status and
 message words given, within its memory bound where one is given, and draw the
 picture given (the parabola: the program's picture without a file) where one
 is drawn.
 
-usage: hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER [CURVPLOT_ICON]
+usage: PYTHONPATH=tests/lib hostile_test.py CURVPLOT_CHECK CURVPLOT_RENDER [CURVPLOT_ICON]
 (with CURVPLOT_SANITIZED=1 in the environment the memory bounds are not applied)
 """
 import os
@@ -19,9 +20,9 @@ import sys
 import tempfile
 import time
 import zlib
+from dataclasses import dataclass, field
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from e2e import read_png  # noqa: E402
+from whole_program import read_png
 
 MIB = 1024 * 1024
 EXAMPLE = b"-3.14159, 0\nsin(x)\n0,\nx^2\n"
@@ -94,6 +95,12 @@ def huge(d):
             f.write(block)
 
 
+def long_line(d):
+    # One line of 50 MB with a Ctrl-Z near its end: the carets there stand
+    # 50 million columns in.
+    write(d, "curvplot.ini", b"0,1\nx\n" + b"2" * 50_000_000 + b"\x1a" + b"b" * 100 + b"\n")
+
+
 def line_feeds(d):
     # 60 MB of empty lines: 30 million pieces, far more than a snapshot keeps.
     write(d, "curvplot.ini", b"\n" * 60_000_000)
@@ -127,58 +134,75 @@ def full():
     return open("/dev/full", "wb")
 
 
-# name, set-up, program ("check" or "render"), arguments, options for run(),
-# time bound in seconds, exit status, words of standard error,
-# peak memory bound in MiB (None: not measured), picture ("parabola"; ("answers", TEXT): what
-# curvplot-render --answers TEXT draws; None),
-# a check of the folder afterwards (None: none)
+@dataclass
+class Case:
+    """One run of a program in a folder of its own, and what must come of it."""
+    name: str
+    program: str  # "check", "render" or "icon"
+    arguments: list
+    setup: object = None  # makes the folder's curvplot.ini (and other files); None: an empty folder
+    options: dict = field(default_factory=dict)  # for run(); "stdout": "full" writes to /dev/full
+    seconds: float = 5  # the time bound
+    status: int = 0  # the exit status
+    words: list = field(default_factory=list)  # words of standard error
+    peak_mib: float = None  # the peak memory bound (None: not measured)
+    picture: object = None  # "parabola"; ("answers", TEXT): what curvplot-render --answers TEXT draws; None
+    afterwards: object = None  # a check of the folder afterwards (None: none)
+
+
+FULL_DISK = {"stdout": "full"}
+
 CASES = [
-    ("check: FIFO", fifo, "check", [], {}, 5, 2,
-     ["curvplot.ini", "is a FIFO, not a regular file", "curvplot draws y = x*x"], None, None, None),
-    ("check: link to /dev/zero", device, "check", [], {}, 5, 2,
-     ["is a character device, not a regular file", "y = x*x"], None, None, None),
-    ("check: directory", directory, "check", [], {}, 5, 2,
-     ["is a directory, not a regular file", "y = x*x"], None, None, None),
-    ("check --at: FIFO", fifo, "check", ["--at", "1"], {}, 5, 2, ["is a FIFO"], None, None, None),
-    ("check: 100 MB file in bounded memory", huge, "check", [], {"stdout": subprocess.DEVNULL}, 60, 0,
-     [], 64, None, None),
-    ("render: memory running out while a file is read", line_feeds, "render", ["-o", "out.png"],
-     {"address_space": 250 << 20}, 20, 0, [], None, None,
-     lambda d: read_png(os.path.join(d, "out.png")).width == 640),
-    ("render: FIFO", fifo, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
-    ("render: link to /dev/zero", device, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
-    ("render: directory", directory, "render", ["-o", "out.png"], {}, 5, 0, [], None, "parabola", None),
-    ("render: file size limit keeps the old picture", old_picture, "render", ["-o", "old.png", "--scale", "4"],
-     {"file_limit": 2000}, 5, 2, ["cannot write old.png", "File too large"], None, None,
-     lambda d: read(d, "old.png") == b"the old picture" and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
-    ("render: a picture replaced whole", old_picture, "render", ["-o", "old.png"], {}, 5, 0, [], None, None,
-     lambda d: read_png(os.path.join(d, "old.png")).width == 640 and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
-    ("render: -o /dev/stdout with standard output closed", example, "render", ["-o", "/dev/stdout"],
-     {"stdout": subprocess.DEVNULL, "close_fds": (1,)}, 5, 0, [], None, None,
-     lambda d: read(d, "curvplot.ini") == EXAMPLE),
-    ("render: standard input and error closed", None, "render", ["-o", "out.png"],
-     {"close_fds": (0, 2)}, 5, 0, [], None, "parabola", None),
-    ("check --eval to a full disk", None, "check", ["--eval", "1+1"], {"stdout": "full"}, 5, 2,
-     ["cannot write standard output", "No space left on device"], None, None, None),
-    ("check to a full disk", example, "check", [], {"stdout": "full"}, 5, 2, ["No space left on device"],
-     None, None, None),
-    ("check --at to a full disk", example, "check", ["--at", "1"], {"stdout": "full"}, 5, 2,
-     ["No space left on device"], None, None, None),
-    ("check --help to a full disk", None, "check", ["--help"], {"stdout": "full"}, 5, 2,
-     ["No space left on device"], None, None, None),
-    ("check --version to a full disk", None, "check", ["--version"], {"stdout": "full"}, 5, 2,
-     ["No space left on device"], None, None, None),
-    ("render --help to a full disk", None, "render", ["--help"], {"stdout": "full"}, 5, 2,
-     ["No space left on device"], None, None, None),
-    ("render --version to a full disk", None, "render", ["--version"], {"stdout": "full"}, 5, 2,
-     ["No space left on device"], None, None, None),
-    ("render -o /dev/full", None, "render", ["-o", "/dev/full"], {}, 5, 2,
-     ["cannot write /dev/full", "No space left on device"], None, None, None),
+    Case("check: FIFO", "check", [], setup=fifo, status=2,
+         words=["curvplot.ini", "is a FIFO, not a regular file", "curvplot draws y = x*x"]),
+    Case("check: link to /dev/zero", "check", [], setup=device, status=2,
+         words=["is a character device, not a regular file", "y = x*x"]),
+    Case("check: directory", "check", [], setup=directory, status=2,
+         words=["is a directory, not a regular file", "y = x*x"]),
+    Case("check --at: FIFO", "check", ["--at", "1"], setup=fifo, status=2, words=["is a FIFO"]),
+    Case("check: 100 MB file in bounded memory", "check", [], setup=huge, options={"stdout": subprocess.DEVNULL},
+         seconds=60, peak_mib=64),
+    Case("check: a 50 MB line quoted in bounded memory", "check", [], setup=long_line,
+         options={"stdout": subprocess.DEVNULL}, seconds=30, status=1, peak_mib=32),
+    Case("render: memory running out while a file is read", "render", ["-o", "out.png"], setup=line_feeds,
+         options={"address_space": 250 << 20}, seconds=20,
+         afterwards=lambda d: read_png(os.path.join(d, "out.png")).width == 640),
+    Case("render: FIFO", "render", ["-o", "out.png"], setup=fifo, picture="parabola"),
+    Case("render: link to /dev/zero", "render", ["-o", "out.png"], setup=device, picture="parabola"),
+    Case("render: directory", "render", ["-o", "out.png"], setup=directory, picture="parabola"),
+    Case("render: file size limit keeps the old picture", "render", ["-o", "old.png", "--scale", "4"],
+         setup=old_picture, options={"file_limit": 2000}, status=2, words=["cannot write old.png", "File too large"],
+         afterwards=lambda d: read(d, "old.png") == b"the old picture"
+         and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    Case("render: a picture replaced whole", "render", ["-o", "old.png"], setup=old_picture,
+         afterwards=lambda d: read_png(os.path.join(d, "old.png")).width == 640
+         and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    Case("render: -o /dev/stdout with standard output closed", "render", ["-o", "/dev/stdout"], setup=example,
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)},
+         afterwards=lambda d: read(d, "curvplot.ini") == EXAMPLE),
+    Case("render: standard input and error closed", "render", ["-o", "out.png"], options={"close_fds": (0, 2)},
+         picture="parabola"),
+    Case("check --eval to a full disk", "check", ["--eval", "1+1"], options=FULL_DISK, status=2,
+         words=["cannot write standard output", "No space left on device"]),
+    Case("check to a full disk", "check", [], setup=example, options=FULL_DISK, status=2,
+         words=["No space left on device"]),
+    Case("check --at to a full disk", "check", ["--at", "1"], setup=example, options=FULL_DISK, status=2,
+         words=["No space left on device"]),
+    Case("check --help to a full disk", "check", ["--help"], options=FULL_DISK, status=2,
+         words=["No space left on device"]),
+    Case("check --version to a full disk", "check", ["--version"], options=FULL_DISK, status=2,
+         words=["No space left on device"]),
+    Case("render --help to a full disk", "render", ["--help"], options=FULL_DISK, status=2,
+         words=["No space left on device"]),
+    Case("render --version to a full disk", "render", ["--version"], options=FULL_DISK, status=2,
+         words=["No space left on device"]),
+    Case("render -o /dev/full", "render", ["-o", "/dev/full"], status=2,
+         words=["cannot write /dev/full", "No space left on device"]),
     # Failed reads at the start-up questions: the failed line is discarded, the
     # next question reads a line of its own; the picture is that of answers
     # without the failed read.
-    *[(f"render --answers: {what}", None, "render", ["--answers", answers, "-o", "out.png"], {}, 5, 0, [], None,
-       ("answers", same), None) for what, answers, same in (
+    *[Case(f"render --answers: {what}", "render", ["--answers", answers, "-o", "out.png"], picture=("answers", same))
+      for what, answers, same in (
         ("bounds, first character bad after a line end", "n\\n5, 5, -5,\\nabc\\n1, 0.5, 0.5\\n",
          "n\\n5, 5, -5, 0\\n1, 0.5, 0.5\\n"),
         ("bounds, first character bad", "n\\nabc\\n1, 0.5, 0.5\\n", "y\\n"),
@@ -189,9 +213,23 @@ CASES = [
         ("grid, end of line after a number", "n\\n5, 5, -5, -5\\n1, 0.5\\n", "n\\n5, 5, -5, -5\\n1, 0.5, 1\\n"),
         ("empty lines before each answer", "n\\n\\n5, 5, -5, -5\\n\\n1, 0.5, 0.5\\n",
          "n\\n5, 5, -5, -5\\n1, 0.5, 0.5\\n"))],
-    ("icon: a picture larger than the memory", big_picture, "icon", ["big.png", "16", "icon.png"],
-     {"address_space": 250 << 20}, 10, 2, ["cannot read big.png", "out of memory"], None, None,
-     lambda d: sorted(os.listdir(d)) == ["big.png"]),
+    # Mouse events: long scripts end quickly, whatever the View; items that do
+    # not read are usage errors.
+    Case("render --events: 6000 wheel turns of 64 notches either way", "render",
+         ["--events", "; ".join(["wheel 64 0 0", "wheel -1e300 639 479"] * 3000), "-o", "out.png"], seconds=20,
+         afterwards=lambda d: read_png(os.path.join(d, "out.png")).width == 640),
+    Case("render --events: a drag of 8000 moves and a box at the widest View", "render",
+         ["--answers", "n\\n1.7e308, 1.7e308, -1.7e308, -1.7e308\\n1, 1e307, 1e307\\n", "--events",
+          "press left 0 0; " + "; ".join(f"move {k % 640} {k % 480}" for k in range(8000)) + "; box 0 0 639 479",
+          "-o", "out.png"], seconds=20, afterwards=lambda d: read_png(os.path.join(d, "out.png")).width == 640),
+    *[Case(f"render --events: {what}", "render", ["--events", events, "-o", "out.png"], status=2,
+           words=["--events", "does not read"], afterwards=lambda d: not os.path.exists(os.path.join(d, "out.png")))
+      for what, events in (("an unknown item", "wheel-in 1 2; scroll 3 4"), ("a pixel beyond int", "move 1 99999999999"),
+                           ("a turn that is not finite", "wheel inf 1 2"), ("a button that is none", "press middle 1 2"),
+                           ("too few numbers", "drag 1 2 3"))],
+    Case("icon: a picture larger than the memory", "icon", ["big.png", "16", "icon.png"], setup=big_picture,
+         options={"address_space": 250 << 20}, seconds=10, status=2, words=["cannot read big.png", "out of memory"],
+         afterwards=lambda d: sorted(os.listdir(d)) == ["big.png"]),
 ]
 
 
@@ -210,8 +248,8 @@ def main():
         os.mkdir(reference)
         subprocess.run([programs["render"], "-o", "parabola.png"], cwd=reference, check=True, timeout=30)
         parabola = read_png(os.path.join(reference, "parabola.png"))
-        for number, (name, setup, program, arguments, options, bound, status, words, peak, picture,
-                     after) in enumerate(CASES):
+        for number, case in enumerate(CASES):
+            name, program, options, picture = case.name, case.program, case.options, case.picture
             if program not in programs:
                 print(f"skip {name} (no {program} program given)")
                 continue
@@ -220,22 +258,22 @@ def main():
                 continue
             d = os.path.join(top, str(number))
             os.mkdir(d)
-            if setup is not None:
-                setup(d)
+            if case.setup is not None:
+                case.setup(d)
             options = dict(options)
             if options.get("stdout") == "full":
                 options["stdout"] = full()
-            r = run([programs[program]] + arguments, d, bound, **options)
+            r = run([programs[program]] + case.arguments, d, case.seconds, **options)
             problems = []
             if r.status == "timeout":
-                problems.append(f"still running after {bound} s")
+                problems.append(f"still running after {case.seconds} s")
             else:
                 err = r.err.decode(errors="replace")
-                if r.status != status:
-                    problems.append(f"exit status {r.status}, expected {status}")
-                problems += [f"standard error lacks {w!r}" for w in words if w not in err]
-                if peak is not None and r.peak_mib > peak and not sanitized:
-                    problems.append(f"peak memory {r.peak_mib:.1f} MiB, more than {peak} MiB")
+                if r.status != case.status:
+                    problems.append(f"exit status {r.status}, expected {case.status}")
+                problems += [f"standard error lacks {w!r}" for w in case.words if w not in err]
+                if case.peak_mib is not None and r.peak_mib > case.peak_mib and not sanitized:
+                    problems.append(f"peak memory {r.peak_mib:.1f} MiB, more than {case.peak_mib} MiB")
                 if picture is not None:
                     drawn = read_png(os.path.join(d, "out.png"))
                     wanted = parabola
@@ -245,7 +283,7 @@ def main():
                         wanted = read_png(os.path.join(reference, "wanted.png"))
                     if (drawn.width, drawn.height, drawn.indices) != (wanted.width, wanted.height, wanted.indices):
                         problems.append(f"the picture is not {picture if picture == 'parabola' else picture[1]!r}'s")
-                if after is not None and not after(d):
+                if case.afterwards is not None and not case.afterwards(d):
                     problems.append(f"the folder is not as expected afterwards: {sorted(os.listdir(d))}")
                 if problems:
                     problems.append(f"standard error: {err!r}")
@@ -255,7 +293,7 @@ def main():
             for problem in problems:
                 print("       " + problem)
             failures += bool(problems)
-            if os.path.exists(os.path.join(d, "curvplot.ini")) and setup is huge:
+            if os.path.exists(os.path.join(d, "curvplot.ini")) and case.setup is huge:
                 os.remove(os.path.join(d, "curvplot.ini"))
     print("hostile: " + ("ok" if failures == 0 else f"{failures} failures"))
     return 1 if failures else 0

@@ -10,8 +10,9 @@ if(TARGET curvplot-check AND TARGET curvplot-render)
   add_test(NAME hostile_surroundings
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/hostile_test.py
                    $<TARGET_FILE:curvplot-check> $<TARGET_FILE:curvplot-render> ${hostile_icon})
-  set_tests_properties(hostile_surroundings PROPERTIES TIMEOUT 300 LABELS hostile)
+  set_tests_properties(hostile_surroundings PROPERTIES TIMEOUT 300 LABELS hostile
+                       ENVIRONMENT "PYTHONPATH=${CURVPLOT_TEST_PYTHONPATH}")
   if(CURVPLOT_SANITIZE)
-    set_tests_properties(hostile_surroundings PROPERTIES ENVIRONMENT "CURVPLOT_SANITIZED=1")
+    set_property(TEST hostile_surroundings APPEND PROPERTY ENVIRONMENT "CURVPLOT_SANITIZED=1")
   endif()
 endif()

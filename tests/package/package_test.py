@@ -25,7 +25,8 @@ ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 APP_ID = "org.curvplot.curvplot"
 # The pictures compared: curvplot-render's keys over the example file, and
 # the picture each must equal (a path under BUILD_DIR or SOURCE_DIR).
-PICTURES = [(".gt", "build", "icons/example.png"), ("g", "source", "docs/example.png")]
+PICTURES = [(".gt", "build", "icons/example.png"), ("g", "source", "docs/example.png"),
+            ("gn", "source", "docs/numbers.png")]
 DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 # The console fonts' terms, in the words of console-setup-linux's own copyright file.
 FONT_TERMS = ["All console fonts are public domain by nature.",

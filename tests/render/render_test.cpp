@@ -2,9 +2,10 @@
 // core's raster for the same keys and answers, pixel for pixel, through the
 // exact VGA colours; bad arguments and unwritable outputs end with status 2.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <png.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "interaction/headless.h"
 #include "platform/display.h"
 #include "platform/palette.h"
+#include "scratch_folder.h"
 
 extern char** environ;
 
@@ -91,9 +93,11 @@ std::string file_text(const char* path) {
   return text.str();
 }
 
+constexpr int CANNOT_DROP = 125;
+
 // How a run is set up: where its standard output goes (appended to, as by
 // the shell's >>, or emptied first), and whether it runs without the
-// privileges that let root write into any folder.
+// privilege that lets root write into any folder.
 struct RunSetting {
   const char* standard_output = "stdout.txt";
   bool append = false;
@@ -101,8 +105,9 @@ struct RunSetting {
 };
 
 // Runs curvplot-render with arguments in the current directory. An
-// unprivileged run takes the user and group "nobody" when the test runs as
-// root (the files it reads and writes must allow that).
+// unprivileged run of root drops the capability to override permissions
+// from what the program may have; the status is CANNOT_DROP when that is
+// not allowed here.
 ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting setting = {}) {
   std::vector<char*> argv{const_cast<char*>(CURVPLOT_RENDER)};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -114,7 +119,7 @@ ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting sett
     const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
     const bool drop = setting.unprivileged && geteuid() == 0;
-    if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+    if (drop && prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0) _exit(CANNOT_DROP);
     execve(CURVPLOT_RENDER, argv.data(), environ);
     _exit(127);
   }
@@ -128,22 +133,10 @@ ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting sett
 // the core both look for "curvplot.ini".
 class render : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/curvplot-render-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
-    ASSERT_EQ(chdir(directory_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous_), 0);
-    std::filesystem::remove_all(directory_);
-  }
-  static void write_definition_file(const char* text) { std::ofstream("curvplot.ini") << text; }
+  static void write_definition_file(const char* text) { write_file("curvplot.ini", text); }
 
  private:
-  std::string directory_;
-  char previous_[4096];
+  ScratchFolder folder_{"render", ScratchFolder::ENTER};
 };
 
 // Runs the core for codes and answers, then the program for its escaped
@@ -233,7 +226,7 @@ TEST_F(render, definition_file_of_the_current_directory_is_plotted) {
 
 TEST_F(render, a_named_definition_file_is_plotted_in_place_of_curvplot_ini) {
   write_definition_file("\n0.5*x\n");  // what a render that ignored the name would draw
-  std::ofstream("other.ini") << EXAMPLE_DEFINITION;
+  write_file("other.ini", EXAMPLE_DEFINITION);
   set_definition_file_name("other.ini");
   expect_same_picture({'g'}, nullptr, {"--keys", "g", "other.ini"}, 1);
   set_definition_file_name(DEFINITION_FILE_NAME);
@@ -241,8 +234,8 @@ TEST_F(render, a_named_definition_file_is_plotted_in_place_of_curvplot_ini) {
 
 TEST_F(render, several_named_files_are_plotted_each_once_in_the_order_named) {
   write_definition_file("\n0.5*x\n");
-  std::ofstream("a.ini") << EXAMPLE_DEFINITION;
-  std::ofstream("b.ini") << "\n3*sin(x)\n";
+  write_file("a.ini", EXAMPLE_DEFINITION);
+  write_file("b.ini", "\n3*sin(x)\n");
   const char* names[] = {"b.ini", "missing.ini", "a.ini"};
   set_definition_file_names(names, 3);
   expect_same_picture({'g'}, nullptr, {"--keys", "g", "b.ini", "missing.ini", "b.ini", "a.ini"}, 1);
@@ -309,8 +302,8 @@ TEST_F(render, bad_arguments_end_with_status_2_a_message_and_the_hint) {
 
 TEST_F(render, a_lone_dash_names_a_definition_file_and_o_dash_is_standard_output) {
   write_definition_file("\n0.5*x\n");
-  std::ofstream("-") << EXAMPLE_DEFINITION;
-  std::ofstream("--keys") << EXAMPLE_DEFINITION;
+  write_file("-", EXAMPLE_DEFINITION);
+  write_file("--keys", EXAMPLE_DEFINITION);
   for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-"}, {"--", "-"}, {"--", "--keys"}}) {
     SCOPED_TRACE(arguments.back());
     set_definition_file_name(arguments.back().c_str());
@@ -337,7 +330,7 @@ TEST_F(render, help_shows_the_usage_and_writes_nothing) {
 
 TEST_F(render, an_output_that_is_the_definition_file_is_refused_and_the_file_kept) {
   write_definition_file(EXAMPLE_DEFINITION);
-  std::ofstream("other.ini") << EXAMPLE_DEFINITION;
+  write_file("other.ini", EXAMPLE_DEFINITION);
   ASSERT_EQ(symlink("curvplot.ini", "link.png"), 0);
   ASSERT_EQ(link("curvplot.ini", "hard.png"), 0);
   const std::string absolute = std::filesystem::absolute("curvplot.ini").string();
@@ -372,11 +365,8 @@ TEST_F(render, an_output_that_is_the_definition_file_is_refused_and_the_file_kep
 TEST_F(render, a_writable_picture_in_a_folder_that_cannot_be_written_is_written_in_place) {
   write_definition_file(EXAMPLE_DEFINITION);
   std::filesystem::create_directory("locked");
-  std::ofstream("locked/picture.png") << "the old picture";
+  write_file("locked/picture.png", "the old picture");
   namespace fs = std::filesystem;
-  fs::permissions(".", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
-  fs::permissions("curvplot.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions("locked/picture.png", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
   fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   struct stat before {};
@@ -384,6 +374,10 @@ TEST_F(render, a_writable_picture_in_a_folder_that_cannot_be_written_is_written_
   RunSetting unprivileged;
   unprivileged.unprivileged = true;
   const ProgramRun run = run_render({"-o", "locked/picture.png", "--keys", "g"}, unprivileged);
+  if (run.status == CANNOT_DROP) {
+    fs::permissions("locked", fs::perms::owner_all);
+    GTEST_SKIP() << "root cannot give up overriding permissions here";
+  }
   ASSERT_EQ(run.status, 0) << run.error_text;
   const ProgramRun refused = run_render({"-o", "locked/new.png"}, unprivileged);
   EXPECT_EQ(refused.status, 2);

@@ -4,6 +4,7 @@ if(TARGET curvplot-render)
   find_package(PNG REQUIRED)
   add_executable(curvplot_render_test ${CMAKE_CURRENT_LIST_DIR}/render_test.cpp)
   target_link_libraries(curvplot_render_test PRIVATE curvplot_core PNG::PNG GTest::gtest_main)
+  target_include_directories(curvplot_render_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)  # the tests' helpers
   target_compile_definitions(curvplot_render_test PRIVATE CURVPLOT_RENDER="$<TARGET_FILE:curvplot-render>")
   add_dependencies(curvplot_render_test curvplot-render)
   gtest_discover_tests(curvplot_render_test DISCOVERY_TIMEOUT 30)

@@ -20,6 +20,7 @@
 #include "definition/definition_file.h"
 #include "expr/character_class.h"
 #include "platform/text_file.h"
+#include "platform/text_line.h"
 #include "text.h"
 
 namespace {
@@ -38,16 +39,18 @@ constexpr double ROUND_SAMPLES[] = {0, 1, -1, 0.5, -0.5, 2, -2, 10, -10, 100, -1
 // intervals it keeps grows with the pieces.
 constexpr size_t MAX_PIECES_ANALYSED = 100000;
 
-// How much of a line of the file is kept for its caret display.
-constexpr size_t KEPT_SHOWN_LENGTH = 1 << 20;
+// How much of the start of a line of the file is kept: what the reader reads
+// of it and its quote when the caret stands near its start. A quote further
+// in is read from the file when it is shown.
+constexpr size_t KEPT_SHOWN_LENGTH = 4096;
 
-// One line of the file's bytes as it stands: split at line feeds, a carriage
-// return directly before a line feed dropped.
+// One line of the file's bytes as it stands: the line rule's line, with a
+// far larger capacity, and with what follows a Ctrl-Z still read.
 struct RawLine {
-  std::string text;  // its first KEPT_SHOWN_LENGTH bytes
-  size_t length;     // its whole length
-  off_t start;       // file offset of its first byte, -1 past the file's end
-  int number;        // 1-based line number
+  std::string text;   // its first KEPT_SHOWN_LENGTH bytes
+  size_t length;      // its whole length
+  off_t start;        // file offset of its first byte, -1 past the file's end
+  LineNumber number;  // 1-based line number
 };
 
 // Reads the file's raw lines in turn through its descriptor, from offset 0,
@@ -58,6 +61,7 @@ struct RawReader {
   std::vector<char> buffer = std::vector<char>(65536);
   size_t size = 0, pos = 0;
   bool ended = false;
+  std::vector<char> kept = std::vector<char>(KEPT_SHOWN_LENGTH + 1);  // the line's text as the rule keeps it
 
   bool fill() {
     offset += static_cast<off_t>(size);
@@ -77,32 +81,16 @@ struct RawReader {
 
   // The next line; false at the end of the file.
   bool next(RawLine& line) {
-    line.text.clear();
-    line.length = 0;
     if (pos == size && !fill()) return false;
     line.start = offset + static_cast<off_t>(pos);
-    bool last_was_cr = false;
-    for (;;) {
-      if (pos == size && !fill()) break;
-      const char* start = buffer.data() + pos;
-      const char* feed = static_cast<const char*>(std::memchr(start, '\n', size - pos));
-      const size_t chunk = feed != nullptr ? static_cast<size_t>(feed - start) : size - pos;
-      if (chunk > 0) {
-        const size_t room = line.text.size() < KEPT_SHOWN_LENGTH ? KEPT_SHOWN_LENGTH - line.text.size() : 0;
-        line.text.append(start, std::min(chunk, room));
-        line.length += chunk;
-        last_was_cr = start[chunk - 1] == '\r';
-      }
-      pos += chunk;
-      if (feed != nullptr) {
-        ++pos;
-        if (last_was_cr) {
-          --line.length;
-          if (line.text.size() > line.length) line.text.resize(line.length);
-        }
-        break;
-      }
-    }
+    TextLine taken;
+    start_text_line(taken, kept.data(), static_cast<int>(kept.size()));
+    bool ended_by_line_feed = false;
+    while (!ended_by_line_feed && (pos < size || fill()))
+      pos += static_cast<size_t>(
+          add_to_text_line(taken, buffer.data() + pos, static_cast<long>(size - pos), ended_by_line_feed));
+    line.length = static_cast<size_t>(whole_text_line_length(taken, ended_by_line_feed));
+    line.text.assign(kept.data(), static_cast<size_t>(end_text_line(taken, ended_by_line_feed)));
     return true;
   }
 };
@@ -239,7 +227,7 @@ bool read_piece(TextFile& file, size_t index, Piece& piece) {
   int length = read_text_line(file, line, TEXT_LINE_CAPACITY);
   if (length < 0) return false;
   piece = Piece{};
-  piece.range_line = static_cast<int>(2 * index) + 1;
+  piece.range_line = range_line_of(index);
   piece.range_text = text_of(line, length);
   length = read_text_line(file, line, TEXT_LINE_CAPACITY);
   if (length >= 0) {
@@ -284,6 +272,7 @@ bool reads_more_simply(double a, double b) {
 // last piece), which give every diagnostic of those lines.
 struct GroupCheck {
   const Survey* survey;
+  int fd;                   // the file, for the quotes of what lies past the lines' kept starts
   const RawLine* lines[2];  // the file's lines of the group, null where none
   std::vector<Diagnostic> diagnostics;
 };
@@ -296,20 +285,20 @@ bool holds_mark(const Survey& survey, const RawLine& raw) {
 // The length of the group's line as the plotter reads it, up to a Ctrl-Z
 // that ends the file in it; 0 for a line the bytes no longer hold (a file
 // changed between two passes).
-size_t shown_length(const GroupCheck& group, int line) {
+size_t shown_length(const GroupCheck& group, LineNumber line) {
   for (const RawLine* raw : group.lines)
     if (raw != nullptr && raw->start >= 0 && raw->number == line)
       return holds_mark(*group.survey, *raw) ? static_cast<size_t>(group.survey->mark - raw->start) : raw->length;
   return 0;
 }
 
-void report(GroupCheck& group, int line, int column, DiagnosticKind kind, std::string message) {
+void report(GroupCheck& group, LineNumber line, size_t column, DiagnosticKind kind, std::string message) {
   group.diagnostics.push_back({line, column, kind, severity_of(kind), std::move(message)});
 }
 
 // A failure the evaluator reports whatever x is, with its own words.
-void report_static(GroupCheck& group, int line, const Explanation& e, DiagnosticKind kind, const std::string& prefix,
-                   const std::string& suffix) {
+void report_static(GroupCheck& group, LineNumber line, const Explanation& e, DiagnosticKind kind,
+                   const std::string& prefix, const std::string& suffix) {
   const std::string syntax = e.status >= 0 ? "syntax error: " : "";
   report(group, line, e.position + 1 > 0 ? e.position + 1 : 1, kind, prefix + syntax + e.reason + suffix);
 }
@@ -363,7 +352,7 @@ std::string hiding_pieces_words(const std::vector<int>& hiding) {
 
 // The first piece past the analysed ones says that the analysis stopped,
 // whatever its range line holds.
-void report_analysis_stop(GroupCheck& group, int line, size_t number) {
+void report_analysis_stop(GroupCheck& group, LineNumber line, size_t number) {
   if (number == MAX_PIECES_ANALYSED + 1)
     report(group, line, 1, DiagnosticKind::ANALYSIS_STOPPED,
            "beyond " + std::to_string(MAX_PIECES_ANALYSED) +
@@ -371,7 +360,7 @@ void report_analysis_stop(GroupCheck& group, int line, size_t number) {
 }
 
 void check_range(GroupCheck& group, const Piece& piece, size_t number) {
-  const int line = piece.range_line;
+  const LineNumber line = piece.range_line;
   if (piece.fate == PieceFate::HOLDS_X) {
     report_range_holds_x(group, piece);
     report_analysis_stop(group, line, number);
@@ -412,7 +401,7 @@ bool try_expression(GroupCheck& group, const Piece& piece, const std::vector<dou
 
 // Reports the failure at the x that reads most simply: an error when the
 // expression failed at every x tried, else a warning.
-void report_failures(GroupCheck& group, int line, const Failures& failures, size_t tried) {
+void report_failures(GroupCheck& group, LineNumber line, const Failures& failures, size_t tried) {
   const auto& [x, e] = *std::min_element(failures.begin(), failures.end(), [](const auto& a, const auto& b) {
     return reads_more_simply(a.first, b.first);
   });
@@ -427,9 +416,9 @@ void report_failures(GroupCheck& group, int line, const Failures& failures, size
 // Tries the expression line across its piece's interval. A failure at every
 // x is an error, one at some x only a warning: the plotter takes 0 there.
 void check_expression(GroupCheck& group, const Piece& piece) {
-  const int line = piece.expression_line;
+  const LineNumber line = piece.expression_line;
   if (line == 0) {
-    const int end = static_cast<int>(shown_length(group, piece.range_line));
+    const size_t end = shown_length(group, piece.range_line);
     report(group, piece.range_line, end + 1, DiagnosticKind::NO_EXPRESSION_LINE,
            "the file ends after this range line: the piece has no expression line, so f is 0 where it matches");
     return;
@@ -450,7 +439,7 @@ void check_expression(GroupCheck& group, const Piece& piece) {
 
 // What the reader drops or takes literally in one line of the file: its
 // first bytes `kept` and its whole length, both up to any Ctrl-Z.
-void check_bytes(GroupCheck& group, int line, std::string_view kept_bytes, size_t length) {
+void check_bytes(GroupCheck& group, LineNumber line, std::string_view kept_bytes, size_t length) {
   const std::string_view kept = kept_bytes.substr(0, KEPT_LINE_LENGTH);
   const size_t nul = kept.find('\0');
   const std::string_view text = kept.substr(0, nul);
@@ -480,7 +469,7 @@ void check_line(GroupCheck& group, const RawLine& raw, bool read_by_plotter) {
   }
   if (!marked || survey.mark + 1 == survey.size) return;
   const off_t after = survey.size - survey.mark - 1;
-  report(group, raw.number, static_cast<int>(survey.mark - raw.start) + 1, DiagnosticKind::TEXT_AFTER_END_MARK,
+  report(group, raw.number, static_cast<size_t>(survey.mark - raw.start) + 1, DiagnosticKind::TEXT_AFTER_END_MARK,
          "Ctrl-Z ends the file: the " + std::to_string(after) +
              (after == 1 ? " byte after it is never read" : " bytes after it are never read"));
 }
@@ -497,6 +486,24 @@ void drop_explained_warnings(std::vector<Diagnostic>& all) {
   all.erase(std::remove_if(all.begin(), all.end(), explained), all.end());
 }
 
+// The bytes of line that the quote of a caret at column shows: from its kept
+// start when they lie there, else read from the file (as many as it still
+// holds).
+void quote_of(int fd, const RawLine& line, size_t column, std::string& quoted) {
+  const QuoteWindow window = quote_window(column, line.length);
+  quoted.clear();
+  if (window.end <= line.text.size()) {
+    quoted.assign(line.text, window.first, window.end - window.first);
+    return;
+  }
+  quoted.resize(window.end - window.first);
+  ssize_t n;
+  do {
+    n = pread(fd, quoted.data(), quoted.size(), line.start + static_cast<off_t>(window.first));
+  } while (n < 0 && errno == EINTR);
+  quoted.resize(n > 0 ? static_cast<size_t>(n) : 0);
+}
+
 // Hands the group's diagnostics to the listener in line and column order,
 // each with its line of the file, and counts them.
 void emit(GroupCheck& group, const CheckListener& listener, CheckCounts& counts) {
@@ -505,22 +512,21 @@ void emit(GroupCheck& group, const CheckListener& listener, CheckCounts& counts)
   std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
+  std::string quoted;
   for (const Diagnostic& d : all) {
     (d.severity == Severity::ERROR ? counts.errors : counts.warnings)++;
-    std::string_view text;
-    size_t length = 0;
+    const RawLine* line = nullptr;
     for (const RawLine* raw : group.lines)
-      if (raw != nullptr && raw->number == d.line) {
-        text = raw->text;
-        length = raw->length;
-      }
-    listener.diagnostic(d, text, length);
+      if (raw != nullptr && raw->number == d.line) line = raw;
+    const size_t length = line != nullptr ? line->length : 0;
+    if (line != nullptr) quote_of(group.fd, *line, d.column - 1, quoted);
+    listener.diagnostic(d, line != nullptr ? std::string_view(quoted) : std::string_view(), length);
   }
 }
 
 // Reads the file's next raw line as line `number`; an empty line with no
 // place in the file when the bytes end first.
-void next_raw_line(RawReader& raw, int number, RawLine& line) {
+void next_raw_line(RawReader& raw, LineNumber number, RawLine& line) {
   if (!raw.next(line)) line = RawLine{{}, 0, -1, number};
   line.number = number;
 }
@@ -557,7 +563,7 @@ void list_pieces(TextFile& file, const Survey& survey, const CheckListener& list
 // The checks of one piece and of its lines of the file, read from raw.
 void check_piece(const Survey& survey, RawReader& raw, RawLine (&lines)[2], const Piece& piece, size_t number,
                  const CheckListener& listener, CheckCounts& counts) {
-  GroupCheck group{&survey, {&lines[0], nullptr}, {}};
+  GroupCheck group{&survey, raw.fd, {&lines[0], nullptr}, {}};
   next_raw_line(raw, piece.range_line, lines[0]);
   check_line(group, lines[0], true);
   if (piece.expression_line != 0) {
@@ -587,8 +593,8 @@ CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
     apply_survey(survey, p, piece);
     check_piece(survey, raw, lines, piece, p + 1, listener, counts);
   }
-  GroupCheck group{&survey, {&lines[0], nullptr}, {}};
-  const int next_line = p == 0 ? 1 : (piece.expression_line != 0 ? piece.expression_line : piece.range_line) + 1;
+  GroupCheck group{&survey, raw.fd, {&lines[0], nullptr}, {}};
+  const LineNumber next_line = p == 0 ? 1 : (piece.expression_line != 0 ? piece.expression_line : piece.range_line) + 1;
   next_raw_line(raw, next_line, lines[0]);
   if (lines[0].start >= 0) check_line(group, lines[0], false);
   if (survey.pieces == 0)
@@ -596,6 +602,8 @@ CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
   emit(group, listener, counts);
   return counts;
 }
+
+LineNumber range_line_of(size_t index) { return static_cast<LineNumber>(index) * 2 + 1; }
 
 bool find_answering_piece(TextFile& file, double x, Piece& answering, size_t& number) {
   rewind_text_file(file);

@@ -70,7 +70,7 @@ std::string function_reason(std::string_view call, double argument) {
 
 std::string name_too_long_reason(const char* text, int start, int end) {
   const std::string_view name(text + start, static_cast<size_t>(end - start + 1));
-  return "the name " + quoted(name.substr(0, 12)) + "… is " + std::to_string(name.size()) +
+  return "the name " + quoted(name.substr(0, 12)) + ellipsis_sign() + " is " + std::to_string(name.size()) +
          " characters long; a name may have at most " + std::to_string(MAX_NAME_LENGTH);
 }
 
@@ -81,41 +81,52 @@ std::string_view call_name(const char* text, int start) {
   return std::string_view(text + start, static_cast<size_t>(j - start + 1));
 }
 
+// What the walk keeps of the failure that ended it, enough to say why
+// afterwards: the first failure ends the walk, so there is at most one.
+struct Failure {
+  int position = -1;  // the character at fault: the operator, the call's name, the name or number
+  int last = 0;       // the last character of a faulty name or number
+  char op = 0;        // the operator that failed
+  double left = 0;    // its left operand, or the argument a function rejected
+  double right = 0;   // its right operand
+};
+
 // The walker's actions that compute values, as the evaluator does, and keep
-// where and why the walk failed: the first failure ends the walk, so there is
-// at most one.
+// the facts of a failure.
 struct ExplainActions {
   using Value = double;
-  const char* text;
   double x;
-  int position = -1;
-  std::string reason;
+  Failure failure;
 
   double number(double value) { return value; }
   double variable() { return x; }
   bool binary(char op, double left, double& right, int at) {
     const OpResult result = operate(op, left, right);
-    if (result.failed) failed(at, operator_reason(op, left, right));
+    if (result.failed) failure = {at, 0, op, left, right};
     right = result.value;
     return !result.failed;
   }
   bool call(int function, double& argument, int start) {
     const OpResult result = function_value(function, argument);
-    if (result.failed) failed(start, function_reason(call_name(text, start), argument));
+    if (result.failed) failure = {start, 0, 0, argument, 0};
     argument = result.value;
     return !result.failed;
   }
-  void fault(int status, int first, int last) {
-    if (status == EVAL_BAD_NUMBER) failed(first, bad_number_reason(text, first, last));
-    else if (status == EVAL_NAME_TOO_LONG) failed(first, name_too_long_reason(text, first, last));
-    else if (text[last + 1] == '(') failed(first, unknown_function_reason(call_name(text, first)));
-    else failed(first, unknown_name_reason(text, first, last + 1));
-  }
-  void failed(int at, std::string why) {
-    position = at;
-    reason = std::move(why);
-  }
+  void fault(int, int first, int last) { failure = {first, last, 0, 0, 0}; }
 };
+
+// Plain words for a failure with a status below 0 at failure.position.
+std::string failure_reason(const char* text, int16_t status, const Failure& f) {
+  switch (status) {
+    case EVAL_ARITH: return operator_reason(f.op, f.left, f.right);
+    case EVAL_FUNC_DOMAIN: return function_reason(call_name(text, f.position), f.left);
+    case EVAL_BAD_NUMBER: return bad_number_reason(text, f.position, f.last);
+    case EVAL_NAME_TOO_LONG: return name_too_long_reason(text, f.position, f.last);
+    default:
+      if (text[f.last + 1] == '(') return unknown_function_reason(call_name(text, f.position));
+      return unknown_name_reason(text, f.position, f.last + 1);
+  }
+}
 
 // The non-blank character before text[position], or 0 when there is none
 // from `first` on.
@@ -156,14 +167,14 @@ std::string syntax_reason(const char* text, int first, int last, int position) {
 }  // namespace
 
 Explanation explain_evaluation(const char* text, int first, int last, double x) {
-  ExplainActions actions{text, x, -1, {}};
+  ExplainActions actions{x, {}};
   // The range as the evaluator's 16-bit entry reads it.
   const WalkStep<double> walked =
       walk_range(text, static_cast<int16_t>(first), static_cast<int16_t>(last), true, actions);
   const auto status = static_cast<int16_t>(walked.status);
   if (status == EVAL_OK) return {status, walked.value, -1, {}};
   if (status >= 0) return {status, 0, status, syntax_reason(text, first, last, status)};
-  return {status, 0, actions.position, actions.reason};
+  return {status, 0, actions.failure.position, failure_reason(text, status, actions.failure)};
 }
 
 // ORDER STATUS: the codes in src/expr/eval.h.

@@ -1,9 +1,14 @@
 // curvplot-check: reads a definition file exactly as curvplot does and says
 // what it understood (the pieces) and what is wrong with it, in the manner of
 // a compiler; also answers f(X) from the file and evaluates one expression.
+#include <langinfo.h>
+
 #include <climits>
+#include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -116,7 +121,8 @@ std::string lines_text(const Piece& piece) {
 
 std::string interval_text(const Piece& piece) {
   if (piece.fate == PieceFate::HOLDS_X) return "never matches (its range line holds x)";
-  std::string text = bound_text(piece.lo, "−∞") + " < x < " + bound_text(piece.hi, "+∞");
+  std::string text =
+      bound_text(piece.lo, minus_infinity_sign()) + " < x < " + bound_text(piece.hi, plus_infinity_sign());
   if (piece.fate == PieceFate::COVERS_NOTHING) text += ", covers nothing";
   if (piece.hidden) text += ", hidden by earlier pieces";
   return text;
@@ -128,13 +134,21 @@ void print_piece(const Piece& piece, size_t number) {
   else std::printf("    y = %s\n", printable(piece.expression_text).c_str());
 }
 
-void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view line) {
-  std::printf("%s:%d:%d: %s: %s\n", name.c_str(), d.line, d.column, d.severity == Severity::ERROR ? "error" : "warning",
-              d.message.c_str());
-  std::fputs(caret_display(line, d.column - 1).c_str(), stdout);
+// The diagnostic's line and the quote of its line with the caret; quoted
+// holds the line's bytes from where the quote starts.
+void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view quoted, size_t length) {
+  std::printf("%s: %s: %s\n", location_text(name, d.line, d.column).c_str(),
+              d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
+  std::fputs(caret_display(quoted, d.column - 1, length).c_str(), stdout);
 }
 
-std::string count_text(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+std::string count_text(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
+// A file's name as the messages show it: with its control characters written
+// as ^J, ^[ and so on, as the lines are. A name may hold any byte but the
+// slash, and one holding a line feed or a terminal's escape sequence would
+// otherwise break the listing's lines or act on the terminal.
+std::string shown_name(const std::string& name) { return printable(name); }
 
 // Opens the file through the plotter's reader when it is a regular file, or
 // says why not: the plotter draws y = x*x without its file, and takes
@@ -149,11 +163,12 @@ std::unique_ptr<TextFile> open_definition(const std::string& name) {
     return file;
   }
   if (opened.kind == FileKind::MISSING || opened.kind == FileKind::UNREADABLE) {
-    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", name.c_str(), std::strerror(opened.error));
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", shown_name(name).c_str(),
+                 std::strerror(opened.error));
     if (is_default) std::fprintf(stderr, "(without this file in its working directory, curvplot draws y = x*x)\n");
   } else {
-    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": it is %s, not a regular file%s\n", name.c_str(),
-                 file_kind_name(opened.kind), is_default ? ": curvplot draws y = x*x" : "");
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": it is %s, not a regular file%s\n",
+                 shown_name(name).c_str(), file_kind_name(opened.kind), is_default ? ": curvplot draws y = x*x" : "");
   }
   return nullptr;
 }
@@ -168,13 +183,13 @@ int run_check(const std::string& name, bool& listed_before) {
   listener.start = [&](size_t count) {
     if (listed_before) std::printf("\n");
     listed_before = true;
-    std::printf("%s: %zu %s\n", name.c_str(), count, count == 1 ? "piece" : "pieces");
+    std::printf("%s: %zu %s\n", shown_name(name).c_str(), count, count == 1 ? "piece" : "pieces");
   };
   listener.piece = print_piece;
-  listener.diagnostic = [&](const Diagnostic& d, std::string_view line, size_t) {
+  listener.diagnostic = [&](const Diagnostic& d, std::string_view quoted, size_t length) {
     if (!any_diagnostic) std::printf("\n");
     any_diagnostic = true;
-    print_diagnostic(name, d, line);
+    print_diagnostic(shown_name(name), d, quoted, length);
   };
   const CheckCounts counts = check_definition(*file, listener);
   close_text_file(*file);
@@ -234,7 +249,7 @@ int run_eval(const std::string& expression, double x) {
   else if (e.position >= 0)
     std::printf("%s at column %d: %s\n", status_name(e.status), e.position + 1, e.reason.c_str());
   else std::printf("%s: %s\n", status_name(e.status), e.reason.c_str());
-  if (e.position >= 0) std::fputs(caret_display(expression, e.position).c_str(), stdout);
+  if (e.position >= 0) std::fputs(quote_line(expression, static_cast<size_t>(e.position)).c_str(), stdout);
   return EXIT_ERRORS;
 }
 
@@ -250,10 +265,30 @@ int run(const ParsedArguments& parsed) {
   bool listed_before = false;
   for (const std::string& file : options.files) {
     const int status =
-        options.at ? run_at(file, *options.at, several ? file + ": " : "") : run_check(file, listed_before);
+        options.at ? run_at(file, *options.at, several ? shown_name(file) + ": " : "") : run_check(file, listed_before);
     if (status > worst) worst = status;
   }
   return worst;
+}
+
+// Whether the user's terminal takes UTF-8, by the character set of the
+// locale the environment names. A locale that is not installed is judged by
+// its name. Only the question is asked: the program itself stays in the C
+// locale.
+bool terminal_takes_utf8() {
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  } else {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(variable);
+      if (name != nullptr && name[0] != '\0') break;
+    }
+    utf8 = name != nullptr && (strcasestr(name, "utf-8") != nullptr || strcasestr(name, "utf8") != nullptr);
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
 }
 
 }  // namespace
@@ -267,6 +302,7 @@ int main(int argc, char** argv) {
     const int status = finish_arguments(RULES, parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
     return status == 0 && !finish_standard_output(RULES.program) ? EXIT_USAGE : status;
   }
+  use_unicode_signs(terminal_takes_utf8());
   int status;
   try {
     status = run(parsed);

@@ -9,9 +9,17 @@
 
 namespace {
 
-// How much of a long line is shown at least, and past the caret.
-constexpr int SHOWN_LINE_LENGTH = 300;
-constexpr int SHOWN_AFTER_CARET = 40;
+// How many bytes of a long line a quote shows, and how many of them may come
+// after the caret.
+constexpr size_t SHOWN_LINE_LENGTH = 300;
+constexpr size_t SHOWN_AFTER_CARET = 40;
+
+// Which signs the output uses: Unicode, or ASCII for another character set.
+struct Signs {
+  bool unicode;
+};
+
+Signs signs{true};
 
 bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -60,15 +68,46 @@ std::string printable(std::string_view line) {
   return out;
 }
 
-std::string caret_display(std::string_view line, int column) {
-  const int shown_length = std::max(SHOWN_LINE_LENGTH, column + SHOWN_AFTER_CARET);
+std::string location_text(std::string_view name, int64_t line, size_t column) {
+  return std::string(name) + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+void use_unicode_signs(bool unicode) { signs.unicode = unicode; }
+const char* minus_infinity_sign() { return signs.unicode ? "−∞" : "-inf"; }
+const char* plus_infinity_sign() { return signs.unicode ? "+∞" : "+inf"; }
+const char* ellipsis_sign() { return signs.unicode ? "…" : "..."; }
+
+// The caret stands at most SHOWN_LINE_LENGTH - SHOWN_AFTER_CARET bytes into
+// the window, so that what leads up to it shows, and a line of up to
+// SHOWN_LINE_LENGTH bytes is shown whole.
+QuoteWindow quote_window(size_t column, size_t length) {
+  const size_t reach = column + SHOWN_AFTER_CARET;
+  const size_t first = std::min(reach > SHOWN_LINE_LENGTH ? reach - SHOWN_LINE_LENGTH : 0, length);
+  return {first, std::min(length, first + SHOWN_LINE_LENGTH)};
+}
+
+// A window that starts inside a UTF-8 character starts at the next one.
+std::string caret_display(std::string_view from_first, size_t column, size_t length) {
+  const QuoteWindow window = quote_window(column, length);
+  const size_t room = std::min(from_first.size(), window.end - window.first);
   std::string shown, pad;
-  for (int i = 0; i < static_cast<int>(line.size()) && i < shown_length; ++i) {
-    const int width = append_shown(shown, static_cast<unsigned char>(line[i]));
-    if (i < column) pad.append(static_cast<size_t>(width), ' ');
+  size_t i = 0;
+  if (window.first > 0) {
+    while (i < room && i < 3 && is_continuation(static_cast<unsigned char>(from_first[i]))) ++i;
+    shown = ellipsis_sign();
+    pad.append(signs.unicode ? 1 : shown.size(), ' ');
   }
-  // A caret just past the line's end points at where something is missing.
-  for (int i = static_cast<int>(line.size()); i < column; ++i) pad += ' ';
-  if (static_cast<int>(line.size()) > shown_length) shown += "…";
+  for (; i < room; ++i) {
+    const int width = append_shown(shown, static_cast<unsigned char>(from_first[i]));
+    if (window.first + i < column) pad.append(static_cast<size_t>(width), ' ');
+  }
+  // A caret past the bytes shown points at where something is missing.
+  for (size_t at = window.first + room; at < column; ++at) pad += ' ';
+  if (window.end < length) shown += ellipsis_sign();
   return shown + "\n" + pad + "^\n";
+}
+
+std::string quote_line(std::string_view line, size_t column) {
+  const QuoteWindow window = quote_window(column, line.size());
+  return caret_display(line.substr(window.first), column, line.size());
 }

@@ -101,10 +101,37 @@ inline to_chars_result to_chars(char* first, char* last, double value) {
 // printf's %.*g, %.*e or %.*f of value, as the standard defines these forms.
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
   const char* pattern = format == chars_format::scientific ? "%.*e" : format == chars_format::fixed ? "%.*f" : "%.*g";
-  char text[400];
+  char text[1500];
   const int length = snprintf(text, sizeof text, pattern, precision, value);
   if (length < 0 || static_cast<size_t>(length) >= sizeof text) return {last, errc::value_too_large};
   return web_compat::copy_text(first, last, text, static_cast<size_t>(length));
+}
+
+namespace web_compat {
+
+// The fewest digits after the point with which printf's pattern ("%.*e" or
+// "%.*f") writes value so that it reads back exactly, at most limit.
+inline int shortest_precision(const char* pattern, double value, int limit) {
+  char text[1500];
+  for (int precision = 0; precision < limit; ++precision) {
+    snprintf(text, sizeof text, pattern, precision, value);
+    if (strtod(text, nullptr) == value) return precision;
+  }
+  return limit;
+}
+
+}  // namespace web_compat
+
+// The shortest text of value in the form asked for that reads back as value:
+// printf's %e or %f with the fewest digits that do, or for general %g with
+// as many significant digits as the shortest %e has.
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format) {
+  if (!isfinite(value) || format == chars_format::hex) return to_chars(first, last, value, format, -1);
+  if (format == chars_format::scientific)
+    return to_chars(first, last, value, format, web_compat::shortest_precision("%.*e", value, 17));
+  if (format == chars_format::fixed)
+    return to_chars(first, last, value, format, web_compat::shortest_precision("%.*f", value, 1100));
+  return to_chars(first, last, value, format, web_compat::shortest_precision("%.*e", value, 17) + 1);
 }
 
 // A decimal number as strtod reads it (the C locale is the only one this

@@ -1,0 +1,317 @@
+// The numbers on the picture, read back from the raster with glyphs this test
+// takes from the font file itself: every label must say a number that lies in
+// its tick's column (or row), in order, apart from its neighbours, inside the
+// picture and clear of the legend, over a table of views the keys reach.
+#include "plot/labels.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "definition/function_source.h"
+#include "interaction/headless.h"
+#include "interaction/main_loop.h"
+#include "interaction/view.h"
+#include "platform/display.h"
+#include "plot/grid.h"
+#include "plot/legend.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using Glyph = std::vector<uint8_t>;
+
+// The glyphs of the characters a number is written with, from the PSF1 file.
+std::map<char, Glyph> read_number_glyphs(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (data.size() < 4 || data[0] != 0x36 || data[1] != 0x04) return {};
+  const int height = data[3], count = (data[2] & 1) != 0 ? 512 : 256;
+  std::map<char, Glyph> glyphs;
+  size_t at = 4 + static_cast<size_t>(count * height);
+  // The Unicode table: for each glyph, 16-bit code points up to 0xFFFF.
+  for (int g = 0; g < count && at + 1 < data.size(); ++g) {
+    for (; at + 1 < data.size(); at += 2) {
+      const unsigned code = data[at] | data[at + 1] << 8;
+      if (code == 0xFFFF) break;
+      const char c = static_cast<char>(code);
+      if (code < 128 && std::strchr("0123456789.-+e", c) != nullptr && glyphs.count(c) == 0)
+        glyphs[c] = Glyph(data.begin() + 4 + g * height, data.begin() + 4 + (g + 1) * height);
+    }
+    at += 2;
+  }
+  return glyphs;
+}
+
+const std::map<char, Glyph>& number_glyphs() {
+  static const std::map<char, Glyph> glyphs = read_number_glyphs(LABEL_FONT_PSF);
+  return glyphs;
+}
+
+// The character whose glyph is drawn in the cell at (left, top): set pixels
+// in the label colour, the rest black; '?' when no glyph matches.
+char read_cell(int left, int top) {
+  for (const auto& [c, glyph] : number_glyphs()) {
+    bool same = true;
+    for (int y = 0; y < 8 && same; ++y)
+      for (int x = 0; x < 8 && same; ++x) {
+        const bool set = (glyph[y] & (0x80 >> x)) != 0;
+        same = display.pixels[top + y][left + x] == (set ? LABEL_COLOUR : 0);
+      }
+    if (same) return c;
+  }
+  return '?';
+}
+
+// The text in the box, read cell by cell; the margin round it must be black.
+std::string read_box(const PixelBox& box) {
+  std::string text;
+  for (int left = box.left; left + 7 <= box.right; left += 8) text += read_cell(left, box.top);
+  for (int x = box.left - 1; x <= box.right + 1; ++x)
+    if (display.pixels[box.top - 1][x] != 0 || display.pixels[box.bottom + 1][x] != 0) return "(margin)";
+  for (int y = box.top; y <= box.bottom; ++y)
+    if (display.pixels[y][box.left - 1] != 0 || display.pixels[y][box.right + 1] != 0) return "(margin)";
+  return text;
+}
+
+// The value of the View's mapping at a pixel edge (p - 1/2 or p + 1/2), less the offset.
+Extended edge_value(bool is_x, double edge, double offset) {
+  if (is_x) return edge * Extended{view.xscale} + (Extended{view.mX} - offset);
+  return (Extended{view.MY} - offset) - edge / Extended{view.yscale};
+}
+
+// Whether offset + t lies between the edges of pixel p.
+bool in_pixel(bool is_x, int p, double offset, double t) {
+  const Extended a = edge_value(is_x, p - 0.5, offset), b = edge_value(is_x, p + 0.5, offset);
+  return (a <= Extended{t} && Extended{t} <= b) || (b <= Extended{t} && Extended{t} <= a);
+}
+
+// Whether the tick of pixel p is on the picture: a grid line, or a mark in the axis's colour.
+bool tick_drawn(const AxisLabels& axis, bool is_x, int p) {
+  if (view.grid_on != 0) return is_x ? grid_column_colour(p) != 0 : grid_row_colour(p) != 0;
+  // Where the marks of the two axes cross, the later drawn covers the other's middle.
+  for (int across = axis.mark_lo; across <= axis.mark_hi; ++across)
+    if (is_x ? display.pixels[across][p] == X_AXIS_COLOUR : display.pixels[p][across] == Y_AXIS_COLOUR) return true;
+  return false;
+}
+
+double box_centre(const PixelBox& box, bool is_x) {
+  return is_x ? (box.left + box.right) / 2.0 : (box.top + box.bottom) / 2.0;
+}
+
+bool boxes_touch(const PixelBox& a, const PixelBox& b) {
+  return a.left - 2 <= b.right && b.left - 2 <= a.right && a.top - 2 <= b.bottom && b.top - 2 <= a.bottom;
+}
+
+// Every shown label of one axis: read back, true to its tick, in order.
+void check_axis(const AxisLabels& axis, bool is_x, std::vector<PixelBox>& boxes, int& shown) {
+  double offset = 0;
+  if (axis.has_offset) {
+    const std::string text = read_box(axis.offset_label.box);
+    EXPECT_EQ(text, axis.offset_label.text);
+    ASSERT_TRUE(text[0] == '+' || text[0] == '-') << text;
+    offset = std::strtod(text.c_str(), nullptr);
+    boxes.push_back(axis.offset_label.box);
+  }
+  Extended previous{0.0};
+  bool first = true;
+  for (int i = 0; i < axis.count; ++i) {
+    const Label& label = axis.labels[i];
+    EXPECT_TRUE(tick_drawn(axis, is_x, label.tick)) << label.tick;
+    if (!label.shown) continue;
+    ++shown;
+    const std::string text = read_box(label.box);
+    SCOPED_TRACE((is_x ? "x label " : "y label ") + text + " at " + std::to_string(label.tick));
+    EXPECT_EQ(text, label.text);
+    EXPECT_LE(text.size(), 10u);
+    char* end = nullptr;
+    const double t = std::strtod(text.c_str(), &end);
+    EXPECT_EQ(*end, '\0');
+    // The value offset + t lies in the tick's pixel.
+    EXPECT_TRUE(in_pixel(is_x, label.tick, offset, t));
+    EXPECT_TRUE(first || previous < Extended{t}) << "not above its neighbour";
+    previous = Extended{t};
+    first = false;
+    // A reader takes the nearest tick for the label's own.
+    for (int k = 0; k < axis.count; ++k) {
+      const double d = std::fabs(box_centre(label.box, is_x) - axis.labels[k].tick);
+      EXPECT_GE(d + 0.5, std::fabs(box_centre(label.box, is_x) - label.tick)) << "nearer tick " << axis.labels[k].tick;
+    }
+    EXPECT_TRUE(label.box.left >= 1 && label.box.right <= SCREEN_COLUMNS - 2 && label.box.top >= 1 &&
+                label.box.bottom <= SCREEN_ROWS - 2);
+    boxes.push_back(label.box);
+  }
+}
+
+struct LabelCounts {
+  int x, y;
+};
+
+// Reads every label of the picture now in the raster; no two labels touch, none
+// is near the legend.
+LabelCounts check_picture() {
+  const LabelLayout& layout = label_layout;
+  std::vector<PixelBox> boxes;
+  LabelCounts counts{0, 0};
+  check_axis(layout.x, true, boxes, counts.x);
+  check_axis(layout.y, false, boxes, counts.y);
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t k = i + 1; k < boxes.size(); ++k) EXPECT_FALSE(boxes_touch(boxes[i], boxes[k])) << i << " " << k;
+  const LegendRectangle legend = legend_rectangle();
+  for (const PixelBox& box : boxes) {
+    EXPECT_FALSE(legend.shown && boxes_touch(box, {legend.left, legend.top, legend.right, legend.bottom}));
+  }
+  return counts;
+}
+
+std::vector<int> key_codes(const std::string& keys) { return std::vector<int>(keys.begin(), keys.end()); }
+
+// Each test runs in a folder of its own, without a definition file (the
+// parabola) unless it writes one.
+class LabelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(number_glyphs().empty()) << "cannot read " << LABEL_FONT_PSF; }
+  void TearDown() override {
+    set_definition_file_name(DEFINITION_FILE_NAME);
+    reset_program_state();
+  }
+  void render(const std::string& keys, const char* answers) {
+    const std::vector<int> codes = key_codes(keys);
+    run_headless(codes.data(), static_cast<int>(codes.size()), answers);
+  }
+  ScratchFolder folder_{"labels", ScratchFolder::ENTER};
+};
+
+std::string repeat(char key, int count) { return std::string(static_cast<size_t>(count), key); }
+
+constexpr const char* FAR_X = "n\n1000000000.000001, 1, 1000000000, -1\n0, 1, 1\n";
+constexpr const char* FAR_Y = "n\n1, -999999999.999999, -1, -1000000000\n0, 1, 1\n";
+constexpr const char* FAR_BOTH_GRID = "n\n1000000000.000001, 20000.001, 1000000000, 20000\n1, 1e-7, 0.0001\n";
+
+TEST_F(LabelsTest, every_label_reads_back_true_to_its_tick) {
+  const struct Row {
+    const char* name;
+    const char* answers;
+    std::string keys;
+    int least_x, least_y;  // labels each axis must show at least
+  } rows[] = {
+      {"default, grid off", nullptr, "n", 5, 4},
+      {"default, grid on", nullptr, "gn", 5, 8},
+      {"grid a pixel apart", nullptr, "gnbbbbb", 5, 4},
+      {"grid far below a pixel", nullptr, "gn" + repeat('b', 12), 5, 4},
+      {"grid twice as sparse", nullptr, "gnt", 4, 4},
+      {"grid wider than the view", nullptr, "gnttttt", 1, 0},
+      {"tiny: width 2e-8", nullptr, "n" + repeat('.', 30), 4, 4},
+      {"tiny: width 6e-10, grid on", nullptr, "gn" + repeat('.', 35), 0, 0},
+      {"huge: width 3e9", nullptr, "n" + repeat(',', 27), 4, 4},
+      {"huge, grid on", nullptr, "gn" + repeat(',', 27), 0, 0},
+      {"x from 1e9 to 1e9 + 1e-6", FAR_X, "n", 4, 4},
+      {"y from -1e9 - 1e-6 to -1e9", FAR_Y, "n", 4, 4},
+      {"both far off, grid on (no vertical line resolves)", FAR_BOTH_GRID, "n", 0, 5},
+      {"centre 1e9, width 1e9", "n\n1500000000, 1, 500000000, -1\n0, 1, 1\n", "n", 4, 4},
+      {"centre 12345.678, width 0.01", "n\n12345.683, 1, 12345.673, -1\n0, 1, 1\n", "n", 4, 4},
+      {"axes out of view", nullptr, "n" + repeat('a', 6) + repeat('w', 6), 4, 4},
+      {"axes out of view, grid on", nullptr, "gn" + repeat('d', 6) + repeat('x', 6), 4, 4},
+      {"axes at the edges, upper-case N", "n\n10, 7.5, 0, 0\n0, 1, 1\n", "N", 4, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    render(row.keys, row.answers);
+    const LabelCounts counts = check_picture();
+    EXPECT_GE(counts.x, row.least_x);
+    EXPECT_GE(counts.y, row.least_y);
+  }
+}
+
+// The offset is shown once and the labels count from it.
+TEST_F(LabelsTest, a_tiny_span_far_from_zero_counts_from_an_offset) {
+  render("n", FAR_X);
+  ASSERT_TRUE(label_layout.x.has_offset);
+  EXPECT_STREQ(label_layout.x.offset_label.text, "+1e9");
+  EXPECT_FALSE(label_layout.y.has_offset);
+  EXPECT_STREQ(label_layout.x.labels[1].text, "1e-07");
+}
+
+TEST_F(LabelsTest, labels_are_the_shortest_numbers_of_their_ticks) {
+  render("gn", nullptr);
+  std::string xs, ys;
+  for (int i = 0; i < label_layout.x.count; ++i)
+    if (label_layout.x.labels[i].shown) xs += std::string(label_layout.x.labels[i].text) + " ";
+  for (int i = 0; i < label_layout.y.count; ++i)
+    if (label_layout.y.labels[i].shown) ys += std::string(label_layout.y.labels[i].text) + " ";
+  EXPECT_EQ(xs, "-9 -8 -7 -6 -5 -4 -3 -2 -1 0 1 2 3 4 5 6 7 8 9 10 ");
+  EXPECT_EQ(ys, "-7 -6 -5 -4 -3 -2 -1 1 2 3 4 5 6 7 ");
+  render("gnb", nullptr);
+  EXPECT_STREQ(label_layout.x.labels[1].text, "-9");
+  render("n" + repeat('.', 20), nullptr);
+  EXPECT_STREQ(label_layout.x.labels[0].text, "-8e-06");
+}
+
+// Whatever the keys do to the View, drawing the numbers stays defined
+// (the sanitizer build runs this) and every label it draws is still true.
+TEST_F(LabelsTest, extreme_views_draw_true_labels_or_none) {
+  const struct Row {
+    const char* name;
+    std::string keys;
+  } rows[] = {
+      {"zoomed out past the doubles", "n" + repeat(',', 1100)},
+      {"zoomed in past the doubles", repeat('.', 1100) + "n"},
+      {"grid halved past the doubles", "g" + repeat('b', 1100) + "n"},
+      {"grid doubled past the doubles", "g" + repeat('t', 1100) + "n"},
+      {"zoomed out, then panned", repeat(',', 1015) + repeat('a', 8) + repeat('w', 8) + "n"},
+      {"zoomed out, grid on and denser", "g" + repeat(',', 1015) + repeat('b', 40) + "n"},
+      {"zoomed in off centre", repeat('a', 40) + repeat('.', 1100) + "n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    render(row.keys, nullptr);
+    check_picture();
+  }
+}
+
+// Every grid density that b and t reach from the default View, until the
+// View refuses them: each picture's labels read back true.
+TEST_F(LabelsTest, every_grid_density_the_keys_reach) {
+  for (const char key : {'b', 't'}) {
+    render("gn", nullptr);
+    for (int presses = 1; presses < 1200; ++presses) {
+      const double spacing = view.GX;
+      apply_key_command(key);
+      if (view.GX == spacing) break;
+      redraw();
+      SCOPED_TRACE(std::string(1, key) + " pressed " + std::to_string(presses) + " times");
+      check_picture();
+    }
+  }
+}
+
+// Two files: the legend stands in the top right corner, and no label near it,
+// even with the horizontal axis (and so the x labels) along the top.
+TEST_F(LabelsTest, labels_keep_clear_of_the_legend) {
+  for (const char* name : {"first.ini", "second.ini"}) write_file(name, "\nx/2\n");
+  const char* const names[] = {"first.ini", "second.ini"};
+  set_definition_file_names(names, 2);
+  for (const char* answers : {"n\n10, 0.1, -10, -14.9\n1, 1, 1\n", "n\n10, 0.1, -10, -14.9\n0, 1, 1\n"}) {
+    render("gn", answers);
+    check_picture();
+  }
+}
+
+TEST_F(LabelsTest, without_n_the_picture_is_unchanged) {
+  render("g", nullptr);
+  std::vector<uint8_t> before(&display.pixels[0][0], &display.pixels[0][0] + sizeof display.pixels);
+  render("gnn", nullptr);
+  EXPECT_EQ(std::memcmp(before.data(), display.pixels, sizeof display.pixels), 0);
+  render("gn", nullptr);
+  EXPECT_NE(std::memcmp(before.data(), display.pixels, sizeof display.pixels), 0);
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// The page in headless Chromium: it loads from a server on 127.0.0.1, the
+// questions are answered on the canvas, keys are pressed, the editors are
+// changed, and every time the canvas must hold exactly the picture that the
+// native curvplot-render draws from the same files, answers and keys. Then
+// the page's figures: load time, edit to picture, redraw against the
+// native one, and the size of what the page loads.
+//
+// usage: node page_test.mjs WEB_DIR NATIVE_RENDER [NATIVE_DEFINITION_BENCH]
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+import { chromium } from "playwright-core";
+
+const [webDir, nativeRender, nativeBench] = process.argv.slice(2).map((name) => path.resolve(name));
+if (!webDir || !nativeRender) {
+  console.error("usage: node page_test.mjs WEB_DIR NATIVE_RENDER [NATIVE_DEFINITION_BENCH]");
+  process.exit(2);
+}
+
+const EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
+const FILE_NAMES = ["curvplot.ini", "curvplot-2.ini", "curvplot-3.ini"];
+const PALETTE = [
+  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
+  [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+  [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+];
+
+// Twenty pieces of 100 to 250 characters, only the last covering the view,
+// as the native benchmark's file.
+function twentyPieces() {
+  let file = "";
+  for (let k = 0; k < 20; ++k) {
+    file += k === 19 ? "-1000, 1000\n" : `${100 + 2 * k}, ${101 + 2 * k}\n`;
+    let expression = `sin(x/${k + 2})*cos(x)`;
+    const length = 100 + Math.floor((150 * k) / 19);
+    while (expression.length + 24 < length) expression += `+fabs(x-${k}.25)/(x*x+3)`;
+    file += expression + "\n";
+  }
+  return file;
+}
+
+// ---- A static server on 127.0.0.1 ------------------------------------------
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+const requested = []; // every address the pages asked for
+
+function serve(directory) {
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, "http://127.0.0.1").pathname.replace(/^\/$/, "/index.html");
+    const file = path.join(path.resolve(directory), path.normalize(name));
+    if (!file.startsWith(path.resolve(directory)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// ---- The native picture ------------------------------------------------------
+
+// The colour indexes of a 4-bit palette PNG as curvplot-render writes it
+// (rows unfiltered), one byte a pixel.
+function pngIndexes(png) {
+  let at = 8;
+  let width = 0;
+  let height = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const kind = png.toString("latin1", at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (kind === "IHDR") [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+    if (kind === "IDAT") data.push(body);
+    at += 12 + length;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(data));
+  const stride = 1 + Math.ceil(width / 2);
+  const indexes = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    if (rows[y * stride] !== 0) throw new Error("a filtered row");
+    for (let x = 0; x < width; ++x) {
+      const byte = rows[y * stride + 1 + (x >> 1)];
+      indexes[y * width + x] = x % 2 === 0 ? byte >> 4 : byte & 15;
+    }
+  }
+  return indexes;
+}
+
+function escapeForRender(text) {
+  return text.replace(/\\/g, "\\\\").replace(/\n/g, "\\n").replace(/\x1b/g, "\\e");
+}
+
+// The native program's picture of the files, answers (null: the defaults)
+// and command keys; with dialogue, the screen the answers leave.
+function nativePicture(files, answers, keys, dialogue = false, events = "") {
+  const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-"));
+  try {
+    files.forEach((text, i) => fs.writeFileSync(path.join(directory, FILE_NAMES[i]), text));
+    const args = ["--keys", escapeForRender(keys), "-o", "picture.png"];
+    if (answers !== null) args.push("--answers", escapeForRender(answers));
+    if (dialogue) args.push("--dialogue");
+    if (events) args.push("--events", events);
+    args.push(...FILE_NAMES.slice(0, files.length));
+    execFileSync(nativeRender, args, { cwd: directory });
+    return pngIndexes(fs.readFileSync(path.join(directory, "picture.png")));
+  } finally {
+    fs.rmSync(directory, { recursive: true, force: true });
+  }
+}
+
+// ---- The page ----------------------------------------------------------------
+
+// The canvas's pixels as colour indexes (-1 for a colour not in the
+// palette), read in the page and handed over as one hexadecimal digit each.
+async function canvasIndexes(page) {
+  const digits = await page.evaluate((palette) => {
+    const canvas = document.getElementById("picture");
+    const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const lookup = new Map(palette.map(([r, g, b], i) => [(r << 16) | (g << 8) | b, i.toString(16)]));
+    const out = new Array(rgba.length / 4);
+    for (let i = 0; i < out.length; ++i) {
+      out[i] = lookup.get((rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2]) ?? "x";
+    }
+    return out.join("");
+  }, PALETTE);
+  const indexes = new Int8Array(digits.length);
+  for (let i = 0; i < digits.length; ++i) indexes[i] = digits[i] === "x" ? -1 : parseInt(digits[i], 16);
+  return indexes;
+}
+
+function differingPixels(a, b) {
+  if (a.length !== b.length) return Math.max(a.length, b.length);
+  let count = 0;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) ++count;
+  return count;
+}
+
+// Types text on the focused canvas, a line feed as Enter and "\b" as Backspace.
+async function typeOnCanvas(page, text) {
+  await page.focus("#picture");
+  for (const c of text) {
+    if (c === "\n") await page.keyboard.press("Enter");
+    else if (c === "\b") await page.keyboard.press("Backspace");
+    else if (c === "\x1b") await page.keyboard.press("Escape");
+    else await page.keyboard.type(c);
+  }
+}
+
+async function setEditor(page, index, text) {
+  await page.locator(".editor textarea").nth(index).fill(text);
+}
+
+async function readOut(page) {
+  return page.locator("#read-out").textContent();
+}
+
+let passed = 0;
+let failed = 0;
+
+async function check(name, body) {
+  try {
+    await body();
+    ++passed;
+    console.log(`ok: ${name}`);
+  } catch (error) {
+    ++failed;
+    console.log(`FAILED: ${name}: ${error.message}`);
+  }
+}
+
+async function expectPicture(page, expected, what) {
+  const differing = differingPixels(await canvasIndexes(page), expected);
+  if (differing !== 0) throw new Error(`${what}: ${differing} pixels differ from the native picture`);
+}
+
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The cases: what is done on the page, and the native run it must equal.
+const CASES = [
+  {
+    name: "the Defaults button draws the example's default picture",
+    async run(page) {
+      await page.click("#defaults");
+      await expectPicture(page, nativePicture([EXAMPLE], null, ""), "defaults");
+    },
+  },
+  {
+    name: "the questions answered on the canvas (with Backspace), then command keys",
+    async run(page) {
+      await typeOnCanvas(page, "n\n5, 6\b5, -5, -5\n1, 0.5, 0.5\n");
+      await expectPicture(page, nativePicture([EXAMPLE], "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", ""), "answers");
+      await typeOnCanvas(page, "b,aWn");
+      await expectPicture(page, nativePicture([EXAMPLE], "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", "b,awn"), "keys");
+    },
+  },
+  {
+    name: "the screen while the last question waits",
+    async run(page) {
+      await typeOnCanvas(page, "n\n10, 7.5, -10, -7.5\n");
+      const expected = nativePicture([EXAMPLE], "n\n10, 7.5, -10, -7.5\n", "", true);
+      await expectPicture(page, expected, "questions");
+      expect((await readOut(page)) === "curvplot: answer the questions", "the read-out during the questions");
+    },
+  },
+  {
+    name: "an edit redraws with the view as the keys left it",
+    async run(page) {
+      await typeOnCanvas(page, "y\ng.d");
+      const edited = "\nsin(x*3)*x/2\n-2, 2\nx^3\n";
+      await setEditor(page, 0, edited);
+      await expectPicture(page, nativePicture([edited], null, "g.d"), "edited");
+      await setEditor(page, 0, twentyPieces());
+      await expectPicture(page, nativePicture([twentyPieces()], null, "g.d"), "twenty pieces");
+    },
+  },
+  {
+    name: "several functions, one editor each",
+    async run(page) {
+      await page.click("#add-file");
+      await page.click("#add-file");
+      await setEditor(page, 2, "\nexp(x/4)\n");
+      await page.click("#defaults");
+      const files = [EXAMPLE, "\ncos(x)\n", "\nexp(x/4)\n"];
+      await expectPicture(page, nativePicture(files, null, ""), "three functions");
+      expect((await readOut(page)).includes("3 functions"), "the read-out counts the functions");
+      await page.locator(".editor .remove").nth(1).click();
+      await expectPicture(page, nativePicture([EXAMPLE, "\nexp(x/4)\n"], null, ""), "one removed");
+    },
+  },
+  {
+    name: "Esc ends: the picture stays and keys do nothing",
+    async run(page) {
+      await typeOnCanvas(page, "y\ng\x1b.");
+      await expectPicture(page, nativePicture([EXAMPLE], null, "g"), "ended");
+      expect((await readOut(page)).includes("exit status 27"), "the read-out says it ended");
+      await page.click("#restart");
+      await typeOnCanvas(page, "y");
+      await expectPicture(page, nativePicture([EXAMPLE], "y", "", true), "asked again, y typed");
+    },
+  },
+  {
+    name: "the mouse: a left drag pans, the wheel zooms about the pointer, a right drag zooms into its box",
+    async run(page) {
+      await page.click("#defaults");
+      const box = await page.locator("#picture").boundingBox();
+      const scale = (box.width - 2) / 640;
+      const at = (column, row) => [box.x + 1 + (column + 0.5) * scale, box.y + 1 + (row + 0.5) * scale];
+      await page.mouse.move(...at(100, 100));
+      await page.mouse.down();
+      await page.mouse.move(...at(160, 130));
+      await page.mouse.move(...at(200, 150));
+      await page.mouse.up();
+      await expectPicture(page, nativePicture([EXAMPLE], null, "", false, "drag 100 100 200 150"), "left drag");
+      await page.mouse.move(...at(320, 240));
+      await page.mouse.wheel(0, -100);
+      const wheeled = "drag 100 100 200 150; wheel-in 320 240";
+      await expectPicture(page, nativePicture([EXAMPLE], null, "", false, wheeled), "wheel");
+      await page.mouse.move(...at(50, 60));
+      await page.mouse.down({ button: "right" });
+      await page.mouse.move(...at(300, 200));
+      const held = await canvasIndexes(page);
+      expect(held[60 * 640 + 120] === 15 && held[200 * 640 + 120] === 15, "the held box is outlined");
+      await page.mouse.up({ button: "right" });
+      const boxed = wheeled + "; box 50 60 300 200";
+      await expectPicture(page, nativePicture([EXAMPLE], null, "", false, boxed), "box");
+    },
+  },
+  {
+    name: "the read-out follows the pointer",
+    async run(page) {
+      await page.click("#defaults");
+      const box = await page.locator("#picture").boundingBox();
+      const scale = box.width / 640;
+      await page.mouse.move(box.x + 320 * scale + 1, box.y + 240 * scale + 1);
+      const text = await readOut(page);
+      expect(/x = .*y = /.test(text), `read-out under the pointer: ${text}`);
+    },
+  },
+  {
+    name: "a local file opened into the editor, the editor saved, the picture saved as PNG",
+    async run(page) {
+      const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-open-"));
+      const opened = "-5, 5\nsqrt(fabs(x))*2\n";
+      fs.writeFileSync(path.join(directory, "mine.ini"), opened);
+      await page.locator(".editor input[type=file]").first().setInputFiles(path.join(directory, "mine.ini"));
+      await page.waitForFunction((text) => document.querySelector(".editor textarea").value === text, opened);
+      await page.click("#defaults");
+      const expected = nativePicture([opened], null, "");
+      await expectPicture(page, expected, "opened");
+      const [textSave] = await Promise.all([page.waitForEvent("download"), page.locator(".editor .save").click()]);
+      expect(textSave.suggestedFilename() === "curvplot.ini", "the editor's file name");
+      expect(fs.readFileSync(await textSave.path(), "utf8") === opened, "the saved text");
+      const [pictureSave] = await Promise.all([page.waitForEvent("download"), page.click("#save-picture")]);
+      const saved = pngIndexes(fs.readFileSync(await pictureSave.path()));
+      expect(differingPixels(saved, expected) === 0, "the saved PNG's pixels");
+      fs.rmSync(directory, { recursive: true, force: true });
+    },
+  },
+];
+
+function launchArguments() {
+  const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--disable-quic", "--no-first-run"];
+  return args;
+}
+
+async function newPage(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 800 }, acceptDownloads: true });
+  const page = await context.newPage();
+  await page.goto(url);
+  page.on("request", (request) => requested.push(request.url()));
+  await page.waitForFunction(() => window.curvplotPage !== undefined);
+  return page;
+}
+
+// ---- The figures -----------------------------------------------------------
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function gzipSize(file) {
+  return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+}
+
+async function measure(browser, url) {
+  const loads = [];
+  for (let i = 0; i < 5; ++i) {
+    const page = await newPage(browser, url);
+    loads.push(await page.evaluate(() => window.curvplotPage.readyAt));
+    await page.context().close();
+  }
+  const page = await newPage(browser, url);
+  await page.click("#defaults");
+  const timings = await page.evaluate((twenty) => {
+    const area = document.querySelector(".editor textarea");
+    const edits = [];
+    for (let i = 0; i < 21; ++i) {
+      area.value = twenty + (i % 2 === 0 ? "" : "\n");
+      const start = performance.now();
+      area.dispatchEvent(new Event("input"));
+      edits.push(performance.now() - start);
+    }
+    const redraw = (count) => {
+      const start = performance.now();
+      for (let i = 0; i < count; ++i) window.curvplotPage.redraw();
+      return (performance.now() - start) / count;
+    };
+    // The first runs warm the engine up: it compiles hot code again, better.
+    const runs = (count) => [redraw(count * 5), redraw(count), redraw(count), redraw(count), redraw(count)].slice(1);
+    const twentyRedraws = runs(50);
+    area.value = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
+    area.dispatchEvent(new Event("input"));
+    const exampleRedraws = runs(100);
+    return { edits, twentyRedraws, exampleRedraws };
+  }, twentyPieces());
+  await page.context().close();
+  const figures = {
+    load: median(loads),
+    edit: median(timings.edits),
+    twenty: Math.min(...timings.twentyRedraws),
+    example: Math.min(...timings.exampleRedraws),
+  };
+  console.log(`page load to the questions on the canvas: ${figures.load.toFixed(1)} ms median of 5 (goal <= 300 ms)`);
+  console.log(`edit of the 20-piece file to its picture on the canvas: ${figures.edit.toFixed(2)} ms median ` +
+              `(goal <= 16 ms)`);
+  if (nativeBench && fs.existsSync(nativeBench)) {
+    const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-bench-")), "redraw.json");
+    execFileSync(nativeBench, ["--benchmark_filter=BM_redraw_(example|twenty_pieces)$", `--benchmark_out=${out}`,
+                               "--benchmark_out_format=json", "--benchmark_min_time=0.1",
+                               "--benchmark_repetitions=3"], { stdio: "ignore" });
+    const report = JSON.parse(fs.readFileSync(out, "utf8"));
+    fs.rmSync(path.dirname(out), { recursive: true, force: true });
+    // The fastest repetition of each, as the page's figure is its fastest run.
+    const native = {};
+    for (const run of report.benchmarks.filter((b) => b.run_type === "iteration")) {
+      native[run.run_name] = Math.min(native[run.run_name] ?? Infinity, run.real_time / 1000);
+    }
+    for (const [name, page] of [["example", figures.example], ["twenty_pieces", figures.twenty]]) {
+      const nativeMs = native[`BM_redraw_${name}`];
+      console.log(`redraw of ${name}: page ${page.toFixed(3)} ms, native ${nativeMs.toFixed(3)} ms, ` +
+                  `ratio ${(page / nativeMs).toFixed(2)} (goal <= 3)`);
+    }
+  }
+  const files = ["curvplot-page.wasm", "curvplot-page.js", "page.js", "index.html", "page.css"];
+  let raw = 0;
+  let gzipped = 0;
+  for (const file of files) {
+    const full = path.join(webDir, file);
+    raw += fs.statSync(full).size;
+    gzipped += gzipSize(full);
+    console.log(`${file}: ${fs.statSync(full).size} bytes, ${gzipSize(full)} gzipped`);
+  }
+  console.log(`the page in all: ${raw} bytes, ${gzipped} gzipped (goal <= 150 KB gzipped)`);
+  return gzipped;
+}
+
+// ---- The run -------------------------------------------------------------------
+
+const server = await serve(webDir);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+  headless: true,
+  args: launchArguments(),
+});
+try {
+  for (const testCase of CASES) {
+    const page = await newPage(browser, url);
+    await check(testCase.name, () => testCase.run(page));
+    await page.context().close();
+  }
+  await check("the page loads nothing but its own files", async () => {
+    const own = new RegExp(`^${url}(|index\\.html|page\\.js|page\\.css|curvplot-page\\.(js|wasm)|favicon\\.ico)$`);
+    const others = requested.filter((address) => !own.test(address) && !address.startsWith("blob:"));
+    expect(others.length === 0, `asked for ${others.join(", ")}`);
+  });
+  const gzipped = await measure(browser, url);
+  await check("the page's files come to at most 150 KB gzipped", async () => {
+    expect(gzipped <= 150 * 1024, `${gzipped} bytes gzipped`);
+  });
+} finally {
+  await browser.close();
+  server.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

@@ -1,0 +1,272 @@
+// The page's adapter: the plotter driven one browser event at a time. The
+// page's script hands over each key code, each mouse event, each edit of a
+// definition file and the pointer's pixel; this file runs the start-up questions and the key loop
+// of the core on them and leaves the picture in the raster for the canvas.
+// A page cannot wait for a key, so the questions are asked again from the
+// start whenever an answer line is finished, with every line typed so far as
+// the answers, up to where the answers run out.
+#include <emscripten.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "definition/function_source.h"
+#include "expr/functions.h"
+#include "interaction/dialogue.h"
+#include "interaction/headless.h"
+#include "interaction/main_loop.h"
+#include "interaction/title.h"
+#include "interaction/view.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/line_editor.h"
+#include "platform/screen_text.h"
+#include "render/png_picture.h"
+
+namespace {
+
+constexpr int READ_OUT_SIZE = 256;
+constexpr const char* DIALOGUE_TITLE = "curvplot: answer the questions";
+constexpr const char* PICTURE_FILE = "/curvplot.png";
+constexpr const char* DEFAULT_ANSWERS = "y\n";
+
+// Where the page stands: asking the questions, showing the picture, or ended
+// by Esc or a break key (the picture stays).
+enum PageStage { PAGE_QUESTIONS = 0, PAGE_PICTURE = 1, PAGE_ENDED = 2 };
+
+// The definition files' names: one editor each, the first "curvplot.ini".
+constexpr const char* FILE_NAMES[MAX_FUNCTION_FILES] = {
+    DEFINITION_FILE_NAME, "curvplot-2.ini", "curvplot-3.ini", "curvplot-4.ini",
+    "curvplot-5.ini",     "curvplot-6.ini", "curvplot-7.ini", "curvplot-8.ini",
+};
+
+struct Page {
+  PageStage stage;
+  int status;             // the key loop's exit status once ended
+  std::string answers;    // the answer lines finished so far, each with its line feed
+  size_t answers_given;   // bytes of answers the current asking has read
+  bool answers_ran_out;   // the current asking wanted more than was typed
+  KeyLoopState key_loop;  // between the key codes of the picture's stage
+  MouseEvent mouse;       // the event of the KEY_MOUSE being handed over
+  int box[5];             // the box held: shown (0 or 1), left, top, right, bottom
+  char read_out[READ_OUT_SIZE];
+  std::vector<uint8_t> picture;  // the PNG last made for saving
+};
+
+Page page;
+
+// The raster is memory the canvas shows; there is always a display.
+GraphicsResult open_page_display(void*) { return {true, nullptr}; }
+int no_key(void*) { return KEY_BREAK; }
+MouseEvent read_page_mouse(void*) { return page.mouse; }
+
+// The box is outlined over the canvas by the page's script, not on the raster.
+void show_page_box(void*, const PictureBox* box) {
+  page.box[0] = box != nullptr ? 1 : 0;
+  if (box == nullptr) return;
+  page.box[1] = box->left;
+  page.box[2] = box->top;
+  page.box[3] = box->right;
+  page.box[4] = box->bottom;
+}
+
+// Each code comes with its own event, so there is never one to poll: a
+// mouse event that changes the View is redrawn at once.
+const Platform PAGE_PLATFORM{nullptr, open_page_display, no_key,        nullptr,
+                             nullptr, read_page_mouse,   show_page_box, nullptr};
+
+// The console's input while the questions are asked again: the lines typed
+// so far, then the end of input. Where they run out the screen text stops,
+// so the questions beyond are not shown; the typing goes on from there.
+long give_typed_answers(void*, char* into, size_t room) {
+  const size_t left = page.answers.size() - page.answers_given;
+  if (left == 0) {
+    if (!page.answers_ran_out) screen_text_stop();
+    page.answers_ran_out = true;
+    return 0;
+  }
+  const size_t count = left < room ? left : room;
+  std::memcpy(into, page.answers.data() + page.answers_given, count);
+  page.answers_given += count;
+  return static_cast<long>(count);
+}
+
+void show_first_picture() {
+  screen_text_stop();
+  line_editor_reset();
+  page.stage = PAGE_PICTURE;
+  page.key_loop = KeyLoopState{};
+  page.box[0] = 0;
+  redraw();
+}
+
+// Asks the questions from the start with the answers typed so far: the first
+// picture when they answer every question; otherwise the screen shows the
+// questions up to the one still waiting, and typing goes on there.
+void ask_questions() {
+  view = View{};
+  page.answers_given = 0;
+  page.answers_ran_out = false;
+  console_use_text(nullptr);
+  console_use_input(give_typed_answers, nullptr);
+  clear_screen();
+  screen_text_start();
+  run_settings_dialogue();
+  console_use_input(nullptr, nullptr);
+  if (page.answers_ran_out) {
+    screen_text_resume();
+  } else {
+    show_first_picture();
+  }
+}
+
+// A key while the questions wait: typed into the answer line; Enter finishes
+// it and the questions are asked again with it.
+void take_answer_key(int code) {
+  if (code == KEY_BREAK) {
+    page.stage = PAGE_ENDED;
+    page.status = BREAK_STATUS;
+    return;
+  }
+  if (!line_editor_take_key(code)) return;
+  char lines[LINE_EDITOR_CAPACITY];
+  const size_t count = line_editor_hand_over(lines, sizeof lines);
+  page.answers.append(lines, count);
+  ask_questions();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts afresh with file_count definition files (1 to MAX_FUNCTION_FILES),
+// which the page has written: the first question waits. Returns the stage.
+EMSCRIPTEN_KEEPALIVE int page_start(int file_count) {
+  reset_program_state();
+  console_silence_output(true);
+  build_function_table();
+  set_definition_file_names(FILE_NAMES, file_count < 1                    ? 1
+                                        : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES
+                                                                          : file_count);
+  page.stage = PAGE_QUESTIONS;
+  page.status = 0;
+  page.answers.clear();
+  line_editor_reset();
+  ask_questions();
+  return page.stage;
+}
+
+// Answers the questions with the defaults, whatever was typed: the picture
+// of the default view. Returns the stage.
+EMSCRIPTEN_KEEPALIVE int page_take_defaults() {
+  if (page.stage != PAGE_QUESTIONS) return page.stage;
+  line_editor_reset();
+  page.answers = DEFAULT_ANSWERS;
+  ask_questions();
+  return page.stage;
+}
+
+// One key code, as the window's key read gives it (an extended key is 0 and
+// a second code; KEY_BREAK for the break key). Returns the stage.
+EMSCRIPTEN_KEEPALIVE int page_key(int code) {
+  if (page.stage == PAGE_QUESTIONS) {
+    take_answer_key(code);
+  } else if (page.stage == PAGE_PICTURE) {
+    const int status = take_key_loop_code(PAGE_PLATFORM, page.key_loop, code);
+    if (status != KEY_LOOP_GOES_ON) {
+      page.stage = PAGE_ENDED;
+      page.status = status;
+    }
+  }
+  return page.stage;
+}
+
+// One mouse event on the picture (action and button as MouseAction and
+// MouseButton number them; the raster pixel, and whether it is on the
+// picture; the wheel's notches away from the user). Taken only while the
+// picture is up, as the window takes none during the questions. Returns the
+// stage.
+EMSCRIPTEN_KEEPALIVE int page_mouse(int action, int button, int on_picture, int column, int row, double notches) {
+  if (page.stage != PAGE_PICTURE || action < 0 || action > static_cast<int>(MouseAction::RELEASE) || button < 0 ||
+      button > static_cast<int>(MouseButton::RIGHT))
+    return page.stage;
+  if (!std::isfinite(notches)) notches = 0;
+  const bool on = on_picture != 0 && column >= 0 && row >= 0 && column < SCREEN_COLUMNS && row < SCREEN_ROWS;
+  page.mouse = {
+      static_cast<MouseAction>(action), static_cast<MouseButton>(button), on, on ? column : 0, on ? row : 0, notches};
+  return page_key(KEY_MOUSE);
+}
+
+// The box held by a right drag, to outline over the canvas: shown (0 or 1),
+// then its left, top, right and bottom raster pixels.
+EMSCRIPTEN_KEEPALIVE const int* page_box() { return page.box; }
+
+// The names of the definition file of each editor, which the page writes.
+EMSCRIPTEN_KEEPALIVE const char* page_file_name(int index) {
+  return index >= 0 && index < MAX_FUNCTION_FILES ? FILE_NAMES[index] : "";
+}
+
+// The editors now hold file_count files, written with their new texts:
+// the picture, when it is up, is drawn again from them.
+EMSCRIPTEN_KEEPALIVE void page_files_changed(int file_count) {
+  if (file_count >= 1 && file_count <= MAX_FUNCTION_FILES && file_count != function_source_count())
+    set_definition_file_names(FILE_NAMES, file_count);
+  if (page.stage == PAGE_PICTURE) take_key_loop_code(PAGE_PLATFORM, page.key_loop, KEY_FILE_CHANGED);
+}
+
+// The raster: SCREEN_ROWS rows of SCREEN_COLUMNS colour indexes.
+EMSCRIPTEN_KEEPALIVE const uint8_t* page_pixels() { return &display.pixels[0][0]; }
+
+// The exit status of the key loop once the page has ended (Esc: 27).
+EMSCRIPTEN_KEEPALIVE int page_status() { return page.status; }
+
+// The window's title for the page: the questions' note, or the read-out of
+// the view with the point under the pointer and the functions' values there
+// when it is on the picture.
+EMSCRIPTEN_KEEPALIVE const char* page_read_out(int on_picture, int px, int py) {
+  if (page.stage == PAGE_QUESTIONS) return DIALOGUE_TITLE;
+  if (on_picture != 0 && px >= 0 && py >= 0 && px < SCREEN_COLUMNS && py < SCREEN_ROWS) {
+    format_pointer_title(view, px, py, page.read_out, sizeof page.read_out);
+  } else {
+    format_view_title(view, page.read_out, sizeof page.read_out, function_source_count());
+  }
+  return page.read_out;
+}
+
+// Writes the text of editor `index` (size bytes, any values) to its
+// definition file. False when it could not be written.
+EMSCRIPTEN_KEEPALIVE int page_write_file(int index, const char* bytes, int size) {
+  if (index < 0 || index >= MAX_FUNCTION_FILES || size < 0) return 0;
+  std::FILE* file = std::fopen(FILE_NAMES[index], "wb");
+  if (file == nullptr) return 0;
+  const bool written = std::fwrite(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+  return std::fclose(file) == 0 && written ? 1 : 0;
+}
+
+// Makes the raster into curvplot-render's PNG, each pixel scale x scale:
+// its size in bytes, which page_picture_bytes then holds; 0 on a failure.
+EMSCRIPTEN_KEEPALIVE int page_make_picture(int scale) {
+  page.picture.clear();
+  if (scale < 1 || scale > MAX_SCALE) return 0;
+  std::FILE* file = std::fopen(PICTURE_FILE, "w+b");
+  if (file == nullptr) return 0;
+  std::string error;
+  bool made = write_png(file, scale, error) && std::fflush(file) == 0;
+  const long size = made ? std::ftell(file) : -1;
+  made = size > 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (made) {
+    page.picture.resize(static_cast<size_t>(size));
+    made = std::fread(page.picture.data(), 1, page.picture.size(), file) == page.picture.size();
+  }
+  std::fclose(file);
+  std::remove(PICTURE_FILE);
+  if (!made) page.picture.clear();
+  return static_cast<int>(page.picture.size());
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* page_picture_bytes() { return page.picture.data(); }
+
+}  // extern "C"
