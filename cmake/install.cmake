@@ -11,7 +11,7 @@ install(TARGETS curvplot-check curvplot-render RUNTIME DESTINATION ${CMAKE_INSTA
 install(FILES docs/man/curvplot.1 docs/man/curvplot-check.1 docs/man/curvplot-render.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/curvplot.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES README.md docs/example.png DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/example.png docs/numbers.png DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES data/example/curvplot.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The icons are curvplot-render's picture of the example file, zoomed in once

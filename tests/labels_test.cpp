@@ -82,8 +82,17 @@ std::string read_box(const PixelBox& box) {
   return text;
 }
 
-Extended pixel_centre(bool is_x, int p) { return is_x ? column_x(view, p) : row_y(view, p); }
-Extended half_pixel(bool is_x) { return is_x ? Extended{view.xscale} * 0.5 : (1 / Extended{view.yscale}) * 0.5; }
+// The value of the View's mapping at a pixel edge (p - 1/2 or p + 1/2), less the offset.
+Extended edge_value(bool is_x, double edge, double offset) {
+  if (is_x) return edge * Extended{view.xscale} + (Extended{view.mX} - offset);
+  return (Extended{view.MY} - offset) - edge / Extended{view.yscale};
+}
+
+// Whether offset + t lies between the edges of pixel p.
+bool in_pixel(bool is_x, int p, double offset, double t) {
+  const Extended a = edge_value(is_x, p - 0.5, offset), b = edge_value(is_x, p + 0.5, offset);
+  return (a <= Extended{t} && Extended{t} <= b) || (b <= Extended{t} && Extended{t} <= a);
+}
 
 // Whether the tick of pixel p is on the picture: a grid line, or a mark in the axis's colour.
 bool tick_drawn(const AxisLabels& axis, bool is_x, int p) {
@@ -127,8 +136,7 @@ void check_axis(const AxisLabels& axis, bool is_x, std::vector<PixelBox>& boxes,
     const double t = std::strtod(text.c_str(), &end);
     EXPECT_EQ(*end, '\0');
     // The value offset + t lies in the tick's pixel.
-    const Extended centre = pixel_centre(is_x, label.tick) - offset;
-    EXPECT_TRUE(centre - half_pixel(is_x) <= Extended{t} && Extended{t} <= centre + half_pixel(is_x));
+    EXPECT_TRUE(in_pixel(is_x, label.tick, offset, t));
     EXPECT_TRUE(first || previous < Extended{t}) << "not above its neighbour";
     previous = Extended{t};
     first = false;

@@ -292,6 +292,11 @@ def test_several(r, directory):
     write(directory, EXAMPLE, "a.ini")
     write(directory, b"0,1\nfoo(x)\n", "b.ini")
     both = A_LISTING + "\n" + B_LISTING
+    # A name holding a line feed and a terminal's escape sequence is shown
+    # with them written as ^J and ^[, so the listing keeps its lines.
+    odd = "odd\n\x1b[31m.ini"
+    write(directory, b"0,1\nfoo(x)\n", odd)
+    odd_listing = B_LISTING.replace("b.ini", "odd^J^[[31m.ini")
     cases = [
         (["a.ini", "b.ini"], 1, both, ""),
         (["a.ini", "missing.ini", "b.ini"], 2, both, 'cannot read "missing.ini"'),
@@ -300,6 +305,8 @@ def test_several(r, directory):
         (["--at", "2", "a.ini", "b.ini"], 0, "a.ini: f(2) = 4 (piece 2, lines 3-4)\nb.ini: undefined at x = 2\n", ""),
         (["--at", "2", "missing.ini", "a.ini"], 2, "a.ini: f(2) = 4 (piece 2, lines 3-4)\n", 'cannot read "missing.ini"'),
         (["--at", "2", "a.ini", "a.ini"], 0, "f(2) = 4 (piece 2, lines 3-4)\n", ""),
+        (["a.ini", odd, "odd\x07.ini"], 2, A_LISTING + "\n" + odd_listing, 'cannot read "odd^G.ini"'),
+        (["--at", "2", odd, "a.ini"], 0, "odd^J^[[31m.ini: undefined at x = 2\na.ini: f(2) = 4 (piece 2, lines 3-4)\n", ""),
     ]
     for arguments, status, expected_out, expected_err in cases:
         code, out, err = r.run(arguments, directory)

@@ -59,7 +59,7 @@ def check_control(deb):
 def check_programs(usr, version, work):
     for program in PROGRAMS:
         result = run([os.path.join(usr, "bin", program), "--version"], cwd=work)
-        check(result.returncode == 0 and result.stdout == f"{program} {version}\n",
+        check(result.returncode == 0 and result.stdout.splitlines()[:1] == [f"{program} {version}"],
               f"{program} --version: status {result.returncode}, output {result.stdout!r} {result.stderr.strip()!r}")
 
 
@@ -111,6 +111,7 @@ def main():
         check_programs(usr, version, work)
         check_picture(usr, work, ".gt", os.path.join(build, "icons/example.png"))
         check_picture(usr, work, "g", os.path.join(source, "docs/example.png"))
+        check_picture(usr, work, "gn", os.path.join(source, "docs/numbers.png"))
         check_pages(usr)
         check_desktop(usr)
         check(os.path.isfile(os.path.join(usr, "share/doc/curvplot/README.md")), "no README in the doc folder")

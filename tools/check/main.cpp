@@ -6,6 +6,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,12 +137,18 @@ void print_piece(const Piece& piece, size_t number) {
 // The diagnostic's line and the quote of its line with the caret; quoted
 // holds the line's bytes from where the quote starts.
 void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view quoted, size_t length) {
-  std::printf("%s:%d:%zu: %s: %s\n", name.c_str(), d.line, d.column,
+  std::printf("%s: %s: %s\n", location_text(name, d.line, d.column).c_str(),
               d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
   std::fputs(caret_display(quoted, d.column - 1, length).c_str(), stdout);
 }
 
-std::string count_text(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+std::string count_text(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
+// A file's name as the messages show it: with its control characters written
+// as ^J, ^[ and so on, as the lines are. A name may hold any byte but the
+// slash, and one holding a line feed or a terminal's escape sequence would
+// otherwise break the listing's lines or act on the terminal.
+std::string shown_name(const std::string& name) { return printable(name); }
 
 // Opens the file through the plotter's reader when it is a regular file, or
 // says why not: the plotter draws y = x*x without its file, and takes
@@ -156,11 +163,12 @@ std::unique_ptr<TextFile> open_definition(const std::string& name) {
     return file;
   }
   if (opened.kind == FileKind::MISSING || opened.kind == FileKind::UNREADABLE) {
-    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", name.c_str(), std::strerror(opened.error));
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", shown_name(name).c_str(),
+                 std::strerror(opened.error));
     if (is_default) std::fprintf(stderr, "(without this file in its working directory, curvplot draws y = x*x)\n");
   } else {
-    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": it is %s, not a regular file%s\n", name.c_str(),
-                 file_kind_name(opened.kind), is_default ? ": curvplot draws y = x*x" : "");
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": it is %s, not a regular file%s\n",
+                 shown_name(name).c_str(), file_kind_name(opened.kind), is_default ? ": curvplot draws y = x*x" : "");
   }
   return nullptr;
 }
@@ -175,13 +183,13 @@ int run_check(const std::string& name, bool& listed_before) {
   listener.start = [&](size_t count) {
     if (listed_before) std::printf("\n");
     listed_before = true;
-    std::printf("%s: %zu %s\n", name.c_str(), count, count == 1 ? "piece" : "pieces");
+    std::printf("%s: %zu %s\n", shown_name(name).c_str(), count, count == 1 ? "piece" : "pieces");
   };
   listener.piece = print_piece;
   listener.diagnostic = [&](const Diagnostic& d, std::string_view quoted, size_t length) {
     if (!any_diagnostic) std::printf("\n");
     any_diagnostic = true;
-    print_diagnostic(name, d, quoted, length);
+    print_diagnostic(shown_name(name), d, quoted, length);
   };
   const CheckCounts counts = check_definition(*file, listener);
   close_text_file(*file);
@@ -257,7 +265,7 @@ int run(const ParsedArguments& parsed) {
   bool listed_before = false;
   for (const std::string& file : options.files) {
     const int status =
-        options.at ? run_at(file, *options.at, several ? file + ": " : "") : run_check(file, listed_before);
+        options.at ? run_at(file, *options.at, several ? shown_name(file) + ": " : "") : run_check(file, listed_before);
     if (status > worst) worst = status;
   }
   return worst;
