@@ -411,24 +411,25 @@ void choose_offset(const View& v, bool is_x, AxisLabels& axis) {
 // tick marks, with the grid off) and a free pixel, then the black margin.
 int distance_from_axis(const View& v) { return v.grid_on != 0 ? 3 : TICK_LENGTH / 2 + 3; }
 
-// The row of y = 0: the grid's red line when it draws one, else the row the
-// curve would put 0 in; -1 when 0 is out of view.
-int axis_row(const View& v) {
-  if (v.grid_on != 0)
-    for (int py = 0; py < SCREEN_ROWS; ++py)
-      if (grid_row_colour(static_cast<int16_t>(py)) == X_AXIS_COLOUR) return py;
-  const double r = static_cast<double>(row_of_y(v, 0));
-  return r >= 0 && r <= LAST_ROW ? static_cast<int>(round_half_up(r)) : -1;
+// The pixel where 0 lies on an axis: with the grid on, the grid's axis line
+// when it draws one (at the real position of 0 or a pixel beside it); else
+// the pixel 0 rounds to; -1 when 0 is out of view.
+int zero_pixel(const View& v, bool is_x) {
+  const double at = static_cast<double>(is_x ? (Extended{0.0} - v.mX) / v.xscale : row_of_y(v, 0));
+  const int last = pixel_count(is_x) - 1;
+  if (!(at >= -1 && at <= last + 1)) return -1;
+  const int rounded = static_cast<int>(round_half_up(at));
+  for (int p = rounded - 1; v.grid_on != 0 && p <= rounded + 1; ++p) {
+    if (p < 0 || p > last) continue;
+    const auto pixel = static_cast<int16_t>(p);
+    if (is_x ? grid_column_colour(pixel) == Y_AXIS_COLOUR : grid_row_colour(pixel) == X_AXIS_COLOUR) return p;
+  }
+  return at >= 0 && at <= last ? rounded : -1;
 }
 
-// The column of x = 0, the same way.
-int axis_column(const View& v) {
-  if (v.grid_on != 0)
-    for (int px = 0; px < SCREEN_COLUMNS; ++px)
-      if (grid_column_colour(static_cast<int16_t>(px)) == Y_AXIS_COLOUR) return px;
-  const double c = static_cast<double>((Extended{0.0} - v.mX) / v.xscale);
-  return c >= 0 && c <= LAST_COLUMN ? static_cast<int>(round_half_up(c)) : -1;
-}
+// The row of y = 0 and the column of x = 0.
+int axis_row(const View& v) { return zero_pixel(v, false); }
+int axis_column(const View& v) { return zero_pixel(v, true); }
 
 // The x labels stand below the horizontal axis, or above it where there is
 // no room below; with the axis out of view, along the bottom edge.
