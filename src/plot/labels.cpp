@@ -17,11 +17,12 @@ namespace {
 
 constexpr int MAX_STEP_TRIES = 64;         // tick steps tried before an axis goes without labels
 constexpr int MAX_DIGITS_BELOW_LEAD = 17;  // digits a label may have after its first one
-constexpr double OFFSET_RATIO = 1e5;       // values this many tick steps from 0 count from an offset
+constexpr double OFFSET_RATIO = 1e3;       // values this many tick steps from 0 count from an offset
 constexpr double LARGEST_WHOLE = 9e15;     // whole numbers below this are exact in a double and an int64_t
 constexpr int LAST_COLUMN = SCREEN_COLUMNS - 1;
 constexpr int LAST_ROW = SCREEN_ROWS - 1;
-constexpr int LABEL_SEPARATION = 3;  // pixels between two boxes whose black margins must not meet
+constexpr double EDGE_MARGIN = 0x1p-20;  // of a pixel's extent, beyond each of its edges
+constexpr int LABEL_SEPARATION = 3;      // pixels between two boxes whose black margins must not meet
 
 // ---- Decimal numbers -------------------------------------------------------
 // Every choice here is made from exact decimal text, correctly rounded
@@ -172,7 +173,10 @@ bool write_shortest_in(Extended lo, Extended hi, double near, bool compact, char
 
 // The values pixel p (a column for x, a row for y) covers, less the offset:
 // the View's mapping at its two edges, p - 1/2 and p + 1/2, so that two
-// neighbours share the value of their common edge.
+// neighbours share the value of their common edge, and a millionth of the
+// pixel beyond them. That margin lets a grid line's own value label it when
+// the line falls on the edge and the grid's arithmetic, in doubles, put it
+// on one side while the extended edge lies an ulp the other way.
 struct PixelExtent {
   Extended lo, hi;
 };
@@ -184,7 +188,9 @@ Extended edge_value(const View& v, bool is_x, double edge, double offset) {
 
 PixelExtent pixel_extent(const View& v, bool is_x, int p, double offset) {
   const Extended before = edge_value(v, is_x, p - 0.5, offset), after = edge_value(v, is_x, p + 0.5, offset);
-  return is_x ? PixelExtent{before, after} : PixelExtent{after, before};
+  const PixelExtent extent = is_x ? PixelExtent{before, after} : PixelExtent{after, before};
+  const Extended margin = (extent.hi - extent.lo) * EDGE_MARGIN;
+  return {extent.lo - margin, extent.hi + margin};
 }
 
 // The real pixel position of the value offset + t.
@@ -223,9 +229,12 @@ GridSpan pixel_span(bool is_x, int p) {
 }
 
 // The grid lines through which a multiple of k grid spacings passes, by the
-// grid's own test; false when there are more than labels can be had.
+// grid's own test; false when there are more than labels can be had. Where
+// the grid's rounding draws one multiple's line in two neighbouring pixels,
+// the first of them is its tick.
 bool grid_ticks(const View& v, bool is_x, double k, double offset, Ticks& ticks) {
   ticks.count = 0;
+  double last_multiple = NAN;
   const int pixels = pixel_count(is_x);
   for (int i = 0; i < pixels; ++i) {
     const int p = is_x ? i : pixels - 1 - i;  // in the order of the values
@@ -235,7 +244,8 @@ bool grid_ticks(const View& v, bool is_x, double k, double offset, Ticks& ticks)
     double rest = std::fmod(top, k);
     if (rest < 0) rest += k;
     const double n = top - rest;
-    if (!(n > span.lo)) continue;
+    if (!(n > span.lo) || n == last_multiple) continue;
+    last_multiple = n;
     const double nominal = static_cast<double>(Extended{n} * grid_spacing(v, is_x) - offset);
     if (!add_tick(ticks, p, nominal)) return false;
   }
