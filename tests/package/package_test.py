@@ -20,6 +20,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from whole_program import read_rgb_png  # noqa: E402
+
 PROGRAMS = ["curvplot", "curvplot-check", "curvplot-render"]
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 APP_ID = "org.curvplot.curvplot"
@@ -33,6 +36,10 @@ FONT_TERMS = ["All console fonts are public domain by nature.",
               "The source BDF-fonts in the directory Fonts/bdf are distributed under many different licenses, "
               "see in the file copyright.fonts for details."]
 CONSOLE_SETUP_COPYRIGHT = "/usr/share/doc/console-setup-linux/copyright"
+# The Maintainer field: debian/control's placeholder, or the distributor's
+# (the arm64 package is built with --maintainer).
+DEFAULT_MAINTAINER = "curvplot authors <maintainer@curvplot.invalid>"
+DISTRIBUTOR = "Package Test <package-test@example.org>"
 # lintian's info tags (I: and P:) that may stay, each with the reason it is
 # right for this package. Errors and warnings never may.
 ACCEPTED_INFO_TAGS = {}
@@ -66,8 +73,10 @@ def normalized(text):
 
 def build_package(source, version, arch_options, arch):
     """scripts/package's .deb, named by the last line it prints."""
+    # The machine's own maintainer settings are left out: the options name it.
+    env = {k: v for k, v in os.environ.items() if k not in ("CURVPLOT_MAINTAINER", "DEBFULLNAME", "DEBEMAIL")}
     result = subprocess.run(["bash", os.path.join(source, "scripts/package"), *arch_options],
-                            capture_output=True, text=True)
+                            capture_output=True, text=True, env=env)
     sys.stderr.write(result.stderr)
     lines = result.stdout.strip().splitlines()
     deb = lines[-1] if lines else ""
@@ -92,8 +101,9 @@ def check_lintian(deb):
         check(severity in "IP" and tag in ACCEPTED_INFO_TAGS, f"lintian: {line}")
 
 
-def check_control(deb, arch, version):
+def check_control(deb, arch, version, maintainer):
     depends = field(deb, "Depends")
+    check(field(deb, "Maintainer") == maintainer, f"the {arch} package's Maintainer is {field(deb, 'Maintainer')!r}")
     print(f"{arch} Depends: {depends}")
     check(field(deb, "Architecture") == arch, f"the {arch} package's architecture is {field(deb, 'Architecture')}")
     check(field(deb, "Version") == version, f"the {arch} package's version is not {version}")
@@ -174,9 +184,28 @@ def check_icons(usr):
         check(os.path.isfile(icon) and png_size(icon) == (size, size), f"no {size}x{size} PNG icon")
     svg = os.path.join(usr, "share/icons/hicolor/scalable/apps/curvplot.svg")
     if check(os.path.isfile(svg), "no scalable icon"):
-        root = ElementTree.parse(svg).getroot()
-        check(root.tag == "{http://www.w3.org/2000/svg}svg" and root.get("viewBox") and
-              len(root) > 1, "the scalable icon is no SVG picture")
+        largest = os.path.join(usr, f"share/icons/hicolor/{ICON_SIZES[-1]}x{ICON_SIZES[-1]}/apps/curvplot.png")
+        width, height, rgb = read_rgb_png(largest)
+        check(svg_pixels(svg, width, height) == rgb, f"the scalable icon is not the {width}x{height} icon's picture")
+
+
+def svg_pixels(path, width, height):
+    """The pixels the scalable icon's squares paint at its own size (RGB,
+    rows top to bottom), or None when it is no such picture of that size."""
+    root = ElementTree.parse(path).getroot()
+    ns = "{http://www.w3.org/2000/svg}"
+    if root.tag != ns + "svg" or root.get("viewBox") != f"0 0 {width} {height}":
+        return None
+    pixels = bytearray(width * height * 3)
+    for rect in root:
+        if rect.tag != ns + "rect":
+            return None
+        x, y = int(rect.get("x", "0")), int(rect.get("y", "0"))
+        w, h = int(rect.get("width")), int(rect.get("height"))
+        colour = bytes.fromhex(rect.get("fill").lstrip("#"))
+        for row in range(y, y + h):
+            pixels[(row * width + x) * 3:(row * width + x + w) * 3] = colour * w
+    return bytes(pixels)
 
 
 def check_desktop(usr):
@@ -266,10 +295,10 @@ def unpack(deb, scratch, name):
     return os.path.join(root, "usr"), work
 
 
-def check_package(deb, arch, version, source, scratch):
+def check_package(deb, arch, version, maintainer, source, scratch):
     """What every package must be, whatever machine it is for."""
     check_lintian(deb)
-    check_control(deb, arch, version)
+    check_control(deb, arch, version, maintainer)
     usr, work = unpack(deb, scratch, arch)
     check_copyright(usr, source)
     check_icons(usr)
@@ -292,16 +321,16 @@ def main():
         pictures = {}
         deb = build_package(args.source, version, [], native)
         if deb is not None:
-            usr, work = check_package(deb, native, version, args.source, scratch)
+            usr, work = check_package(deb, native, version, DEFAULT_MAINTAINER, args.source, scratch)
             check_programs(usr, version, work, [])
             for keys, where, reference in PICTURES:
                 pictures[keys] = draw(usr, work, keys, [])
                 with open(os.path.join(args.build if where == "build" else args.source, reference), "rb") as file:
                     check(pictures[keys] == file.read(), f"curvplot-render --keys {keys} differs from {reference}")
         if not args.no_arm64 and native != "arm64":
-            deb = build_package(args.source, version, ["--arch", "arm64"], "arm64")
+            deb = build_package(args.source, version, ["--arch", "arm64", "--maintainer", DISTRIBUTOR], "arm64")
             if deb is not None:
-                usr, work = check_package(deb, "arm64", version, args.source, scratch)
+                usr, work = check_package(deb, "arm64", version, DISTRIBUTOR, args.source, scratch)
                 emulator = ["qemu-aarch64-static"]
                 check_programs(usr, version, work, emulator)
                 for keys, _, _ in PICTURES:
