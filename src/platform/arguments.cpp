@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -42,12 +43,6 @@ std::string operand_problem(const ArgumentRules& rules, const ParsedArguments& p
   return "more than " + std::to_string(rules.max_operands) + " " + name + "s: " + quoted(operand);
 }
 
-bool already_given(const ParsedArguments& parsed, std::string_view operand) {
-  for (const char* given : parsed.operands)
-    if (operand == given) return true;
-  return false;
-}
-
 // Takes the option word argv[i] (and its value from the next argument when
 // it has none of its own); "" when taken, else the problem.
 std::string take_option(const ArgumentRules& rules, int argc, const char* const* argv, int& i,
@@ -82,9 +77,13 @@ bool write_all(std::FILE* out, const std::string& text) {
 
 }  // namespace
 
+// The operands taken are kept in a set as well, so that a repeat is found at
+// once however many names a command line holds (a shell's expansion of a big
+// folder's names gives a hundred thousand).
 ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char* const* argv) {
   ParsedArguments parsed;
   parsed.values.assign(rules.options.size(), nullptr);
+  std::unordered_set<std::string_view> taken;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
@@ -101,11 +100,14 @@ ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char
       }
     } else if (is_option) {
       problem = take_option(rules, argc, argv, i, parsed);
-    } else if (rules.repeats_count_once && already_given(parsed, word)) {
+    } else if (rules.repeats_count_once && taken.contains(word)) {
       continue;
     } else {
       problem = operand_problem(rules, parsed, word);
-      if (problem.empty()) parsed.operands.push_back(argv[i]);
+      if (problem.empty()) {
+        parsed.operands.push_back(argv[i]);
+        taken.insert(word);
+      }
     }
     if (!problem.empty()) return usage_error(std::move(problem));
   }

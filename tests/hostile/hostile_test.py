@@ -160,6 +160,10 @@ CASES = [
     Case("check: directory", "check", [], setup=directory, status=2,
          words=["is a directory, not a regular file", "y = x*x"]),
     Case("check --at: FIFO", "check", ["--at", "1"], setup=fifo, status=2, words=["is a FIFO"]),
+    # A shell's expansion of a big folder: the names are taken, each once, in
+    # time that grows with their number, not its square.
+    Case("check: 50,000 names, each given twice", "check", [str(k) for k in range(50_000)] * 2, status=2,
+         seconds=5, words=["cannot read \"49999\""]),
     Case("check: 100 MB file in bounded memory", "check", [], setup=huge, options={"stdout": subprocess.DEVNULL},
          seconds=60, peak_mib=64),
     Case("check: a 50 MB line quoted in bounded memory", "check", [], setup=long_line,
