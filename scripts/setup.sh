@@ -29,12 +29,14 @@ BUILD_PACKAGES=(g++ make cmake pkg-config python3 libsdl2-dev libx11-dev libpng-
 WEB_PACKAGES=(cmake make python3 emscripten googletest console-setup-linux)
 
 # Configures and builds a build directory: build_tree DIR [CMAKE OPTIONS...]
-# With BUILD_TARGET set, builds only that target.
+# With BUILD_TARGET set, builds only those targets (names separated by spaces).
 build_tree() {
   local dir=$1
   shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"}
+  local targets=()
+  [ -z "${BUILD_TARGET:-}" ] || read -ra targets <<<"$BUILD_TARGET"
+  cmake --build "$dir" -j "${JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}
 }
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -237,6 +240,51 @@ TEST(console, endless_input_without_line_feeds_ends_each_drop) {
   EXPECT_EQ(scan_grid(grid), 0);
   dup2(saved, STDIN_FILENO);
   close(saved);
+  console_use_text(nullptr);
+}
+
+// Input that hands over `digits` ones and then the text `after`, without
+// holding it: a pipe can give a number of any length.
+struct LongNumber {
+  uint64_t digits;
+  std::string after;
+};
+
+long give_long_number(void* context, char* into, size_t room) {
+  auto* number = static_cast<LongNumber*>(context);
+  const size_t ones = static_cast<size_t>(std::min<uint64_t>(number->digits, room));
+  if (ones > 0) {
+    std::memset(into, '1', ones);
+    number->digits -= ones;
+    return static_cast<long>(ones);
+  }
+  const size_t n = std::min(room, number->after.size());
+  number->after.copy(into, n);
+  number->after.erase(0, n);
+  return static_cast<long>(n);
+}
+
+// A number of more digits than an int counts is read to its end and refused,
+// as a real too long or an integer too large is; the next line is read.
+TEST(console, numbers_of_more_digits_than_an_int_counts) {
+  constexpr uint64_t DIGITS = (uint64_t{1} << 31) + 1;
+  LongNumber bounds_answer{DIGITS, ", 2\ny"};
+  console_use_input(give_long_number, &bounds_answer);
+  console_use_text(nullptr);
+  Bounds bounds;
+  EXPECT_EQ(scan_bounds(bounds), 0);
+  EXPECT_EQ(bounds.values[0], UNSET);
+  console_drop_buffered_input();
+  EXPECT_EQ(console_read_char(), 'y');
+  LongNumber grid_answer{DIGITS, ", 2\ny"};
+  console_use_input(give_long_number, &grid_answer);
+  console_use_text(nullptr);
+  Grid grid;
+  EXPECT_EQ(scan_grid(grid), 0);
+  EXPECT_EQ(grid.on, 99);
+  console_drop_buffered_input();
+  EXPECT_EQ(console_read_char(), 'y');
+  console_use_input(nullptr, nullptr);
   console_use_text(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "definition/function_source.h"
@@ -82,8 +84,20 @@ std::string read_box(const PixelBox& box) {
   return text;
 }
 
-Extended pixel_centre(bool is_x, int p) { return is_x ? column_x(view, p) : row_y(view, p); }
-Extended half_pixel(bool is_x) { return is_x ? Extended{view.xscale} * 0.5 : (1 / Extended{view.yscale}) * 0.5; }
+// The value of the View's mapping at a pixel edge (p - 1/2 or p + 1/2), less the offset.
+Extended edge_value(bool is_x, double edge, double offset) {
+  if (is_x) return edge * Extended{view.xscale} + (Extended{view.mX} - offset);
+  return (Extended{view.MY} - offset) - edge / Extended{view.yscale};
+}
+
+// Whether offset + t lies between the edges of pixel p, to a millionth of the
+// pixel (the arithmetic's own rounding at an edge).
+bool in_pixel(bool is_x, int p, double offset, double t) {
+  Extended lo = edge_value(is_x, p - 0.5, offset), hi = edge_value(is_x, p + 0.5, offset);
+  if (hi < lo) std::swap(lo, hi);
+  const Extended margin = (hi - lo) * 1e-6;
+  return lo - margin <= Extended{t} && Extended{t} <= hi + margin;
+}
 
 // Whether the tick of pixel p is on the picture: a grid line, or a mark in the axis's colour.
 bool tick_drawn(const AxisLabels& axis, bool is_x, int p) {
@@ -122,13 +136,12 @@ void check_axis(const AxisLabels& axis, bool is_x, std::vector<PixelBox>& boxes,
     const std::string text = read_box(label.box);
     SCOPED_TRACE((is_x ? "x label " : "y label ") + text + " at " + std::to_string(label.tick));
     EXPECT_EQ(text, label.text);
-    EXPECT_LE(text.size(), 10u);
+    EXPECT_LE(text.size(), 11u);
     char* end = nullptr;
     const double t = std::strtod(text.c_str(), &end);
     EXPECT_EQ(*end, '\0');
     // The value offset + t lies in the tick's pixel.
-    const Extended centre = pixel_centre(is_x, label.tick) - offset;
-    EXPECT_TRUE(centre - half_pixel(is_x) <= Extended{t} && Extended{t} <= centre + half_pixel(is_x));
+    EXPECT_TRUE(in_pixel(is_x, label.tick, offset, t));
     EXPECT_TRUE(first || previous < Extended{t}) << "not above its neighbour";
     previous = Extended{t};
     first = false;
@@ -220,6 +233,30 @@ TEST_F(LabelsTest, every_label_reads_back_true_to_its_tick) {
     const LabelCounts counts = check_picture();
     EXPECT_GE(counts.x, row.least_x);
     EXPECT_GE(counts.y, row.least_y);
+  }
+}
+
+// Widths from 1e-9 to 1e9, centred at 0, beside 0 and at plus and minus 1e9,
+// with the grid off and on (eight lines across): every label true, and at
+// least two on each axis.
+TEST_F(LabelsTest, labels_are_true_at_every_magnitude) {
+  for (int exponent = -9; exponent <= 9; ++exponent) {
+    const double width = std::stod("1e" + std::to_string(exponent)), height = width * 0.75;
+    for (const double centre : {0.0, 3.7 * width, 1e9, -1e9}) {
+      for (const int grid : {0, 1}) {
+        char answers[256];
+        std::snprintf(answers, sizeof answers, "n\n%.17g, %.17g, %.17g, %.17g\n%d, %.17g, %.17g\n", centre + width / 2,
+                      centre + height / 2, centre - width / 2, centre - height / 2, grid, width / 8, width / 8);
+        SCOPED_TRACE(answers);
+        render("n", answers);
+        const LabelCounts counts = check_picture();
+        // Far from 0 the grid's own test, in doubles, cannot place lines a
+        // pixel's few ulps apart: no lines, so no labels of the grid.
+        const bool grid_resolves = grid == 0 || width >= std::fabs(centre) * 1e-12;
+        EXPECT_GE(counts.x, grid_resolves ? 2 : 0);
+        EXPECT_GE(counts.y, grid_resolves ? 2 : 0);
+      }
+    }
   }
 }
 

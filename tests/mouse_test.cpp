@@ -430,3 +430,20 @@ TEST_F(mouse_in_key_loop, a_key_during_a_drag_re_anchors_it) {
   EXPECT_EQ(view_text(dragged), view_text(view));
   EXPECT_EQ(input.redraws, 2) << "the key's redraw and the drag's last";
 }
+
+// A 0 that no second code follows (a script can give one; the window
+// cannot) leaves the mouse events after it as they are: each is taken, in
+// order, as if the 0 were not there, and a key after them is a key.
+TEST_F(mouse_in_key_loop, a_lone_extended_key_prefix_leaves_the_events_after_it) {
+  LoopScript input =
+      script({wheel(1, 100, 100), press(MouseButton::RIGHT, 10, 10), release(MouseButton::RIGHT, 300, 300)}, {'.'});
+  input.codes.insert(input.codes.begin(), 0);
+  EXPECT_EQ(run_loop(input), BREAK_STATUS);
+  EXPECT_EQ(input.next_mouse, input.mice.size());
+  const View scripted = view;
+  apply_default_view();
+  ASSERT_TRUE(zoom_about_pixel(100, 100, true));
+  ASSERT_TRUE(zoom_into_box(10, 10, 300, 300));
+  ASSERT_TRUE(apply_key_command('.'));
+  EXPECT_EQ(view_text(scripted), view_text(view));
+}

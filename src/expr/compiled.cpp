@@ -244,7 +244,7 @@ void emit(int index, int depth, int& most, std::vector<Instruction>& pool) {
 }
 
 // op applied to left and right by the shared operation, into `value`; false
-// when it fails (never for + - *, whose check the C++ compiler drops).
+// when it fails.
 inline bool combine(char op, double left, double right, double& value) {
   const OpResult result = operate(op, left, right);
   value = result.value;
@@ -406,7 +406,6 @@ inline double cube(double v, double three) {
   int top = 0;
   for (; step != end; ++step) {
     const double c = step->constant;
-    bool ok = true;
     // Masked to the codes' range, so that the jump needs no bounds check.
     switch (step->code & CODE_MASK) {
       case LOAD_X:
@@ -433,47 +432,85 @@ inline double cube(double v, double three) {
       case LOAD_X_MULTIPLY_SUBTRACT:
       case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT:
         stack[top++] = a;
-        ok = load_value(*step, x, a);
+        if (!load_value(*step, x, a)) return {false, 0};
         break;
-      case ADD: ok = combine('+', stack[--top], a, a); break;
-      case ADD_X: ok = combine('+', a, x, a); break;
-      case ADD_CONSTANT: ok = combine('+', a, c, a); break;
-      case X_ADD: ok = combine('+', x, a, a); break;
-      case CONSTANT_ADD: ok = combine('+', c, a, a); break;
-      case SUBTRACT: ok = combine('-', stack[--top], a, a); break;
-      case SUBTRACT_X: ok = combine('-', a, x, a); break;
-      case SUBTRACT_CONSTANT: ok = combine('-', a, c, a); break;
-      case X_SUBTRACT: ok = combine('-', x, a, a); break;
-      case CONSTANT_SUBTRACT: ok = combine('-', c, a, a); break;
-      case MULTIPLY: ok = combine('*', stack[--top], a, a); break;
-      case MULTIPLY_X: ok = combine('*', a, x, a); break;
-      case MULTIPLY_CONSTANT: ok = combine('*', a, c, a); break;
-      case X_MULTIPLY: ok = combine('*', x, a, a); break;
-      case CONSTANT_MULTIPLY: ok = combine('*', c, a, a); break;
-      case DIVIDE: ok = combine('/', stack[--top], a, a); break;
-      case DIVIDE_X: ok = combine('/', a, x, a); break;
-      case DIVIDE_CONSTANT: ok = combine('/', a, c, a); break;
-      case X_DIVIDE: ok = combine('/', x, a, a); break;
-      case CONSTANT_DIVIDE: ok = combine('/', c, a, a); break;
-      case POWER: ok = combine('^', stack[--top], a, a); break;
-      case POWER_X: ok = combine('^', a, x, a); break;
-      case POWER_CONSTANT: ok = combine('^', a, c, a); break;
-      case X_POWER: ok = combine('^', x, a, a); break;
-      case CONSTANT_POWER: ok = combine('^', c, a, a); break;
+      // + - * never fail: their value is taken as it is.
+      case ADD: a = operate('+', stack[--top], a).value; break;
+      case ADD_X: a = operate('+', a, x).value; break;
+      case ADD_CONSTANT: a = operate('+', a, c).value; break;
+      case X_ADD: a = operate('+', x, a).value; break;
+      case CONSTANT_ADD: a = operate('+', c, a).value; break;
+      case SUBTRACT: a = operate('-', stack[--top], a).value; break;
+      case SUBTRACT_X: a = operate('-', a, x).value; break;
+      case SUBTRACT_CONSTANT: a = operate('-', a, c).value; break;
+      case X_SUBTRACT: a = operate('-', x, a).value; break;
+      case CONSTANT_SUBTRACT: a = operate('-', c, a).value; break;
+      case MULTIPLY: a = operate('*', stack[--top], a).value; break;
+      case MULTIPLY_X: a = operate('*', a, x).value; break;
+      case MULTIPLY_CONSTANT: a = operate('*', a, c).value; break;
+      case X_MULTIPLY: a = operate('*', x, a).value; break;
+      case CONSTANT_MULTIPLY: a = operate('*', c, a).value; break;
+      case DIVIDE:
+        if (!combine('/', stack[--top], a, a)) return {false, 0};
+        break;
+      case DIVIDE_X:
+        if (!combine('/', a, x, a)) return {false, 0};
+        break;
+      case DIVIDE_CONSTANT:
+        if (!combine('/', a, c, a)) return {false, 0};
+        break;
+      case X_DIVIDE:
+        if (!combine('/', x, a, a)) return {false, 0};
+        break;
+      case CONSTANT_DIVIDE:
+        if (!combine('/', c, a, a)) return {false, 0};
+        break;
+      case POWER:
+        if (!combine('^', stack[--top], a, a)) return {false, 0};
+        break;
+      case POWER_X:
+        if (!combine('^', a, x, a)) return {false, 0};
+        break;
+      case POWER_CONSTANT:
+        if (!combine('^', a, c, a)) return {false, 0};
+        break;
+      case X_POWER:
+        if (!combine('^', x, a, a)) return {false, 0};
+        break;
+      case CONSTANT_POWER:
+        if (!combine('^', c, a, a)) return {false, 0};
+        break;
       case SQUARE: a = square(a, c); break;
       case CUBE: a = cube(a, c); break;
-      case function_code(SIN): ok = apply(SIN, a); break;
-      case function_code(COS): ok = apply(COS, a); break;
-      case function_code(TAN): ok = apply(TAN, a); break;
-      case function_code(EXP): ok = apply(EXP, a); break;
-      case function_code(LOG): ok = apply(LOG, a); break;
-      case function_code(SQRT): ok = apply(SQRT, a); break;
-      case function_code(FLOOR): ok = apply(FLOOR, a); break;
-      case function_code(FABS): ok = apply(FABS, a); break;
-      case function_code(LOG10): ok = apply(LOG10, a); break;
-      default: ok = false; break;
+      case function_code(SIN):
+        if (!apply(SIN, a)) return {false, 0};
+        break;
+      case function_code(COS):
+        if (!apply(COS, a)) return {false, 0};
+        break;
+      case function_code(TAN):
+        if (!apply(TAN, a)) return {false, 0};
+        break;
+      case function_code(EXP):
+        if (!apply(EXP, a)) return {false, 0};
+        break;
+      case function_code(LOG):
+        if (!apply(LOG, a)) return {false, 0};
+        break;
+      case function_code(SQRT):
+        if (!apply(SQRT, a)) return {false, 0};
+        break;
+      case function_code(FLOOR):
+        if (!apply(FLOOR, a)) return {false, 0};
+        break;
+      case function_code(FABS):
+        if (!apply(FABS, a)) return {false, 0};
+        break;
+      case function_code(LOG10):
+        if (!apply(LOG10, a)) return {false, 0};
+        break;
+      default: return {false, 0};
     }
-    if (!ok) return {false, 0};
   }
   return {true, a};
 }

@@ -129,14 +129,13 @@ WalkStep<typename Actions::Value> walk_operand(const char* text, int i, bool enc
 }
 
 // The operators waiting for their right operands, in strictly rising
-// precedence (so at most three: a sum, a product and a power), each with its
-// precedence, its left operand and its position.
+// precedence (so at most three: a sum, a product and a power), each by its
+// position in the text, with its left operand. Kept small: one of these
+// stands on the machine stack per level of parentheses.
 template <typename Value>
 struct Pending {
-  char op[3];
-  int precedence[3];
-  Value left[3];
   int at[3];
+  Value left[3];
   int height = 0;
 };
 
@@ -158,16 +157,15 @@ WalkStep<typename Actions::Value> walk_expression(const char* text, int i, int l
     i = skip_blanks(text, operand.end + 1);
     const int precedence = i > last ? 0 : precedence_of(text[i]);
     if (precedence == 0 && i <= last && text[i] != (enclosed ? ')' : '\0')) return {i, 0, {}};
-    while (pending.height > 0 && pending.precedence[pending.height - 1] >= precedence) {
+    while (pending.height > 0 && precedence_of(text[pending.at[pending.height - 1]]) >= precedence) {
       const int top = --pending.height;
-      if (!actions.binary(pending.op[top], pending.left[top], value, pending.at[top])) return {EVAL_ARITH, 0, {}};
+      const int at = pending.at[top];
+      if (!actions.binary(text[at], pending.left[top], value, at)) return {EVAL_ARITH, 0, {}};
     }
     if (precedence == 0) return {EVAL_OK, enclosed ? i : last, value};
-    const int top = pending.height++;
-    pending.op[top] = text[i];
-    pending.precedence[top] = precedence;
-    pending.left[top] = value;
-    pending.at[top] = i;
+    pending.at[pending.height] = i;
+    pending.left[pending.height] = value;
+    ++pending.height;
     ++i;
   }
 }

@@ -75,13 +75,18 @@ void take_mouse(const Platform& platform, KeyLoopState& loop) {
 }  // namespace
 
 // The second code of an extended key is dropped, so it is never taken for a
-// command; letters work in either case. A change of the definition file
+// command; a code that is no key (a mouse event, a change of the file) is
+// never a second code, and a 0 that such a code follows waits for none:
+// each mouse event is taken, so the events stay in step with their codes.
+// Letters work in either case. A change of the definition file
 // redraws with the View unchanged. Every key command redraws at once, and a
 // drag goes on from the View it leaves. Esc while a box is held only lets go
 // of it.
 int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
   if (code == KEY_BREAK) return BREAK_STATUS;
-  if (loop.second_code_next) {
+  const bool second_code = loop.second_code_next && code >= 0;
+  if (code < 0) loop.second_code_next = false;
+  if (second_code) {
     loop.second_code_next = false;
   } else if (code == KEY_NONE) {
     redraw_now(platform, loop);

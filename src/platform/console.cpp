@@ -152,12 +152,12 @@ bool take_number_text(NumberText& number) {
   number.length = 0;
   number.too_long = false;
   if (peek(0) == '+' || peek(0) == '-') take(number);
-  int digits = 0;
+  bool digit_seen = false;  // a flag, not a count: a number may have any number of digits
   bool point = false;
   for (;;) {
     const int c = peek(0);
     if (is_digit(c)) {
-      ++digits;
+      digit_seen = true;
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -165,7 +165,7 @@ bool take_number_text(NumberText& number) {
     }
     take(number);
   }
-  if (digits == 0) return false;
+  if (!digit_seen) return false;
   if (peek(0) == 'e' || peek(0) == 'E') {
     const int sign_width = peek(1) == '+' || peek(1) == '-' ? 1 : 0;
     if (is_digit(peek(1 + sign_width))) {
@@ -200,16 +200,16 @@ bool read_integer(long long& value) {
   }
   const unsigned long long limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
   unsigned long long magnitude = 0;
-  int digits = 0;
+  bool digit_seen = false;
   bool overflow = false;
   for (int c = peek(0); is_digit(c); c = peek(0)) {
     advance();
-    ++digits;
+    digit_seen = true;
     const unsigned digit = static_cast<unsigned>(c - '0');
     if (magnitude > (limit - digit) / 10) overflow = true;
     if (!overflow) magnitude = magnitude * 10 + digit;
   }
-  if (digits == 0 || overflow) return false;
+  if (!digit_seen || overflow) return false;
   if (!negative || magnitude == 0) {
     value = static_cast<long long>(magnitude);
   } else {

@@ -24,6 +24,7 @@
 #include "platform/file_watch.h"
 #include "platform/line_editor.h"
 #include "platform/palette.h"
+#include "platform/window_icon.h"
 
 namespace {
 
@@ -671,6 +672,16 @@ GraphicsResult failure_naming_display(const char* reason) {
   return {false, text};
 }
 
+// Gives the window the application icon, so that panels and task switchers
+// show it; a build that made no icons leaves the window manager's default.
+void show_window_icon() {
+  if (WINDOW_ICON.size <= 0) return;
+  const int size = WINDOW_ICON.size;
+  std::unique_ptr<SDL_Surface, SurfaceFreer> icon(SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(WINDOW_ICON.rgb), size, size, 24, size * 3, SDL_PIXELFORMAT_RGB24));
+  if (icon != nullptr) SDL_SetWindowIcon(sdl.window, icon.get());
+}
+
 // Starts SDL's video on X11 or Wayland (never its invisible fallbacks) and
 // opens the window, shown black until the first redraw. A lost X server
 // ends the program from then on.
@@ -689,6 +700,7 @@ GraphicsResult open_window(void*) {
                                                       SDL_PIXELFORMAT_INDEX8));
   if (sdl.window == nullptr || sdl.raster == nullptr) return failure_naming_display(SDL_GetError());
   load_vga_palette(sdl.raster->format->palette);
+  show_window_icon();
   std::strcpy(sdl.title, "curvplot");
   present_frame();
   start_waiting_on_x11();

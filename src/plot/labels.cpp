@@ -17,16 +17,18 @@ namespace {
 
 constexpr int MAX_STEP_TRIES = 64;         // tick steps tried before an axis goes without labels
 constexpr int MAX_DIGITS_BELOW_LEAD = 17;  // digits a label may have after its first one
-constexpr double OFFSET_RATIO = 1e5;       // values this many tick steps from 0 count from an offset
+constexpr double OFFSET_RATIO = 1e3;       // values this many tick steps from 0 count from an offset
 constexpr double LARGEST_WHOLE = 9e15;     // whole numbers below this are exact in a double and an int64_t
 constexpr int LAST_COLUMN = SCREEN_COLUMNS - 1;
 constexpr int LAST_ROW = SCREEN_ROWS - 1;
-constexpr int LABEL_SEPARATION = 3;  // pixels between two boxes whose black margins must not meet
+constexpr double EDGE_MARGIN = 0x1p-20;  // of a pixel's extent, beyond each of its edges
+constexpr int LABEL_SEPARATION = 3;      // pixels between two boxes whose black margins must not meet
 
 // ---- Decimal numbers -------------------------------------------------------
-// Every choice here is made from exact decimal text and correctly rounded
-// conversions, never from the mathematics library, so that every machine
-// writes the same labels.
+// Every choice here is made from exact decimal text, correctly rounded
+// conversions and exact operations (floor, fmod), never from log10 or pow,
+// whose last bits differ between C libraries, so that every machine writes
+// the same labels.
 
 // floor(log10 |v|) for a finite nonzero v, read off its shortest text.
 int decimal_exponent(double v) {
@@ -169,15 +171,26 @@ bool write_shortest_in(Extended lo, Extended hi, double near, bool compact, char
 
 // ---- One axis ----------------------------------------------------------------
 
-// The half of one pixel's extent along the axis, in plane units.
-Extended half_pixel(const View& v, bool is_x) {
-  return is_x ? Extended{v.xscale} * 0.5 : (1 / Extended{v.yscale}) * 0.5;
+// The values pixel p (a column for x, a row for y) covers, less the offset:
+// the View's mapping at its two edges, p - 1/2 and p + 1/2, so that two
+// neighbours share the value of their common edge, and a millionth of the
+// pixel beyond them. That margin lets a grid line's own value label it when
+// the line falls on the edge and the grid's arithmetic, in doubles, put it
+// on one side while the extended edge lies an ulp the other way.
+struct PixelExtent {
+  Extended lo, hi;
+};
+
+Extended edge_value(const View& v, bool is_x, double edge, double offset) {
+  if (is_x) return edge * Extended{v.xscale} + (Extended{v.mX} - offset);
+  return (Extended{v.MY} - offset) - edge / Extended{v.yscale};
 }
 
-// The value at the centre of pixel p (a column for x, a row for y), less the offset.
-Extended pixel_value(const View& v, bool is_x, int p, double offset) {
-  if (is_x) return p * Extended{v.xscale} + (Extended{v.mX} - offset);
-  return (Extended{v.MY} - offset) - p / Extended{v.yscale};
+PixelExtent pixel_extent(const View& v, bool is_x, int p, double offset) {
+  const Extended before = edge_value(v, is_x, p - 0.5, offset), after = edge_value(v, is_x, p + 0.5, offset);
+  const PixelExtent extent = is_x ? PixelExtent{before, after} : PixelExtent{after, before};
+  const Extended margin = (extent.hi - extent.lo) * EDGE_MARGIN;
+  return {extent.lo - margin, extent.hi + margin};
 }
 
 // The real pixel position of the value offset + t.
@@ -216,9 +229,12 @@ GridSpan pixel_span(bool is_x, int p) {
 }
 
 // The grid lines through which a multiple of k grid spacings passes, by the
-// grid's own test; false when there are more than labels can be had.
+// grid's own test; false when there are more than labels can be had. Where
+// the grid's rounding draws one multiple's line in two neighbouring pixels,
+// the first of them is its tick.
 bool grid_ticks(const View& v, bool is_x, double k, double offset, Ticks& ticks) {
   ticks.count = 0;
+  double last_multiple = NAN;
   const int pixels = pixel_count(is_x);
   for (int i = 0; i < pixels; ++i) {
     const int p = is_x ? i : pixels - 1 - i;  // in the order of the values
@@ -228,7 +244,8 @@ bool grid_ticks(const View& v, bool is_x, double k, double offset, Ticks& ticks)
     double rest = std::fmod(top, k);
     if (rest < 0) rest += k;
     const double n = top - rest;
-    if (!(n > span.lo)) continue;
+    if (!(n > span.lo) || n == last_multiple) continue;
+    last_multiple = n;
     const double nominal = static_cast<double>(Extended{n} * grid_spacing(v, is_x) - offset);
     if (!add_tick(ticks, p, nominal)) return false;
   }
@@ -237,8 +254,8 @@ bool grid_ticks(const View& v, bool is_x, double k, double offset, Ticks& ticks)
 
 bool pixel_holds(const View& v, bool is_x, int p, Extended t, double offset) {
   if (p < 0 || p >= pixel_count(is_x)) return false;
-  const Extended centre = pixel_value(v, is_x, p, offset), half = half_pixel(v, is_x);
-  return centre - half <= t && t <= centre + half;
+  const PixelExtent extent = pixel_extent(v, is_x, p, offset);
+  return extent.lo <= t && t <= extent.hi;
 }
 
 // Of the pixel `at` that the position rounds to and its two neighbours, the
@@ -298,7 +315,6 @@ int distance_along(const Label& a, const Label& b, bool is_x) {
 // at an end that had to move inwards to stay whole gives way to its
 // neighbour instead: it is left out.
 bool label_ticks(const View& v, bool is_x, const Ticks& ticks, double offset, AxisLabels& axis) {
-  const Extended half = half_pixel(v, is_x);
   const int gap = is_x ? X_LABEL_GAP : Y_LABEL_GAP;
   Label* previous = nullptr;
   bool previous_moved = false;
@@ -306,8 +322,8 @@ bool label_ticks(const View& v, bool is_x, const Ticks& ticks, double offset, Ax
   for (int i = 0; i < ticks.count; ++i) {
     Label& label = axis.labels[i];
     label.tick = ticks.pixel[i];
-    const Extended centre = pixel_value(v, is_x, label.tick, offset);
-    label.shown = write_shortest_in(centre - half, centre + half, ticks.nominal[i], false, label.text);
+    const PixelExtent extent = pixel_extent(v, is_x, label.tick, offset);
+    label.shown = write_shortest_in(extent.lo, extent.hi, ticks.nominal[i], false, label.text);
     if (!label.shown) continue;
     const bool moved = place_along(label, is_x);
     if (previous != nullptr && distance_along(*previous, label, is_x) < gap) {
@@ -405,24 +421,25 @@ void choose_offset(const View& v, bool is_x, AxisLabels& axis) {
 // tick marks, with the grid off) and a free pixel, then the black margin.
 int distance_from_axis(const View& v) { return v.grid_on != 0 ? 3 : TICK_LENGTH / 2 + 3; }
 
-// The row of y = 0: the grid's red line when it draws one, else the row the
-// curve would put 0 in; -1 when 0 is out of view.
-int axis_row(const View& v) {
-  if (v.grid_on != 0)
-    for (int py = 0; py < SCREEN_ROWS; ++py)
-      if (grid_row_colour(static_cast<int16_t>(py)) == X_AXIS_COLOUR) return py;
-  const double r = static_cast<double>(row_of_y(v, 0));
-  return r >= 0 && r <= LAST_ROW ? static_cast<int>(round_half_up(r)) : -1;
+// The pixel where 0 lies on an axis: with the grid on, the grid's axis line
+// when it draws one (at the real position of 0 or a pixel beside it); else
+// the pixel 0 rounds to; -1 when 0 is out of view.
+int zero_pixel(const View& v, bool is_x) {
+  const double at = static_cast<double>(is_x ? (Extended{0.0} - v.mX) / v.xscale : row_of_y(v, 0));
+  const int last = pixel_count(is_x) - 1;
+  if (!(at >= -1 && at <= last + 1)) return -1;
+  const int rounded = static_cast<int>(round_half_up(at));
+  for (int p = rounded - 1; v.grid_on != 0 && p <= rounded + 1; ++p) {
+    if (p < 0 || p > last) continue;
+    const auto pixel = static_cast<int16_t>(p);
+    if (is_x ? grid_column_colour(pixel) == Y_AXIS_COLOUR : grid_row_colour(pixel) == X_AXIS_COLOUR) return p;
+  }
+  return at >= 0 && at <= last ? rounded : -1;
 }
 
-// The column of x = 0, the same way.
-int axis_column(const View& v) {
-  if (v.grid_on != 0)
-    for (int px = 0; px < SCREEN_COLUMNS; ++px)
-      if (grid_column_colour(static_cast<int16_t>(px)) == Y_AXIS_COLOUR) return px;
-  const double c = static_cast<double>((Extended{0.0} - v.mX) / v.xscale);
-  return c >= 0 && c <= LAST_COLUMN ? static_cast<int>(round_half_up(c)) : -1;
-}
+// The row of y = 0 and the column of x = 0.
+int axis_row(const View& v) { return zero_pixel(v, false); }
+int axis_column(const View& v) { return zero_pixel(v, true); }
 
 // The x labels stand below the horizontal axis, or above it where there is
 // no room below; with the axis out of view, along the bottom edge.
@@ -488,6 +505,20 @@ bool clear_of(const PixelBox& box, const PixelBox* others, int count) {
   return true;
 }
 
+// Whether a label's black margin would cover one of the other axis's tick marks.
+bool covers_a_mark(const PixelBox& box, const AxisLabels& other, bool other_is_x) {
+  if (other.mark_hi < other.mark_lo) return false;
+  for (int k = 0; k < other.count; ++k) {
+    const int p = other.labels[k].tick;
+    const PixelBox mark =
+        other_is_x ? PixelBox{p, other.mark_lo, p, other.mark_hi} : PixelBox{other.mark_lo, p, other.mark_hi, p};
+    if (box.left - 1 <= mark.right && mark.left <= box.right + 1 && box.top - 1 <= mark.bottom &&
+        mark.top <= box.bottom + 1)
+      return true;
+  }
+  return false;
+}
+
 void shift_columns(Label& label, int left) {
   const int width = text_width(label.text);
   label.box.left = left;
@@ -497,7 +528,8 @@ void shift_columns(Label& label, int left) {
 // The offsets come first: the x offset at the right end of the x labels'
 // band (the left end when the legend is there), the y offset at the top of
 // the y labels' column (below the legend when it is there). Then every label
-// that would come near the legend, an offset or (for y) an x label is left out.
+// that would come near the legend, an offset or (for y) an x label, or cover
+// a tick mark of the other axis, is left out.
 void settle_collisions(AxisLabels& x, AxisLabels& y, const LegendRectangle& legend) {
   PixelBox taken[4] = {legend_box(legend), {0, 0, -1, -1}, {0, 0, -1, -1}, {0, 0, -1, -1}};
   if (x.has_offset) {
@@ -513,11 +545,12 @@ void settle_collisions(AxisLabels& x, AxisLabels& y, const LegendRectangle& lege
     taken[2] = y.offset_label.box;
   }
   for (int i = 0; i < x.count; ++i)
-    if (x.labels[i].shown && !clear_of(x.labels[i].box, taken, 3)) x.labels[i].shown = false;
+    if (x.labels[i].shown && (!clear_of(x.labels[i].box, taken, 3) || covers_a_mark(x.labels[i].box, y, false)))
+      x.labels[i].shown = false;
   for (int i = 0; i < y.count; ++i) {
     Label& label = y.labels[i];
     if (!label.shown) continue;
-    label.shown = clear_of(label.box, taken, 3);
+    label.shown = clear_of(label.box, taken, 3) && !covers_a_mark(label.box, x, true);
     for (int k = 0; k < x.count && label.shown; ++k)
       if (x.labels[k].shown && too_close(label.box, x.labels[k].box)) label.shown = false;
   }

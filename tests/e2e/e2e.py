@@ -28,7 +28,8 @@ import time
 from fractions import Fraction
 
 from whole_program import (PROMPTS, Failure, Picture, XServer, check, describe_difference, draw_console,
-                           expected_pixels, load_font, need_tool, parse_xwd, program_environment, read_png, write_ppm)
+                           expected_pixels, load_font, need_tool, parse_xwd, program_environment, read_png, read_rgb_png,
+                           write_ppm)
 
 SCREEN_COLUMNS, SCREEN_ROWS = 640, 480
 SETTLE_TIMEOUT = 8.0  # seconds a picture or title may take to appear (sanitizer builds are slow)
@@ -311,6 +312,35 @@ def send_close_request(display, window):
     x11.XCloseDisplay(connection)
 
 
+def window_property_cardinals(display, window, name):
+    """A window's property of 32-bit items (CARDINAL) as a list of numbers; empty when unset."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+        ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    check(connection, f"cannot open {display} to read {name}")
+    kind, item_bits, count, left, data = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong(),
+                                          ctypes.c_void_p())
+    status = x11.XGetWindowProperty(connection, int(window), x11.XInternAtom(connection, name.encode(), 0), 0,
+                                    1 << 24, 0, 0, ctypes.byref(kind), ctypes.byref(item_bits), ctypes.byref(count),
+                                    ctypes.byref(left), ctypes.byref(data))
+    values = []
+    if status == 0 and data.value:
+        if item_bits.value == 32:  # Xlib hands 32-bit items over as C longs
+            values = list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value])
+        x11.XFree(data)
+    x11.XCloseDisplay(connection)
+    return values
+
+
 # ---- Scenarios ----------------------------------------------------------------
 
 def one_window_one_thread(capture, session):
@@ -475,6 +505,24 @@ def scenario_title(args, server):
         session.xdotool("windowsize", session.window, "1300", "980")
         session.xdotool("mousemove", "--window", session.window, str(10 + 2 * 100 + 1), str(10 + 2 * 400))
         expect_cursor(session, zoomed, 100, 400, (-5, 5, -3.75, 3.75))
+        session.end_with_escape()
+
+
+def scenario_window_icon(args, server):
+    """The window carries the application icon (_NET_WM_ICON), pixel for pixel
+    the build's icon of that size, opaque, so panels and task switchers show it."""
+    width, height, rgb = read_rgb_png(args.icon)
+    with Session(args, server, "y\n") as session:
+        session.wait_for_title(shows_view, "the first picture")
+        icon = window_property_cardinals(server.display, session.window, "_NET_WM_ICON")
+        check(icon[:2] == [width, height], f"_NET_WM_ICON is {icon[:2]}, not {width} x {height}")
+        want = [0xFF000000 | rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2] for i in range(0, len(rgb), 3)]
+        got = [value & 0xFFFFFFFF for value in icon[2:2 + width * height]]
+        wrong = [i for i, (a, b) in enumerate(zip(got, want)) if a != b]
+        check(len(got) == len(want) and not wrong,
+              f"the window's icon differs from {args.icon} at {len(wrong)} pixels, first "
+              + (f"({wrong[0] % width}, {wrong[0] // width}): {got[wrong[0]]:08x} for {want[wrong[0]]:08x}"
+                 if wrong else f"{len(got)} pixels for {len(want)}"))
         session.end_with_escape()
 
 
@@ -1343,7 +1391,8 @@ def scenario_line_ends(args, server):
 SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
-    "title": scenario_title, "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
+    "title": scenario_title, "window_icon": scenario_window_icon,
+    "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
@@ -1362,6 +1411,7 @@ def main():
     parser.add_argument("--render", help="the built curvplot-render")
     parser.add_argument("--check", help="the built curvplot-check")
     parser.add_argument("--font", help="the console font file (PSF, gzipped) the dialogue is drawn in")
+    parser.add_argument("--icon", help="the build's application icon (an RGB PNG) of the window's icon size")
     parser.add_argument("--keep", help="directory for the pictures of a failed comparison")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["all"])
     args = parser.parse_args()

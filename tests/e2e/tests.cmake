@@ -11,6 +11,12 @@ if(TARGET curvplot)
     list(APPEND e2e_scenarios value_under_pointer)
     list(APPEND e2e_render_option --check $<TARGET_FILE:curvplot-check>)
   endif()
+  # The window's icon is compared with the build's icon of its size.
+  set(e2e_icon_option)
+  if(CURVPLOT_ICONS)
+    list(APPEND e2e_scenarios window_icon)
+    set(e2e_icon_option --icon ${CURVPLOT_ICON_DIR}/curvplot-${CURVPLOT_WINDOW_ICON_SIZE}.png)
+  endif()
   if(TARGET curvplot-render)
     list(APPEND e2e_scenarios keys grid dialogue no_answers definition_file scaled live_file live_created live_named live_way live_several hostile_input
                               ask_window ask_terminal mouse mouse_refused mouse_scaled mouse_in_dialogue closed_pipe background_job
@@ -20,7 +26,8 @@ if(TARGET curvplot)
   foreach(scenario IN LISTS e2e_scenarios)
     add_test(NAME e2e_${scenario}
              COMMAND Python3::Interpreter ${e2e_script} --program $<TARGET_FILE:curvplot>
-                     ${e2e_render_option} --font ${CURVPLOT_FONT_FILE} --keep ${CMAKE_CURRENT_BINARY_DIR}/e2e-failures ${scenario})
+                     ${e2e_render_option} ${e2e_icon_option} --font ${CURVPLOT_FONT_FILE}
+                     --keep ${CMAKE_CURRENT_BINARY_DIR}/e2e-failures ${scenario})
     # LeakSanitizer reports leaks inside libdbus under X11; the in-process tests check leaks.
     set_tests_properties(e2e_${scenario} PROPERTIES
                          TIMEOUT 60 LABELS e2e

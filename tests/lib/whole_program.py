@@ -50,15 +50,15 @@ def paeth(a, b, c):
     return b if pb <= pc else c
 
 
-def unfilter_rows(data, width, height):
-    """Undoes PNG's per-row filters for one byte per pixel."""
-    rows, previous, at = [], bytearray(width), 0
+def unfilter_rows(data, row_bytes, height, pixel_bytes=1):
+    """Undoes PNG's per-row filters for rows of row_bytes bytes, pixel_bytes a pixel."""
+    rows, previous, at = [], bytearray(row_bytes), 0
     for _ in range(height):
-        kind, row = data[at], bytearray(data[at + 1:at + 1 + width])
-        at += 1 + width
-        for i in range(width):
-            left = row[i - 1] if i > 0 else 0
-            up, up_left = previous[i], (previous[i - 1] if i > 0 else 0)
+        kind, row = data[at], bytearray(data[at + 1:at + 1 + row_bytes])
+        at += 1 + row_bytes
+        for i in range(row_bytes):
+            left = row[i - pixel_bytes] if i >= pixel_bytes else 0
+            up, up_left = previous[i], (previous[i - pixel_bytes] if i >= pixel_bytes else 0)
             if kind == 1:
                 row[i] = (row[i] + left) & 255
             elif kind == 2:
@@ -74,8 +74,8 @@ def unfilter_rows(data, width, height):
     return b"".join(rows)
 
 
-def read_png(path):
-    """A 4- or 8-bit palette PNG as a Picture."""
+def png_chunks(path):
+    """A PNG file's chunks by kind, each kind's in file order."""
     with open(path, "rb") as file:
         data = file.read()
     check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG file")
@@ -84,6 +84,12 @@ def read_png(path):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
         chunks.setdefault(kind, []).append(data[at + 8:at + 8 + length])
         at += 12 + length
+    return chunks
+
+
+def read_png(path):
+    """A 4- or 8-bit palette PNG as a Picture."""
+    chunks = png_chunks(path)
     width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
     check(depth in (4, 8) and colour_type == 3 and interlace == 0,
           f"{path}: expected a 4- or 8-bit palette PNG, got depth {depth}, colour type {colour_type}")
@@ -95,6 +101,15 @@ def read_png(path):
         rows = (indices[y * row_bytes:(y + 1) * row_bytes] for y in range(height))
         indices = b"".join(bytes(n for byte in row for n in (byte >> 4, byte & 15))[:width] for row in rows)
     return Picture(width, height, indices, palette)
+
+
+def read_rgb_png(path):
+    """An 8-bit RGB PNG as (width, height, pixels of three bytes, rows top to bottom)."""
+    chunks = png_chunks(path)
+    width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", chunks[b"IHDR"][0])
+    check(depth == 8 and colour_type == 2 and interlace == 0,
+          f"{path}: expected an 8-bit RGB PNG, got depth {depth}, colour type {colour_type}")
+    return width, height, unfilter_rows(zlib.decompress(b"".join(chunks[b"IDAT"])), width * 3, height, 3)
 
 
 class Capture:

@@ -105,8 +105,8 @@ struct RunSetting {
 };
 
 // Runs curvplot-render with arguments in the current directory. An
-// unprivileged run of root drops the capability to override permissions
-// from what the program may have; the status is CANNOT_DROP when that is
+// unprivileged run of root drops the capabilities to override permissions
+// and to act as any file's owner from what the program may have; the status is CANNOT_DROP when that is
 // not allowed here.
 ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting setting = {}) {
   std::vector<char*> argv{const_cast<char*>(CURVPLOT_RENDER)};
@@ -119,7 +119,9 @@ ProgramRun run_render(const std::vector<std::string>& arguments, RunSetting sett
     const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
     const bool drop = setting.unprivileged && geteuid() == 0;
-    if (drop && prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0) _exit(CANNOT_DROP);
+    if (drop &&
+        (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 || prctl(PR_CAPBSET_DROP, CAP_FOWNER, 0, 0, 0) != 0))
+      _exit(CANNOT_DROP);
     execve(CURVPLOT_RENDER, argv.data(), environ);
     _exit(127);
   }
@@ -391,4 +393,35 @@ TEST_F(render, a_writable_picture_in_a_folder_that_cannot_be_written_is_written_
   std::filesystem::remove_all("locked");
   ASSERT_EQ(run_render({"-o", "replaced.png", "--keys", "g"}).status, 0);
   EXPECT_EQ(file_text("in-place.png"), file_text("replaced.png"));
+}
+
+// A sticky folder (as /tmp is) lets only a file's owner replace it: a
+// picture there that another user owns and lets everyone write is written in
+// place, as in a folder that cannot be written, and no temporary file stays.
+TEST_F(render, a_writable_picture_of_another_user_in_a_sticky_folder_is_written_in_place) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the folder and the picture to other users";
+  write_definition_file(EXAMPLE_DEFINITION);
+  constexpr uid_t FOLDER_OWNER = 1, PICTURE_OWNER = 2;
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  ASSERT_EQ(chown("shared", FOLDER_OWNER, FOLDER_OWNER), 0);
+  write_file("shared/picture.png", "the old picture");
+  ASSERT_EQ(chmod("shared/picture.png", 0666), 0);
+  ASSERT_EQ(chown("shared/picture.png", PICTURE_OWNER, PICTURE_OWNER), 0);
+  struct stat before {};
+  ASSERT_EQ(stat("shared/picture.png", &before), 0);
+  RunSetting unprivileged;
+  unprivileged.unprivileged = true;
+  const ProgramRun run = run_render({"-o", "shared/picture.png", "--keys", "g"}, unprivileged);
+  if (run.status == CANNOT_DROP) GTEST_SKIP() << "root cannot give up acting as any file's owner here";
+  ASSERT_EQ(run.status, 0) << run.error_text;
+  struct stat after {};
+  ASSERT_EQ(stat("shared/picture.png", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, PICTURE_OWNER);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("shared")) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file is left";
+  ASSERT_EQ(run_render({"-o", "replaced.png", "--keys", "g"}).status, 0);
+  EXPECT_EQ(file_text("shared/picture.png"), file_text("replaced.png"));
 }

@@ -47,10 +47,10 @@ constexpr size_t KEPT_SHOWN_LENGTH = 4096;
 // One line of the file's bytes as it stands: the line rule's line, with a
 // far larger capacity, and with what follows a Ctrl-Z still read.
 struct RawLine {
-  std::string text;  // its first KEPT_SHOWN_LENGTH bytes
-  size_t length;     // its whole length
-  off_t start;       // file offset of its first byte, -1 past the file's end
-  int number;        // 1-based line number
+  std::string text;   // its first KEPT_SHOWN_LENGTH bytes
+  size_t length;      // its whole length
+  off_t start;        // file offset of its first byte, -1 past the file's end
+  LineNumber number;  // 1-based line number
 };
 
 // Reads the file's raw lines in turn through its descriptor, from offset 0,
@@ -227,7 +227,7 @@ bool read_piece(TextFile& file, size_t index, Piece& piece) {
   int length = read_text_line(file, line, TEXT_LINE_CAPACITY);
   if (length < 0) return false;
   piece = Piece{};
-  piece.range_line = static_cast<int>(2 * index) + 1;
+  piece.range_line = range_line_of(index);
   piece.range_text = text_of(line, length);
   length = read_text_line(file, line, TEXT_LINE_CAPACITY);
   if (length >= 0) {
@@ -285,20 +285,20 @@ bool holds_mark(const Survey& survey, const RawLine& raw) {
 // The length of the group's line as the plotter reads it, up to a Ctrl-Z
 // that ends the file in it; 0 for a line the bytes no longer hold (a file
 // changed between two passes).
-size_t shown_length(const GroupCheck& group, int line) {
+size_t shown_length(const GroupCheck& group, LineNumber line) {
   for (const RawLine* raw : group.lines)
     if (raw != nullptr && raw->start >= 0 && raw->number == line)
       return holds_mark(*group.survey, *raw) ? static_cast<size_t>(group.survey->mark - raw->start) : raw->length;
   return 0;
 }
 
-void report(GroupCheck& group, int line, size_t column, DiagnosticKind kind, std::string message) {
+void report(GroupCheck& group, LineNumber line, size_t column, DiagnosticKind kind, std::string message) {
   group.diagnostics.push_back({line, column, kind, severity_of(kind), std::move(message)});
 }
 
 // A failure the evaluator reports whatever x is, with its own words.
-void report_static(GroupCheck& group, int line, const Explanation& e, DiagnosticKind kind, const std::string& prefix,
-                   const std::string& suffix) {
+void report_static(GroupCheck& group, LineNumber line, const Explanation& e, DiagnosticKind kind,
+                   const std::string& prefix, const std::string& suffix) {
   const std::string syntax = e.status >= 0 ? "syntax error: " : "";
   report(group, line, e.position + 1 > 0 ? e.position + 1 : 1, kind, prefix + syntax + e.reason + suffix);
 }
@@ -352,7 +352,7 @@ std::string hiding_pieces_words(const std::vector<int>& hiding) {
 
 // The first piece past the analysed ones says that the analysis stopped,
 // whatever its range line holds.
-void report_analysis_stop(GroupCheck& group, int line, size_t number) {
+void report_analysis_stop(GroupCheck& group, LineNumber line, size_t number) {
   if (number == MAX_PIECES_ANALYSED + 1)
     report(group, line, 1, DiagnosticKind::ANALYSIS_STOPPED,
            "beyond " + std::to_string(MAX_PIECES_ANALYSED) +
@@ -360,7 +360,7 @@ void report_analysis_stop(GroupCheck& group, int line, size_t number) {
 }
 
 void check_range(GroupCheck& group, const Piece& piece, size_t number) {
-  const int line = piece.range_line;
+  const LineNumber line = piece.range_line;
   if (piece.fate == PieceFate::HOLDS_X) {
     report_range_holds_x(group, piece);
     report_analysis_stop(group, line, number);
@@ -401,7 +401,7 @@ bool try_expression(GroupCheck& group, const Piece& piece, const std::vector<dou
 
 // Reports the failure at the x that reads most simply: an error when the
 // expression failed at every x tried, else a warning.
-void report_failures(GroupCheck& group, int line, const Failures& failures, size_t tried) {
+void report_failures(GroupCheck& group, LineNumber line, const Failures& failures, size_t tried) {
   const auto& [x, e] = *std::min_element(failures.begin(), failures.end(), [](const auto& a, const auto& b) {
     return reads_more_simply(a.first, b.first);
   });
@@ -416,7 +416,7 @@ void report_failures(GroupCheck& group, int line, const Failures& failures, size
 // Tries the expression line across its piece's interval. A failure at every
 // x is an error, one at some x only a warning: the plotter takes 0 there.
 void check_expression(GroupCheck& group, const Piece& piece) {
-  const int line = piece.expression_line;
+  const LineNumber line = piece.expression_line;
   if (line == 0) {
     const size_t end = shown_length(group, piece.range_line);
     report(group, piece.range_line, end + 1, DiagnosticKind::NO_EXPRESSION_LINE,
@@ -439,7 +439,7 @@ void check_expression(GroupCheck& group, const Piece& piece) {
 
 // What the reader drops or takes literally in one line of the file: its
 // first bytes `kept` and its whole length, both up to any Ctrl-Z.
-void check_bytes(GroupCheck& group, int line, std::string_view kept_bytes, size_t length) {
+void check_bytes(GroupCheck& group, LineNumber line, std::string_view kept_bytes, size_t length) {
   const std::string_view kept = kept_bytes.substr(0, KEPT_LINE_LENGTH);
   const size_t nul = kept.find('\0');
   const std::string_view text = kept.substr(0, nul);
@@ -526,7 +526,7 @@ void emit(GroupCheck& group, const CheckListener& listener, CheckCounts& counts)
 
 // Reads the file's next raw line as line `number`; an empty line with no
 // place in the file when the bytes end first.
-void next_raw_line(RawReader& raw, int number, RawLine& line) {
+void next_raw_line(RawReader& raw, LineNumber number, RawLine& line) {
   if (!raw.next(line)) line = RawLine{{}, 0, -1, number};
   line.number = number;
 }
@@ -594,7 +594,7 @@ CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
     check_piece(survey, raw, lines, piece, p + 1, listener, counts);
   }
   GroupCheck group{&survey, raw.fd, {&lines[0], nullptr}, {}};
-  const int next_line = p == 0 ? 1 : (piece.expression_line != 0 ? piece.expression_line : piece.range_line) + 1;
+  const LineNumber next_line = p == 0 ? 1 : (piece.expression_line != 0 ? piece.expression_line : piece.range_line) + 1;
   next_raw_line(raw, next_line, lines[0]);
   if (lines[0].start >= 0) check_line(group, lines[0], false);
   if (survey.pieces == 0)
@@ -602,6 +602,8 @@ CheckCounts check_definition(TextFile& file, const CheckListener& listener) {
   emit(group, listener, counts);
   return counts;
 }
+
+LineNumber range_line_of(size_t index) { return static_cast<LineNumber>(index) * 2 + 1; }
 
 bool find_answering_piece(TextFile& file, double x, Piece& answering, size_t& number) {
   rewind_text_file(file);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 
 #include "explain.h"
 #include "platform/text_file.h"
+
+// A line's number in the file, from 1: a file may hold more lines than an
+// int counts.
+using LineNumber = int64_t;
 
 // One bound of a range line.
 struct Bound {
@@ -27,8 +32,8 @@ enum class PieceFate {
 };
 
 struct Piece {
-  int range_line;               // 1-based line number
-  int expression_line;          // 0 when the file ends after the range line
+  LineNumber range_line;        // 1-based line number
+  LineNumber expression_line;   // 0 when the file ends after the range line
   std::string range_text;       // as the reader gives it, up to its first NUL
   std::string expression_text;  // likewise
   Bound lo, hi;
@@ -67,8 +72,8 @@ enum class DiagnosticKind {
 Severity severity_of(DiagnosticKind kind);
 
 struct Diagnostic {
-  int line;       // 1-based
-  size_t column;  // 1-based byte column
+  LineNumber line;  // 1-based
+  size_t column;    // 1-based byte column
   DiagnosticKind kind;
   Severity severity;  // severity_of(kind)
   std::string message;
@@ -87,9 +92,13 @@ struct CheckListener {
 
 struct CheckCounts {
   size_t pieces;
-  int errors;
-  int warnings;
+  int64_t errors;
+  int64_t warnings;
 };
+
+// The number of the range line of the piece `index` (from 0): every piece
+// takes two lines, its range line and its expression line.
+LineNumber range_line_of(size_t index);
 
 // Reads the open file as the plotter does, from its start, in a few passes
 // of bounded memory, and hands the listing and the problems to listener.

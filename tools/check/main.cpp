@@ -2,10 +2,12 @@
 // what it understood (the pieces) and what is wrong with it, in the manner of
 // a compiler; also answers f(X) from the file and evaluates one expression.
 #include <langinfo.h>
+#include <pthread.h>
 
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,12 +138,18 @@ void print_piece(const Piece& piece, size_t number) {
 // The diagnostic's line and the quote of its line with the caret; quoted
 // holds the line's bytes from where the quote starts.
 void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view quoted, size_t length) {
-  std::printf("%s:%d:%zu: %s: %s\n", name.c_str(), d.line, d.column,
+  std::printf("%s: %s: %s\n", location_text(name, d.line, d.column).c_str(),
               d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
   std::fputs(caret_display(quoted, d.column - 1, length).c_str(), stdout);
 }
 
-std::string count_text(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+std::string count_text(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
+// A file's name as the messages show it: with its control characters written
+// as ^J, ^[ and so on, as the lines are. A name may hold any byte but the
+// slash, and one holding a line feed or a terminal's escape sequence would
+// otherwise break the listing's lines or act on the terminal.
+std::string shown_name(const std::string& name) { return printable(name); }
 
 // Opens the file through the plotter's reader when it is a regular file, or
 // says why not: the plotter draws y = x*x without its file, and takes
@@ -156,11 +164,12 @@ std::unique_ptr<TextFile> open_definition(const std::string& name) {
     return file;
   }
   if (opened.kind == FileKind::MISSING || opened.kind == FileKind::UNREADABLE) {
-    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", name.c_str(), std::strerror(opened.error));
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": %s\n", shown_name(name).c_str(),
+                 std::strerror(opened.error));
     if (is_default) std::fprintf(stderr, "(without this file in its working directory, curvplot draws y = x*x)\n");
   } else {
-    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": it is %s, not a regular file%s\n", name.c_str(),
-                 file_kind_name(opened.kind), is_default ? ": curvplot draws y = x*x" : "");
+    std::fprintf(stderr, "curvplot-check: cannot read \"%s\": it is %s, not a regular file%s\n",
+                 shown_name(name).c_str(), file_kind_name(opened.kind), is_default ? ": curvplot draws y = x*x" : "");
   }
   return nullptr;
 }
@@ -175,13 +184,13 @@ int run_check(const std::string& name, bool& listed_before) {
   listener.start = [&](size_t count) {
     if (listed_before) std::printf("\n");
     listed_before = true;
-    std::printf("%s: %zu %s\n", name.c_str(), count, count == 1 ? "piece" : "pieces");
+    std::printf("%s: %zu %s\n", shown_name(name).c_str(), count, count == 1 ? "piece" : "pieces");
   };
   listener.piece = print_piece;
   listener.diagnostic = [&](const Diagnostic& d, std::string_view quoted, size_t length) {
     if (!any_diagnostic) std::printf("\n");
     any_diagnostic = true;
-    print_diagnostic(name, d, quoted, length);
+    print_diagnostic(shown_name(name), d, quoted, length);
   };
   const CheckCounts counts = check_definition(*file, listener);
   close_text_file(*file);
@@ -257,7 +266,7 @@ int run(const ParsedArguments& parsed) {
   bool listed_before = false;
   for (const std::string& file : options.files) {
     const int status =
-        options.at ? run_at(file, *options.at, several ? file + ": " : "") : run_check(file, listed_before);
+        options.at ? run_at(file, *options.at, several ? shown_name(file) + ": " : "") : run_check(file, listed_before);
     if (status > worst) worst = status;
   }
   return worst;
@@ -283,6 +292,52 @@ bool terminal_takes_utf8() {
   return utf8;
 }
 
+// What run_guarded returns when memory ran out.
+constexpr int EXIT_OUT_OF_MEMORY = -1;
+
+// run, with memory that cannot be had turned into EXIT_OUT_OF_MEMORY.
+int run_guarded(const ParsedArguments& parsed) {
+  try {
+    return run(parsed);
+  } catch (const std::bad_alloc&) {
+    return EXIT_OUT_OF_MEMORY;
+  }
+}
+
+// The stack the run takes: the walk of an expression recurses once per level
+// of parentheses, and the deepest text --eval accepts (half its length in
+// levels) needs a few megabytes, more under the sanitizers. A stack of our
+// own makes that independent of the shell's stack limit.
+constexpr size_t RUN_STACK_BYTES = size_t{256} << 20;
+
+struct RunOnStack {
+  const ParsedArguments* parsed;
+  int status;
+};
+
+void* run_on_stack(void* argument) {
+  auto* run = static_cast<RunOnStack*>(argument);
+  run->status = run_guarded(*run->parsed);
+  return nullptr;
+}
+
+// Runs on a thread with RUN_STACK_BYTES of stack; where no such thread can be
+// had (a limit on address space, a build without threads), on this one.
+int run_on_deep_stack(const ParsedArguments& parsed) {
+  RunOnStack state{&parsed, EXIT_USAGE};
+  pthread_attr_t attributes;
+  bool started = false;
+  pthread_t thread;
+  if (pthread_attr_init(&attributes) == 0) {
+    started = pthread_attr_setstacksize(&attributes, RUN_STACK_BYTES) == 0 &&
+              pthread_create(&thread, &attributes, run_on_stack, &state) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  if (!started) return run_guarded(parsed);
+  pthread_join(thread, nullptr);
+  return state.status;
+}
+
 }  // namespace
 
 // Every answer must reach standard output: a failed write there is a failure
@@ -295,10 +350,8 @@ int main(int argc, char** argv) {
     return status == 0 && !finish_standard_output(RULES.program) ? EXIT_USAGE : status;
   }
   use_unicode_signs(terminal_takes_utf8());
-  int status;
-  try {
-    status = run(parsed);
-  } catch (const std::bad_alloc&) {
+  const int status = run_on_deep_stack(parsed);
+  if (status == EXIT_OUT_OF_MEMORY) {
     std::fprintf(stderr, "curvplot-check: out of memory\n");
     return EXIT_USAGE;
   }

@@ -68,6 +68,10 @@ std::string printable(std::string_view line) {
   return out;
 }
 
+std::string location_text(std::string_view name, int64_t line, size_t column) {
+  return std::string(name) + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
 void use_unicode_signs(bool unicode) { signs.unicode = unicode; }
 const char* minus_infinity_sign() { return signs.unicode ? "−∞" : "-inf"; }
 const char* plus_infinity_sign() { return signs.unicode ? "+∞" : "+inf"; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ std::string caret_display(std::string_view from_first, size_t column, size_t len
 
 // The same for a line held whole.
 std::string quote_line(std::string_view line, size_t column);
+
+// Where a diagnostic points, as compilers write it: "NAME:LINE:COLUMN".
+std::string location_text(std::string_view name, int64_t line, size_t column);
 
 // The line with its control characters written as ^I, ^M, ^@ ...
 std::string printable(std::string_view line);

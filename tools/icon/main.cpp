@@ -1,6 +1,8 @@
 // curvplot-icon: crops a picture to its centre square and shrinks it to an
 // N x N icon. Each icon pixel takes the commonest line colour of the picture
-// pixels it covers, so one-pixel lines stay solid at any size.
+// pixels it covers, so one-pixel lines stay solid at any size. The icon is
+// written as a PNG, as an SVG of one square a pixel (the scalable icon), or as
+// a C++ table of its pixels (the window's icon), by the output's name ending.
 #include <png.h>
 
 #include <cerrno>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr int FAILURE_STATUS = 2;
 constexpr int MAX_SIZE = 1024;
-constexpr const char* USAGE = "usage: curvplot-icon PICTURE.png SIZE ICON.png\n";
+constexpr const char* USAGE = "usage: curvplot-icon PICTURE.png SIZE ICON.png|ICON.svg|TABLE.cpp\n";
 
 // An RGB picture, three bytes a pixel, rows top to bottom.
 struct Picture {
@@ -111,26 +113,125 @@ Picture shrink_centre_square(const Picture& picture, int size) {
   return icon;
 }
 
-// Writes picture to path through a temporary file beside it, so that a
-// failure leaves whatever was there. False with error set on failure.
-bool write_picture(const Picture& picture, const std::string& path, std::string& error) {
-  const std::string temporary = path + ".part";
+// Writes the PNG to temporary; false with error set on failure.
+bool write_png(const Picture& picture, const std::string& temporary, std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, temporary.c_str(), 0, picture.rgb.data(), 0, nullptr)) {
-    error = image.message;
-    std::remove(temporary.c_str());
+  if (png_image_write_to_file(&image, temporary.c_str(), 0, picture.rgb.data(), 0, nullptr)) return true;
+  error = image.message;
+  return false;
+}
+
+// One square of the SVG: a run of equal pixels, grown down over the rows
+// that repeat it.
+struct Block {
+  int x, y, width, height;
+  Rgb colour;
+};
+
+// The picture's non-black pixels as blocks: each row's runs of one colour,
+// a run that repeats the one above it exactly making that block taller.
+std::vector<Block> picture_blocks(const Picture& picture) {
+  constexpr Rgb black{0, 0, 0};
+  std::vector<Block> done, open, next;
+  for (int y = 0; y < picture.height; ++y) {
+    next.clear();
+    for (int x = 0; x < picture.width;) {
+      const Rgb colour = pixel_at(picture, x, y);
+      int end = x + 1;
+      while (end < picture.width && pixel_at(picture, end, y) == colour) ++end;
+      if (!(colour == black)) {
+        Block run{x, y, end - x, 1, colour};
+        for (Block& above : open) {
+          if (above.height > 0 && above.x == run.x && above.width == run.width && above.colour == run.colour) {
+            run = above;
+            run.height += 1;
+            above.height = 0;  // continued: taken over by the run
+            break;
+          }
+        }
+        next.push_back(run);
+      }
+      x = end;
+    }
+    for (const Block& block : open)
+      if (block.height > 0) done.push_back(block);
+    open.swap(next);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  return done;
+}
+
+// Writes the picture as an SVG of squares on a black ground, one unit a
+// pixel, with crisp edges: drawn at its own size it is the PNG icon.
+bool write_svg(const Picture& picture, std::FILE* file) {
+  std::fprintf(file,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\""
+               " shape-rendering=\"crispEdges\">\n"
+               "<rect width=\"%d\" height=\"%d\" fill=\"#000000\"/>\n",
+               picture.width, picture.height, picture.width, picture.height, picture.width, picture.height);
+  for (const Block& b : picture_blocks(picture))
+    std::fprintf(file, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%02x%02x%02x\"/>\n", b.x, b.y,
+                 b.width, b.height, b.colour.red, b.colour.green, b.colour.blue);
+  return std::fputs("</svg>\n", file) >= 0 && !std::ferror(file);
+}
+
+// Writes the picture as the C++ definition of the window's icon
+// (src/platform/window_icon.h).
+bool write_table(const Picture& picture, std::FILE* file) {
+  std::fprintf(file,
+               "// Made at build time by curvplot-icon: the %d x %d application icon.\n"
+               "#include \"platform/window_icon.h\"\n\n"
+               "namespace {\n"
+               "const unsigned char PIXELS[] = {",
+               picture.width, picture.height);
+  for (size_t i = 0; i < picture.rgb.size(); ++i)
+    std::fprintf(file, "%s%u,", i % 24 == 0 ? "\n    " : " ", static_cast<unsigned>(picture.rgb[i]));
+  std::fprintf(file,
+               "\n};\n"
+               "}  // namespace\n\n"
+               "const WindowIcon WINDOW_ICON = {%d, PIXELS};\n",
+               picture.width);
+  return !std::ferror(file);
+}
+
+bool ends_with(const std::string& text, const char* ending) {
+  const size_t length = std::strlen(ending);
+  return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
+}
+
+// Writes the SVG or the table to temporary; false with error set on failure.
+bool write_text(const Picture& picture, const std::string& temporary, bool svg, std::string& error) {
+  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  if (file == nullptr) {
+    error = std::strerror(errno);
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    std::remove(temporary.c_str());
+  const bool written = svg ? write_svg(picture, file) : write_table(picture, file);
+  const int saved_errno = errno;
+  if (std::fclose(file) != 0 || !written) {
+    error = std::strerror(written ? errno : saved_errno);
     return false;
   }
   return true;
+}
+
+// Writes picture to path in the form its name ends with, through a temporary
+// file beside it, so that a failure leaves whatever was there. False with
+// error set on failure.
+bool write_picture(const Picture& picture, const std::string& path, std::string& error) {
+  const std::string temporary = path + ".part";
+  const bool written = ends_with(path, ".svg")   ? write_text(picture, temporary, true, error)
+                       : ends_with(path, ".cpp") ? write_text(picture, temporary, false, error)
+                                                 : write_png(picture, temporary, error);
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (written) error = std::strerror(errno);
+  std::remove(temporary.c_str());
+  return false;
 }
 
 // The icon size argument: a whole number from 1 to MAX_SIZE, or 0 when it is not.

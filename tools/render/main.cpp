@@ -209,7 +209,7 @@ struct MemoryFreer {
 };
 
 // Writes the picture over the existing file at path, whose folder cannot take
-// a temporary file. The PNG is made whole in memory first, so the file is
+// a temporary file or will not let one replace it. The PNG is made whole in memory first, so the file is
 // touched only by the write of its complete new bytes; a failure of that write
 // is said to leave the file incomplete. The file keeps its inode, mode, owner
 // and other names.
@@ -232,13 +232,15 @@ bool write_in_place(const std::string& shown, const std::string& path, int scale
   }
   if (!written)
     return report_failure(
-        shown, error + " (written in place, as its folder cannot take a temporary file: the file may be incomplete)");
+        shown, error + " (written in place, as its folder does not let it be replaced: the file may be incomplete)");
   return true;
 }
 
-// Whether the folder refused the temporary file for want of permission while
-// the file to replace exists and may itself be writable.
-bool folder_refuses_temporary(int error, const std::string& path) {
+// Whether the folder refused the temporary file, or its renaming over the
+// file, for want of permission while the file to replace exists and may itself
+// be writable: a folder that cannot be written, or a sticky one (as /tmp is),
+// where only a file's owner may replace it.
+bool folder_refuses_replacing(int error, const std::string& path) {
   struct stat status;
   return (error == EACCES || error == EPERM) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
@@ -246,14 +248,14 @@ bool folder_refuses_temporary(int error, const std::string& path) {
 // Writes into a new temporary file beside target.path and renames it into
 // place once it is complete and on disk; on any failure the old file is left
 // as it was and the temporary file is removed. A replaced file keeps its mode.
-// When the folder cannot take the temporary file, an existing file is
-// written in place instead.
+// When the folder cannot take the temporary file or will not let it replace
+// the file, an existing file is written in place instead.
 bool replace_file(const std::string& shown, const Target& target, int scale) {
   std::string temporary = target.path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) {
     const int reason = errno;
-    if (folder_refuses_temporary(reason, target.path)) return write_in_place(shown, target.path, scale);
+    if (folder_refuses_replacing(reason, target.path)) return write_in_place(shown, target.path, scale);
     return report_failure(shown, std::strerror(reason));
   }
   struct stat old;
@@ -272,12 +274,16 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
     close(fd);
   }
   bool written = file != nullptr && write_and_close(file, scale, true, error);
+  int rename_error = 0;
   if (written && rename(temporary.c_str(), target.path.c_str()) != 0) {
-    error = std::strerror(errno);
+    rename_error = errno;
+    error = std::strerror(rename_error);
     written = false;
   }
   if (!written) {
     unlink(temporary.c_str());
+    if (rename_error != 0 && folder_refuses_replacing(rename_error, target.path))
+      return write_in_place(shown, target.path, scale);
     return report_failure(shown, error);
   }
   return true;
