@@ -1,7 +1,8 @@
 // The page's adapter: the plotter driven one browser event at a time. The
 // page's script hands over each key code, each mouse event, each edit of a
-// definition file and the pointer's pixel; this file runs the start-up questions and the key loop
-// of the core on them and leaves the picture in the raster for the canvas.
+// definition file and the pointer's pixel; this file runs the start-up
+// questions and the key loop of the core on them and leaves the picture in
+// the raster for the canvas.
 // A page cannot wait for a key, so the questions are asked again from the
 // start whenever an answer line is finished, with every line typed so far as
 // the answers, up to where the answers run out.

@@ -14,6 +14,9 @@
   const STAGE_ENDED = 2;
   const EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
   const NEW_FILE = "\ncos(x)\n";
+  // The largest file Open… reads into an editor: a browser's text box holds
+  // some hundred megabytes before the page itself runs out of memory.
+  const OPEN_LIMIT = 64 * 1024 * 1024;
 
   // The standard VGA palette, as the window and curvplot-render show it.
   const PALETTE = [
@@ -143,6 +146,7 @@
       text = plotter.UTF8ToString(plotter._page_read_out(pointer ? 1 : 0, at.x, at.y));
     }
     if (unwritten.length > 0) text += "\n" + unwritten.join(", ") + ": too large to write; the picture keeps the last text";
+    if (notice) text += "\n" + notice;
     if (readOut.textContent !== text) readOut.textContent = text;
   }
 
@@ -165,6 +169,7 @@
   }
 
   let unwritten = []; // the files whose last edit could not be written
+  let notice = ""; // what the last Open… could not do
 
   function writeAllFiles() {
     unwritten = [];
@@ -216,9 +221,15 @@
     chooser.addEventListener("change", () => {
       const file = chooser.files[0];
       if (!file) return;
+      chooser.value = "";
+      if (file.size > OPEN_LIMIT) {
+        notice = `${file.name}: ${file.size} bytes, more than an editor takes (${OPEN_LIMIT}); not opened`;
+        showReadOut();
+        return;
+      }
+      notice = "";
       file.text().then((content) => {
         area.value = content;
-        chooser.value = "";
         fileEdited();
       });
     });

@@ -8,6 +8,7 @@ usage: check_test.py CURVPLOT_CHECK {diagnostics|locales|at|eval|usage|several|r
 import os
 import random
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -182,10 +183,12 @@ class Runner:
         self.program = program
         self.failures = 0
 
-    def run(self, arguments, cwd, locale="C.UTF-8"):
+    def run(self, arguments, cwd, locale="C.UTF-8", stack_bytes=None):
         env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
         env["LC_ALL"] = locale
-        p = subprocess.run([self.program] + arguments, cwd=cwd, capture_output=True, timeout=30, env=env)
+        limit = None if stack_bytes is None else lambda: resource.setrlimit(resource.RLIMIT_STACK, (stack_bytes, stack_bytes))
+        p = subprocess.run([self.program] + arguments, cwd=cwd, capture_output=True, timeout=30, env=env,
+                           preexec_fn=limit)
         return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
     def expect(self, name, condition, detail):
@@ -256,6 +259,15 @@ def test_eval(r, directory):
         arguments = ["--eval", expression] + (["--x", x] if x is not None else [])
         code, out, err = r.run(arguments, directory)
         r.expect(f"--eval {expression!r}", (code, out, err) == (status, expected, ""), f"got {code} {out!r} {err!r}")
+    # The deepest texts --eval takes, under a stack limit far below the usual
+    # 8 MB: the walk recurses once per level of parentheses.
+    levels = 16382
+    for text, status, start in [("(" * levels + "x" + ")" * levels, 0, "EVAL_OK: 0\n"),
+                                ("(" * (levels - 1) + "1/x" + ")" * (levels - 1), 1,
+                                 f"EVAL_ARITH at column {levels + 1}: division by zero")]:
+        code, out, err = r.run(["--eval", text], directory, stack_bytes=1 << 20)
+        r.expect(f"--eval {len(text)} characters deep, 1 MB of stack", (code, out[:len(start)], err) == (status, start, ""),
+                 f"got {code} {out[:80]!r} {err[:200]!r}")
 
 
 def test_usage(r, directory):

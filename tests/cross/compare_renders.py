@@ -172,12 +172,20 @@ def main():
     other = arguments[2:] + [os.path.abspath(arguments[1])]
     differ, excepted, count = [], [], 0
     ulp_views, ulp_differ, ulp_bytes = 0, [], 0
-    all_cases = list(cases()) + (list(ulp_view_cases()) if flags["--ulp-views"] else [])
-    for name, definition, keys, answers, events in all_cases:
+    all_cases = [(case, []) for case in cases()]
+    if flags["--ulp-views"]:
+        all_cases += [(case, []) for case in ulp_view_cases()]
+    if flags["--same-pixels"]:
+        # Two PNG writers: their enlargements of the pixels are compared too.
+        all_cases += [((f"example keys gn at scale {scale}", EXAMPLE, "gn", None, ""), ["--scale", scale])
+                      for scale in ["2", "3", "16"]]
+    for (name, definition, keys, answers, events), options in all_cases:
         count += 1
         with tempfile.TemporaryDirectory(prefix="curvplot-compare-") as directory:
-            a = render(host, directory, definition, keys, answers, events, os.path.join(directory, "host.png"))
-            b = render(other, directory, definition, keys, answers, events, os.path.join(directory, "other.png"))
+            a = render(host + options, directory, definition, keys, answers, events,
+                       os.path.join(directory, "host.png"))
+            b = render(other + options, directory, definition, keys, answers, events,
+                       os.path.join(directory, "other.png"))
         if flags["--same-pixels"] or name.startswith(ULP_VIEW):
             a, b = png_content(a), png_content(b)
         if name.startswith(ULP_VIEW):

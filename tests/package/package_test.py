@@ -189,6 +189,16 @@ def check_icons(usr):
         check(svg_pixels(svg, width, height) == rgb, f"the scalable icon is not the {width}x{height} icon's picture")
 
 
+def check_same_icons(usr, native_usr):
+    """The cross build's icons, drawn under qemu, are this machine's byte for byte."""
+    icons = [f"{size}x{size}/apps/curvplot.png" for size in ICON_SIZES] + ["scalable/apps/curvplot.svg"]
+    for icon in icons:
+        paths = [os.path.join(tree, "share/icons/hicolor", icon) for tree in (usr, native_usr)]
+        if all(os.path.isfile(path) for path in paths):
+            with open(paths[0], "rb") as theirs, open(paths[1], "rb") as ours:
+                check(theirs.read() == ours.read(), f"the arm64 package's icon {icon} differs from this machine's")
+
+
 def svg_pixels(path, width, height):
     """The pixels the scalable icon's squares paint at its own size (RGB,
     rows top to bottom), or None when it is no such picture of that size."""
@@ -318,10 +328,11 @@ def main():
     native = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
                             check=True).stdout.strip()
     with tempfile.TemporaryDirectory() as scratch:
-        pictures = {}
+        pictures, native_usr = {}, None
         deb = build_package(args.source, version, [], native)
         if deb is not None:
             usr, work = check_package(deb, native, version, DEFAULT_MAINTAINER, args.source, scratch)
+            native_usr = usr
             check_programs(usr, version, work, [])
             for keys, where, reference in PICTURES:
                 pictures[keys] = draw(usr, work, keys, [])
@@ -336,6 +347,8 @@ def main():
                 for keys, _, _ in PICTURES:
                     check(draw(usr, work, keys, emulator) == pictures.get(keys),
                           f"the arm64 curvplot-render --keys {keys} under qemu differs from this machine's")
+                if native_usr is not None:
+                    check_same_icons(usr, native_usr)
     for fault in faults:
         print(f"package: {fault}")
     print("package: " + (f"{len(faults)} faults" if faults else "all checks passed"))

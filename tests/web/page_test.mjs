@@ -301,6 +301,14 @@ const CASES = [
       const [pictureSave] = await Promise.all([page.waitForEvent("download"), page.click("#save-picture")]);
       const saved = pngIndexes(fs.readFileSync(await pictureSave.path()));
       expect(differingPixels(saved, expected) === 0, "the saved PNG's pixels");
+      // A file larger than an editor takes is refused, the editor kept.
+      const huge = path.join(directory, "huge.ini");
+      fs.closeSync(fs.openSync(huge, "w"));
+      fs.truncateSync(huge, 65 * 1024 * 1024);
+      await page.locator(".editor input[type=file]").first().setInputFiles(huge);
+      await page.waitForFunction(() => document.getElementById("read-out").textContent.includes("not opened"));
+      expect((await page.locator(".editor textarea").first().inputValue()) === opened, "the editor kept its text");
+      await expectPicture(page, expected, "after the refused file");
       fs.rmSync(directory, { recursive: true, force: true });
     },
   },

@@ -2,6 +2,7 @@
 // what it understood (the pieces) and what is wrong with it, in the manner of
 // a compiler; also answers f(X) from the file and evaluates one expression.
 #include <langinfo.h>
+#include <pthread.h>
 
 #include <climits>
 #include <clocale>
@@ -291,6 +292,52 @@ bool terminal_takes_utf8() {
   return utf8;
 }
 
+// What run_guarded returns when memory ran out.
+constexpr int EXIT_OUT_OF_MEMORY = -1;
+
+// run, with memory that cannot be had turned into EXIT_OUT_OF_MEMORY.
+int run_guarded(const ParsedArguments& parsed) {
+  try {
+    return run(parsed);
+  } catch (const std::bad_alloc&) {
+    return EXIT_OUT_OF_MEMORY;
+  }
+}
+
+// The stack the run takes: the walk of an expression recurses once per level
+// of parentheses, and the deepest text --eval accepts (half its length in
+// levels) needs a few megabytes, more under the sanitizers. A stack of our
+// own makes that independent of the shell's stack limit.
+constexpr size_t RUN_STACK_BYTES = size_t{256} << 20;
+
+struct RunOnStack {
+  const ParsedArguments* parsed;
+  int status;
+};
+
+void* run_on_stack(void* argument) {
+  auto* run = static_cast<RunOnStack*>(argument);
+  run->status = run_guarded(*run->parsed);
+  return nullptr;
+}
+
+// Runs on a thread with RUN_STACK_BYTES of stack; where no such thread can be
+// had (a limit on address space, a build without threads), on this one.
+int run_on_deep_stack(const ParsedArguments& parsed) {
+  RunOnStack state{&parsed, EXIT_USAGE};
+  pthread_attr_t attributes;
+  bool started = false;
+  pthread_t thread;
+  if (pthread_attr_init(&attributes) == 0) {
+    started = pthread_attr_setstacksize(&attributes, RUN_STACK_BYTES) == 0 &&
+              pthread_create(&thread, &attributes, run_on_stack, &state) == 0;
+    pthread_attr_destroy(&attributes);
+  }
+  if (!started) return run_guarded(parsed);
+  pthread_join(thread, nullptr);
+  return state.status;
+}
+
 }  // namespace
 
 // Every answer must reach standard output: a failed write there is a failure
@@ -303,10 +350,8 @@ int main(int argc, char** argv) {
     return status == 0 && !finish_standard_output(RULES.program) ? EXIT_USAGE : status;
   }
   use_unicode_signs(terminal_takes_utf8());
-  int status;
-  try {
-    status = run(parsed);
-  } catch (const std::bad_alloc&) {
+  const int status = run_on_deep_stack(parsed);
+  if (status == EXIT_OUT_OF_MEMORY) {
     std::fprintf(stderr, "curvplot-check: out of memory\n");
     return EXIT_USAGE;
   }
