@@ -49,12 +49,6 @@ void check_one_file(TextFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool table_built = (build_function_table(), true);
   (void)table_built;
-  const std::vector<std::string_view> parts = input_files(data, size, MAX_FUNCTION_FILES);
-  for (size_t k = 0; k < parts.size(); ++k) {
-    TextFile file{};
-    if (!open_as_file(static_cast<int>(k), parts[k], file)) return 0;
-    check_one_file(file);
-    close_text_file(file);
-  }
+  visit_input_files(data, size, MAX_FUNCTION_FILES, check_one_file);
   return 0;
 }

@@ -66,13 +66,8 @@ void sample_as_sources(int count) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool table_built = (build_function_table(), true);
   (void)table_built;
-  const std::vector<std::string_view> parts = input_files(data, size, MAX_FUNCTION_FILES);
-  for (size_t k = 0; k < parts.size(); ++k) {
-    TextFile file{};
-    if (!open_as_file(static_cast<int>(k), parts[k], file)) return 0;
-    sample_one_file(file);
-    close_text_file(file);
-  }
-  sample_as_sources(static_cast<int>(parts.size()));
+  const int files = visit_input_files(data, size, MAX_FUNCTION_FILES, sample_one_file);
+  if (files < 0) return 0;
+  sample_as_sources(files);
   return 0;
 }

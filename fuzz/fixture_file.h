@@ -53,3 +53,18 @@ inline bool write_fixture(int index, std::string_view bytes) {
 inline bool open_as_file(int index, std::string_view bytes, TextFile& file) {
   return write_fixture(index, bytes) && open_text_file(file, fixture_path(index).c_str());
 }
+
+// Opens each file the input stands for (at most max_files) and hands it to
+// visit, then closes it; the number of files, or -1 when one cannot be
+// written or opened.
+template <class Visit>
+int visit_input_files(const uint8_t* data, size_t size, int max_files, Visit visit) {
+  const std::vector<std::string_view> parts = input_files(data, size, max_files);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    TextFile file{};
+    if (!open_as_file(static_cast<int>(k), parts[k], file)) return -1;
+    visit(file);
+    close_text_file(file);
+  }
+  return static_cast<int>(parts.size());
+}

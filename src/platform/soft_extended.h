@@ -1,7 +1,10 @@
 // SoftExtended: the x87 extended format computed in integer arithmetic, for
 // the machines whose long double is not that format (and for builds that ask
 // for it). Every operation rounds once, to nearest-even, as x87 does.
-// Constexpr and inline: the pixel mappings call it for every column and row.
+// Constexpr, and the operations' common paths always in line: the pixel
+// mappings call them for every column and row, and where a call passes its
+// operands and result through memory (as in WebAssembly) the calls cost more
+// than the arithmetic.
 #pragma once
 
 #include <bit>
@@ -19,9 +22,9 @@ struct SoftExtended {
 
   SoftExtended() = default;
   constexpr SoftExtended(Kind k, bool n, int32_t e, uint64_t m) : kind(k), negative(n), exponent(e), significand(m) {}
-  constexpr SoftExtended(double d);
-  constexpr SoftExtended(int i);
-  constexpr explicit operator double() const;
+  [[gnu::always_inline]] constexpr SoftExtended(double d);
+  [[gnu::always_inline]] constexpr SoftExtended(int i);
+  [[gnu::always_inline]] constexpr explicit operator double() const;
 };
 
 namespace extended_detail {
@@ -35,7 +38,7 @@ constexpr uint64_t TOP_BIT = uint64_t{1} << 63;
 // A finite result in the x87 exponent range: above it infinity, as x87 rounds
 // to nearest; below it zero, where x87 would go subnormal (no product or
 // quotient of doubles comes near either end).
-constexpr SoftExtended bounded(bool negative, int32_t exponent, uint64_t significand) {
+[[gnu::always_inline]] constexpr SoftExtended bounded(bool negative, int32_t exponent, uint64_t significand) {
   const uint32_t offset = static_cast<uint32_t>(exponent - SMALLEST_EXPONENT);
   if (offset <= static_cast<uint32_t>(LARGEST_EXPONENT - SMALLEST_EXPONENT)) [[likely]]
     return {SoftExtended::FINITE, negative, exponent, significand};
@@ -47,7 +50,8 @@ constexpr SoftExtended bounded(bool negative, int32_t exponent, uint64_t signifi
 // bit set, rounded to 64 bits nearest-even. An inexact rest has its lowest bit
 // set: such an odd stand-in sits on no tie and on no representable value, and
 // stays one when shifted left a bit.
-constexpr SoftExtended round_rest(bool negative, int32_t exponent, uint64_t significand, uint64_t rest) {
+[[gnu::always_inline]] constexpr SoftExtended round_rest(bool negative, int32_t exponent, uint64_t significand,
+                                                         uint64_t rest) {
   if (rest > TOP_BIT || (rest == TOP_BIT && (significand & 1) != 0)) {
     significand += 1;
     if (significand == 0) {  // carried out of the significand: the next power of two
@@ -59,7 +63,9 @@ constexpr SoftExtended round_rest(bool negative, int32_t exponent, uint64_t sign
 }
 
 // One test for the common case of every operation.
-constexpr bool both_finite(SoftExtended a, SoftExtended b) { return (a.kind | b.kind) == SoftExtended::FINITE; }
+[[gnu::always_inline]] constexpr bool both_finite(SoftExtended a, SoftExtended b) {
+  return (a.kind | b.kind) == SoftExtended::FINITE;
+}
 
 constexpr SoftExtended not_a_number() { return {SoftExtended::NOT_A_NUMBER, true, 0, 0}; }
 constexpr SoftExtended infinity(bool negative) { return {SoftExtended::INFINITE, negative, 0, 0}; }
@@ -71,7 +77,7 @@ struct Aligned {
   uint64_t whole, rest;
 };
 
-constexpr Aligned align(uint64_t significand, uint32_t distance) {
+[[gnu::always_inline]] constexpr Aligned align(uint64_t significand, uint32_t distance) {
   if (distance == 0) return {significand, 0};
   if (distance < 64) return {significand >> distance, significand << (64 - distance)};
   if (distance == 64) return {0, significand};
@@ -82,7 +88,7 @@ constexpr Aligned align(uint64_t significand, uint32_t distance) {
 }
 
 // a + b for finite a and b with |a| >= |b|; exact cancellation is +0.
-constexpr SoftExtended add_finite(SoftExtended a, SoftExtended b) {
+[[gnu::always_inline]] constexpr SoftExtended add_finite(SoftExtended a, SoftExtended b) {
   const Aligned small = align(b.significand, static_cast<uint32_t>(a.exponent - b.exponent));
   if (a.negative == b.negative) {
     const uint64_t sum = a.significand + small.whole;
@@ -114,7 +120,7 @@ constexpr SoftExtended add_finite(SoftExtended a, SoftExtended b) {
 }
 
 // Orders a and b's magnitudes: true when |a| < |b|, both finite and nonzero.
-constexpr bool smaller_magnitude(SoftExtended a, SoftExtended b) {
+[[gnu::always_inline]] constexpr bool smaller_magnitude(SoftExtended a, SoftExtended b) {
   if (a.exponent != b.exponent) return a.exponent < b.exponent;
   return a.significand < b.significand;
 }
@@ -131,13 +137,15 @@ constexpr SoftExtended add_special(SoftExtended a, SoftExtended b) {
 }
 
 // a + b rounded once.
-constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
+[[gnu::always_inline]] constexpr SoftExtended add(SoftExtended a, SoftExtended b) {
   if (!both_finite(a, b)) [[unlikely]]
     return add_special(a, b);
-  return smaller_magnitude(a, b) ? add_finite(b, a) : add_finite(a, b);
+  // One call, the larger first: one copy of it in line.
+  const bool swapped = smaller_magnitude(a, b);
+  return add_finite(swapped ? b : a, swapped ? a : b);
 }
 
-constexpr SoftExtended negate(SoftExtended a) {
+[[gnu::always_inline]] constexpr SoftExtended negate(SoftExtended a) {
   a.negative = !a.negative;
   return a;
 }
@@ -154,7 +162,7 @@ constexpr SoftExtended multiply_special(SoftExtended a, SoftExtended b) {
 
 // a * b, the exact 128-bit product of the significands rounded once: it has
 // its leading bit at the top or one place below.
-constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
+[[gnu::always_inline]] constexpr SoftExtended multiply(SoftExtended a, SoftExtended b) {
   if (!both_finite(a, b)) [[unlikely]]
     return multiply_special(a, b);
   const bool negative = a.negative != b.negative;
@@ -260,7 +268,7 @@ constexpr int compare_special(SoftExtended a, SoftExtended b) {
 }
 
 // -1, 0 or 1 for a < b, a == b, a > b; 2 when either is NaN (unordered).
-constexpr int compare(SoftExtended a, SoftExtended b) {
+[[gnu::always_inline]] constexpr int compare(SoftExtended a, SoftExtended b) {
   if (!both_finite(a, b)) [[unlikely]]
     return compare_special(a, b);
   if (a.negative != b.negative) return a.negative ? -1 : 1;
@@ -290,7 +298,7 @@ constexpr SoftExtended round_to_whole(SoftExtended a, bool up) {
 
 // A double's bits for a finite nonzero value, rounded to nearest-even; a value
 // below the normal range rounds at the subnormals' spacing, above it to inf.
-constexpr uint64_t double_bits(SoftExtended a) {
+[[gnu::always_inline]] constexpr uint64_t double_bits(SoftExtended a) {
   const uint64_t sign = a.negative ? uint64_t{1} << 63 : 0;
   if (a.exponent >= -1022 && a.exponent <= 1023) [[likely]] {  // a normal double, or inf by a carry
     const uint64_t rest = a.significand & 0x7FF;
@@ -360,11 +368,15 @@ constexpr SoftExtended::operator double() const {
   return std::bit_cast<double>(extended_detail::double_bits(*this));
 }
 
-constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return extended_detail::add(a, b); }
-constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+[[gnu::always_inline]] constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+  return extended_detail::add(a, b);
+}
+[[gnu::always_inline]] constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
   return extended_detail::add(a, extended_detail::negate(b));
 }
-constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) { return extended_detail::multiply(a, b); }
+[[gnu::always_inline]] constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+  return extended_detail::multiply(a, b);
+}
 constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) { return extended_detail::divide(a, b); }
 constexpr SoftExtended operator-(SoftExtended a) { return extended_detail::negate(a); }
 constexpr bool operator==(SoftExtended a, SoftExtended b) { return extended_detail::compare(a, b) == 0; }
