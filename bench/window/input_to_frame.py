@@ -138,15 +138,7 @@ def start(screen, env, program, workdir):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     process.stdin.write(b"y\n")
     process.stdin.close()
-    deadline = time.perf_counter() + TIMEOUT
-    while time.perf_counter() < deadline:
-        if process.poll() is not None:
-            raise SystemExit(f"curvplot ended with {process.returncode}")
-        for window in set(screen.top_windows()) - before:
-            if screen.pixels(window) is not None:
-                return process, window
-        time.sleep(0.005)
-    raise SystemExit("curvplot's window did not appear")
+    return process, screen.new_window(before, process, TIMEOUT)
 
 
 def alternate(screen, window, send_pair, presses, frame):

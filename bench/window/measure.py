@@ -86,6 +86,19 @@ class Screen:
         self.connection = x11.XOpenDisplay(display.encode())
         self.root = x11.XDefaultRootWindow(self.connection)
 
+    def new_window(self, before, process, timeout):
+        """The first top-level window not in `before` whose pixels can be read,
+        while `process` runs; ends the measurement when none comes in time."""
+        deadline = time.perf_counter() + timeout
+        while time.perf_counter() < deadline:
+            if process.poll() is not None:
+                raise SystemExit(f"curvplot ended with {process.returncode}")
+            for window in set(self.top_windows()) - before:
+                if self.pixels(window) is not None:
+                    return window
+            time.sleep(0.005)
+        raise SystemExit("curvplot's window did not appear")
+
     def top_windows(self):
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()

@@ -76,18 +76,6 @@ def wait_for_frame(screen, window, want, unlike=None, timeout=TIMEOUT):
     raise SystemExit("the window did not show the saved file within %.0f s" % timeout)
 
 
-def find_window(screen, before, process):
-    deadline = time.perf_counter() + TIMEOUT
-    while time.perf_counter() < deadline:
-        if process.poll() is not None:
-            raise SystemExit(f"curvplot ended with {process.returncode}")
-        for window in set(screen.top_windows()) - before:
-            if screen.pixels(window) is not None:
-                return window
-        time.sleep(0.005)
-    raise SystemExit("curvplot's window did not appear")
-
-
 def measure_file(screen, env, program, make_text, saves, count):
     """The save-to-frame times, in seconds, of each way of saving one file,
     alone (count 1) or the first of count copies."""
@@ -105,7 +93,7 @@ def measure_file(screen, env, program, make_text, saves, count):
     process.stdin.write(b"y\n")
     process.stdin.close()
     try:
-        window = find_window(screen, before, process)
+        window = screen.new_window(before, process, TIMEOUT)
         black = bytes(640 * 480 * 4)
         _, first = wait_for_frame(screen, window, None, unlike=black)
         save_in_place(path, texts[1])
