@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -37,6 +37,13 @@ void append(TitleText& text, const char* piece) {
   std::memcpy(text.out + text.length, piece, count);
   text.length += count;
   text.out[text.length] = '\0';
+}
+
+// Appends a whole number in decimal digits, as a count is written.
+void append_count(TitleText& text, int64_t count) {
+  char digits[24];
+  *std::to_chars(digits, digits + sizeof digits - 1, count).ptr = '\0';
+  append(text, digits);
 }
 
 // Appends number text, written with '-' by the conversion, with the minus sign
@@ -92,7 +99,7 @@ void append_value(TitleText& text, const View& view, double value) {
 void append_reading(TitleText& text, const View& view, double x, const FunctionReading& reading, int index, int count) {
   if (index > 0) append(text, ", ");
   append(text, "f");
-  if (count > 1) append(text, std::to_string(index + 1).c_str());
+  if (count > 1) append_count(text, index + 1);
   if (index == 0) {
     append(text, "(");
     append_to_step(text, x, view.xscale);
@@ -106,7 +113,7 @@ void append_reading(TitleText& text, const View& view, double x, const FunctionR
   append_value(text, view, reading.value);
   if (reading.piece > 0) {
     append(text, " (piece ");
-    append(text, std::to_string(reading.piece).c_str());
+    append_count(text, reading.piece);
     append(text, ")");
   }
 }
@@ -116,7 +123,7 @@ void append_reading(TitleText& text, const View& view, double x, const FunctionR
 void append_view(TitleText& text, const View& view, int function_count) {
   append(text, "curvplot \u2014 ");
   if (function_count > 1) {
-    append(text, std::to_string(function_count).c_str());
+    append_count(text, function_count);
     append(text, " functions, ");
   }
   append(text, "x ");
