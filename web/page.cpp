@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/display.h"
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/screen_text.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/dialogue.h"
@@ -21,10 +25,6 @@
 #include "interaction/main_loop.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/line_editor.h"
-#include "platform/screen_text.h"
 #include "render/png_picture.h"
 
 namespace {
