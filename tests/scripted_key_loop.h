@@ -16,7 +16,7 @@
 struct ScriptedInput {
   std::vector<int> codes;
   std::vector<MouseEvent> mice = {};  // one for each KEY_MOUSE in codes
-  bool gathers = false;          // poll_key is offered, so the loop can gather mouse events
+  bool gathers = false;               // poll_key is offered, so the loop can gather mouse events
   size_t next = 0, next_mouse = 0;
   int redraws = 0;
   std::vector<bool> boxes_shown = {};  // each show_box call: a box, or none
