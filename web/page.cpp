@@ -19,7 +19,6 @@
 #include "console/line_editor.h"
 #include "console/screen_text.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
@@ -150,7 +149,6 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int page_start(int file_count) {
   reset_program_state();
   console_silence_output(true);
-  build_function_table();
   set_definition_file_names(FILE_NAMES, file_count < 1                    ? 1
                                         : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES
                                                                           : file_count);
