@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/display.h"
+#include "base/key_table.h"
+#include "base/mouse_event.h"
+#include "base/palette.h"
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/screen_text.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/dialogue.h"
@@ -21,13 +28,6 @@
 #include "interaction/main_loop.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/key_table.h"
-#include "platform/line_editor.h"
-#include "platform/mouse_event.h"
-#include "platform/palette.h"
-#include "platform/screen_text.h"
 #include "render/png_picture.h"
 
 namespace {
@@ -55,7 +55,7 @@ struct Page {
   MouseEvent mouse;       // the event of the KEY_MOUSE being handed over
   int box[5];             // the box held: shown (0 or 1), left, top, right, bottom
   char read_out[READ_OUT_SIZE];
-  double view_fields[10];  // the View as page_view hands it out
+  double view_fields[10];        // the View as page_view hands it out
   std::vector<uint8_t> picture;  // the PNG last made for saving
 };
 

@@ -1,11 +1,11 @@
 #include "interaction/headless.h"
 
+#include "console/console.h"
 #include "definition/function_source.h"
 #include "interaction/dialogue.h"
 #include "interaction/main_loop.h"
+#include "interaction/platform.h"
 #include "interaction/view.h"
-#include "platform/console.h"
-#include "platform/platform.h"
 #include "plot/labels.h"
 
 namespace {

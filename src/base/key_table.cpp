@@ -1,4 +1,4 @@
-#include "platform/key_table.h"
+#include "base/key_table.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_window.h"
+#include "window/sdl_window.h"
 
 #include <SDL.h>
 // Xlib names its connection record Display, as the raster's record is named:
@@ -19,13 +19,13 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/file_watch.h"
-#include "platform/key_table.h"
-#include "platform/line_editor.h"
-#include "platform/palette.h"
-#include "platform/window_icon.h"
+#include "base/display.h"
+#include "base/key_table.h"
+#include "base/palette.h"
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "files/file_watch.h"
+#include "window/window_icon.h"
 
 namespace {
 
