@@ -25,7 +25,6 @@ void redraw() {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "curvplot";
-constexpr const char* DIALOGUE_TITLE = "curvplot: answer the questions";
 
 void show_title(const Platform& platform, const char* title) {
   if (platform.set_title != nullptr) platform.set_title(platform.context, title);
