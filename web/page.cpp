@@ -395,11 +395,7 @@ EMSCRIPTEN_KEEPALIVE int page_status() { return page.status; }
 // when it is on the picture.
 EMSCRIPTEN_KEEPALIVE const char* page_read_out(int on_picture, int px, int py) {
   if (page.stage == PAGE_QUESTIONS) return DIALOGUE_TITLE;
-  if (on_picture != 0 && px >= 0 && py >= 0 && px < SCREEN_COLUMNS && py < SCREEN_ROWS) {
-    format_pointer_title(view, px, py, page.read_out, sizeof page.read_out);
-  } else {
-    format_view_title(view, page.read_out, sizeof page.read_out, function_source_count());
-  }
+  format_read_out(view, on_picture != 0, px, py, page.read_out, sizeof page.read_out);
   return page.read_out;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/display.h"
+
 namespace {
 
 constexpr const char* MINUS_SIGN = "\u2212";
@@ -173,4 +175,12 @@ void format_pointer_title(const View& view, int px, int py, char* out, size_t si
   const double x = static_cast<double>(column_x(view, px));
   for (int i = 0; i < count; ++i) readings[i] = source_reading(i, x);
   format_cursor_title(view, px, py, out, size, count, readings);
+}
+
+void format_read_out(const View& view, bool on_picture, int px, int py, char* out, size_t size) {
+  if (on_picture && px >= 0 && py >= 0 && px < SCREEN_COLUMNS && py < SCREEN_ROWS) {
+    format_pointer_title(view, px, py, out, size);
+  } else {
+    format_view_title(view, out, size, function_source_count());
+  }
 }
