@@ -158,7 +158,7 @@ void expect_same_picture(const std::vector<int>& codes, const char* answers, con
   int mismatches = 0;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      const int expected = display.pixels[y / scale][x / scale];
+      const int expected = raster_row(display, y / scale)[x / scale];
       const int found = image.indices[static_cast<size_t>(y) * image.width + x];
       if (found != expected && mismatches++ < 5)
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << found << ", the raster has " << expected;
@@ -220,7 +220,7 @@ TEST_F(render, definition_file_of_the_current_directory_is_plotted) {
   // parabola's 0.27 near row 231.
   std::vector<int> curve_rows;
   for (int y = 0; y < SCREEN_ROWS; ++y)
-    if (display.pixels[y][303] == 7) curve_rows.push_back(y);
+    if (raster_row(display, y)[303] == 7) curve_rows.push_back(y);
   ASSERT_FALSE(curve_rows.empty());
   EXPECT_GE(curve_rows.front(), 250);
   EXPECT_LE(curve_rows.back(), 259);
@@ -245,7 +245,7 @@ TEST_F(render, several_named_files_are_plotted_each_once_in_the_order_named) {
   // outside the legend.
   int green_outside_legend = 0;
   for (int y = 60; y < SCREEN_ROWS; ++y)
-    for (int x = 0; x < SCREEN_COLUMNS; ++x) green_outside_legend += display.pixels[y][x] == 10;
+    for (int x = 0; x < SCREEN_COLUMNS; ++x) green_outside_legend += raster_row(display, y)[x] == 10;
   EXPECT_EQ(green_outside_legend, 0);
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
@@ -323,10 +323,10 @@ TEST_F(render, a_lone_dash_names_a_definition_file_and_o_dash_is_standard_output
 TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(
-      run.output_text.find(
-          "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
-      std::string::npos);
+  EXPECT_NE(run.output_text.find(
+                "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--size WxH] "
+                "[--scale N] [-o FILE]"),
+            std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }
 
