@@ -113,7 +113,8 @@ void ask_questions() {
   page.answers_ran_out = false;
   console_use_text(nullptr);
   console_use_input(give_typed_answers, nullptr);
-  clear_screen();
+  size_display(display, picture_size(view));
+  clear_screen(display);
   screen_text_start();
   run_settings_dialogue();
   console_use_input(nullptr, nullptr);
