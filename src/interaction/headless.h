@@ -3,8 +3,8 @@
 // in the raster. Used by the render tool and by tests.
 #pragma once
 
-#include "platform/mouse_event.h"
-#include "platform/view.h"
+#include "base/mouse_event.h"
+#include "base/view.h"
 
 constexpr PictureSize DEFAULT_PICTURE{DEFAULT_WIDTH, DEFAULT_HEIGHT};
 

@@ -3,7 +3,7 @@
 // size.
 #pragma once
 
-#include "platform/view.h"
+#include "base/view.h"
 
 constexpr double PAN_FRACTION = 0.2;
 

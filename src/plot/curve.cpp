@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/display.h"
+#include "base/view.h"
 #include "definition/function_source.h"
 
 ColumnSample sample_column(const View& v, int16_t px, int source) {

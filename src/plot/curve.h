@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "base/display.h"
+#include "base/view.h"
 #include "definition/function_source.h"
-#include "platform/display.h"
-#include "platform/view.h"
 
 constexpr int CURVE_COLOUR = 7;  // light grey: the curve of the first (or only) file
 

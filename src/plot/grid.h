@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
-#include "platform/view.h"
+#include "base/display.h"
+#include "base/view.h"
 
 constexpr int GRID_COLOUR = 1;     // blue: ordinary grid lines
 constexpr int Y_AXIS_COLOUR = 14;  // yellow: the vertical line where x = 0

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/c_locale_number.h"
-#include "platform/label_font.h"
+#include "base/c_locale_number.h"
+#include "base/label_font.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
 

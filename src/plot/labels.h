@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
-#include "platform/view.h"
+#include "base/display.h"
+#include "base/view.h"
 #include "plot/legend.h"
 
 constexpr int LABEL_COLOUR = 7;  // light grey, on a black margin

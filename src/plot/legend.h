@@ -6,8 +6,8 @@
 // wide.
 #pragma once
 
-#include "platform/display.h"
-#include "platform/view.h"
+#include "base/display.h"
+#include "base/view.h"
 
 constexpr int LEGEND_BORDER_COLOUR = 8;  // dark grey, a colour no curve, grid line or axis has
 // The most characters a name shows; a longer one shows an ellipsis and its last

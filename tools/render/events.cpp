@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/key_codes.h"
+#include "base/key_codes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/view.h"
+#include "base/view.h"
 
 // What a --size value must be, for the usage error.
 extern const char* const SIZE_RULE;

@@ -7,7 +7,7 @@
 
 // The plotting formulas carry intermediates with a 64-bit significand; that
 // decides which pixel a sample or grid line lands on at a pixel border.
-#include "platform/extended.h"
+#include "base/extended.h"
 
 // The picture's size without --size, and the sizes it may be given.
 constexpr int DEFAULT_WIDTH = 640;

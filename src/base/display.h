@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/view.h"
+#include "base/view.h"
 
 // The default picture's columns and rows.
 constexpr int SCREEN_COLUMNS = DEFAULT_WIDTH;

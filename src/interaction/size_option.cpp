@@ -1,4 +1,4 @@
-#include "platform/size_option.h"
+#include "interaction/size_option.h"
 
 #include <charconv>
 
