@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/display.h"
-
 namespace {
 
 constexpr const char* MINUS_SIGN = "\u2212";
@@ -178,7 +176,7 @@ void format_pointer_title(const View& view, int px, int py, char* out, size_t si
 }
 
 void format_read_out(const View& view, bool on_picture, int px, int py, char* out, size_t size) {
-  if (on_picture && px >= 0 && py >= 0 && px < SCREEN_COLUMNS && py < SCREEN_ROWS) {
+  if (on_picture && px >= 0 && py >= 0 && px < view.width && py < view.height) {
     format_pointer_title(view, px, py, out, size);
   } else {
     format_view_title(view, out, size, function_source_count());
