@@ -31,6 +31,8 @@ const OPEN_LIMIT = 64 * 1024 * 1024;
 // Browsers scroll 100 pixels for one notch of a mouse wheel, or 3 lines.
 const PIXELS_PER_NOTCH = 100;
 const LINES_PER_NOTCH = 3;
+// How many numbers the View is handed over as (see page_view).
+const VIEW_FIELDS = 12;
 
 // Room in the module's memory for the names of a key.
 const KEY_NAME_ROOM = 64;
@@ -53,8 +55,8 @@ function keyCodes(event) {
 
 const canvas = document.getElementById("picture");
 const context = canvas.getContext("2d", { alpha: false });
-const image = context.createImageData(COLUMNS, ROWS);
-const imageWords = new Uint32Array(image.data.buffer);
+let image = context.createImageData(COLUMNS, ROWS);
+let imageWords = new Uint32Array(image.data.buffer);
 const readOut = document.getElementById("read-out");
 const editors = document.getElementById("editors");
 const storageNote = document.getElementById("storage-note");
@@ -72,8 +74,27 @@ let pointer = null; // the raster pixel under the pointer, or null
 let unwritten = []; // the files whose last edit could not be written
 let notice = ""; // what the last Open… could not do
 
+// The View's fields as the module gives them (see page_view).
+function viewFields() {
+  const at = plotter._page_view() >> 3;
+  return [...plotter.HEAPF64.subarray(at, at + VIEW_FIELDS)];
+}
+
+// The canvas at the picture's size.
+function sizeCanvas() {
+  const fields = viewFields();
+  const [width, height] = [fields[10], fields[11]];
+  if (canvas.width === width && canvas.height === height) return;
+  canvas.width = width;
+  canvas.height = height;
+  image = context.createImageData(width, height);
+  imageWords = new Uint32Array(image.data.buffer);
+  fitScale();
+}
+
 function paint() {
-  const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + COLUMNS * ROWS);
+  sizeCanvas();
+  const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + imageWords.length);
   for (let i = 0; i < pixels.length; ++i) imageWords[i] = paletteWords[pixels[i] & 15];
   context.putImageData(image, 0, 0);
   outlineBox();
@@ -362,9 +383,7 @@ function storageRefused(error) {
 
 // The View as the module gives it, or null while the questions wait.
 function currentView() {
-  if (stage === STAGE.questions) return null;
-  const at = plotter._page_view() >> 3;
-  return [...plotter.HEAPF64.subarray(at, at + 10)];
+  return stage === STAGE.questions ? null : viewFields();
 }
 
 function keepSoon(what) {
@@ -532,7 +551,7 @@ async function workOfLink(fragment) {
     throw new Error("its data is damaged (the files' sizes do not add up)");
   }
   const view = header.view;
-  const viewShape = view === null || (Array.isArray(view) && view.length === 10 && view.every(Number.isFinite));
+  const viewShape = view === null || (Array.isArray(view) && view.length === VIEW_FIELDS && view.every(Number.isFinite));
   if (!viewShape) throw new Error("its View is not one the page can draw");
   const contents = [];
   let at = end + 1;
@@ -646,7 +665,7 @@ function showWork(view) {
     start();
     return true;
   }
-  if (view.length !== 10 || !view.every((value) => typeof value === "number")) return false;
+  if (view.length !== VIEW_FIELDS || !view.every((value) => typeof value === "number")) return false;
   writeFiles(allIndexes());
   const shown = plotter._page_show_view(files.length, ...view);
   if (shown < 0) return false;
@@ -672,10 +691,10 @@ canvas.addEventListener("keydown", (event) => {
 // The raster pixel under a pointer event, and whether it is on the picture.
 function pixelOf(event) {
   const box = canvas.getBoundingClientRect();
-  const scale = (box.width - canvas.clientLeft * 2) / COLUMNS;
+  const scale = (box.width - canvas.clientLeft * 2) / canvas.width;
   const x = Math.floor((event.clientX - box.left - canvas.clientLeft) / scale);
   const y = Math.floor((event.clientY - box.top - canvas.clientTop) / scale);
-  return { x, y, on: x >= 0 && y >= 0 && x < COLUMNS && y < ROWS };
+  return { x, y, on: x >= 0 && y >= 0 && x < canvas.width && y < canvas.height };
 }
 
 function trackPointer(event) {
@@ -729,11 +748,12 @@ canvas.addEventListener(
 // The largest whole-number scale at which the picture fits beside the
 // editors, at least 1.
 function fitScale() {
-  const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (COLUMNS / ROWS));
-  const scale = Math.max(1, Math.floor(room / COLUMNS));
-  canvas.style.width = COLUMNS * scale + "px";
-  canvas.style.height = ROWS * scale + "px";
-  readOut.style.maxWidth = COLUMNS * scale + "px";
+  const [width, height] = [canvas.width, canvas.height];
+  const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (width / height));
+  const scale = Math.max(1, Math.floor(room / width));
+  canvas.style.width = width * scale + "px";
+  canvas.style.height = height * scale + "px";
+  readOut.style.maxWidth = width * scale + "px";
 }
 
 window.addEventListener("resize", fitScale);

@@ -438,7 +438,7 @@ async function copiedLink(page) {
 }
 
 // The default View: grid and numbers off.
-const DEFAULT_VIEW = [-10, -7.5, 10, 7.5, 20 / 639, 479 / 15, 0, 1, 1, 0];
+const DEFAULT_VIEW = [-10, -7.5, 10, 7.5, 20 / 639, 479 / 15, 0, 1, 1, 0, 640, 480];
 
 // Links: the same picture elsewhere, a question before saved work is
 // replaced, and damaged or hostile links.
@@ -503,7 +503,8 @@ CASES.push(
       await page.evaluate(() => window.curvplotPage.kept());
       const mine = nativePicture(["\nx/3\n"], null, "");
       const bomb = "#plot=" + zlib.deflateRawSync(Buffer.alloc(65 * 1024 * 1024)).toString("base64url");
-      const unusable = [10, -7.5, -10, 7.5, 20 / 639, 479 / 15, 0, 1, 1, 1];
+      const unusable = [10, -7.5, -10, 7.5, 20 / 639, 479 / 15, 0, 1, 1, 1, 640, 480];
+      const tiny = [...DEFAULT_VIEW.slice(0, 10), 2, 2];
       const nine = Array(9).fill("\nx\n");
       const cases = [
         ["bad base64", "#plot=ab*cd", "not base64url"],
@@ -512,6 +513,7 @@ CASES.push(
         ["a bomb", bomb, "more than"],
         ["nine files", linkFragment(nine, DEFAULT_VIEW), "9 files"],
         ["an unusable View", linkFragment(["\nx\n"], unusable), "View"],
+        ["a picture too small", linkFragment(["\nx\n"], tiny), "View"],
         ["a View of text", linkFragment(["\nx\n"], ["a"]), "View"],
         ["sizes that do not add up", linkFragment(["\nx\n"], null, { v: 1, sizes: [99], view: null }), "add up"],
         ["another version", linkFragment(["\nx\n"], null, { v: 2, sizes: [3], view: null }), "another version"],
