@@ -3,19 +3,26 @@
 // are grid lines (every one, or every 2nd, 5th, 10th, 20th ... line); with it
 // off they are nice values (1, 2 or 5 times a power of ten) about one every
 // 80 columns and 60 rows, marked by short ticks. Every label is a number that
-// lies in its tick's column (or row), in the shortest form that does. The
-// layout is worked out once per View and kept in the module's record.
+// lies in its tick's column (or row), in the fewest digits that do, and all
+// the labels of an axis are written in one notation. The layout is worked out
+// once per View and kept in the module's record.
+//
+// The work is split by job: decimal_text writes and compares the numbers,
+// label_ticks chooses an axis's ticks, offset and notation, label_placement
+// places the labels on the picture, and this module keeps the layout and
+// draws it.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/view.h"
+#include "plot/decimal_text.h"
 #include "plot/legend.h"
 
 constexpr int LABEL_COLOUR = 7;      // light grey, on a black margin
 constexpr int TICK_LENGTH = 5;       // pixels of a tick mark across its axis
 constexpr int MAX_AXIS_LABELS = 80;  // more than fit along the wider axis
-constexpr int LABEL_TEXT_SIZE = 28;  // the longest label and its terminator
+constexpr int LABEL_TEXT_SIZE = DECIMAL_TEXT_SIZE;  // the longest label and its terminator
 constexpr int X_TICK_SPACING = 80;   // columns between ticks with the grid off, about
 constexpr int Y_TICK_SPACING = 60;   // rows between ticks with the grid off, about
 constexpr int X_LABEL_GAP = 8;       // pixels at least between two x labels
@@ -38,11 +45,14 @@ struct Label {
 
 // The ticks of one axis in the order of their values (left to right, bottom
 // to top), and the offset their labels count from when the span is tiny
-// beside the values ("+1e9": a label's value is the offset plus its text).
+// beside the values ("+1e9": a label's value is the offset plus its text, as
+// exact decimals).
 struct AxisLabels {
   Label labels[MAX_AXIS_LABELS];
   int count;
-  double offset;    // 0 when there is none
+  Decimal offset;          // 0 when there is none
+  Extended offset_value;   // where the ticks count from: the offset, or its double
+  Notation notation;       // of every label but the offset
   bool has_offset;  // the offset's text is in `offset_label`
   Label offset_label;
   int mark_lo;  // the tick marks' extent across the axis (rows for x,
