@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/display.h"
-#include "platform/label_font.h"
+#include "base/display.h"
+#include "base/label_font.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
 

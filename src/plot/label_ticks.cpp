@@ -4,8 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/display.h"
-#include "platform/label_font.h"
+#include "base/display.h"
+#include "base/label_font.h"
 #include "plot/grid.h"
 #include "plot/label_placement.h"
 
@@ -223,8 +223,7 @@ bool label_ticks(const Axis& axis, const Ticks& ticks, AxisLabels& labels) {
   Decimal numbers[MAX_AXIS_LABELS];
   bool found[MAX_AXIS_LABELS];
   for (int i = 0; i < ticks.count; ++i)
-    found[i] =
-        shortest_in(target_of(axis, ticks.pixel[i], labels), ticks.nominal[i], Notation::SCIENTIFIC, numbers[i]);
+    found[i] = shortest_in(target_of(axis, ticks.pixel[i], labels), ticks.nominal[i], Notation::SCIENTIFIC, numbers[i]);
   labels.notation = axis_notation(numbers, found, ticks.count);
   Label* previous = nullptr;
   bool previous_moved = false;
@@ -293,13 +292,14 @@ Extended tick_origin(const Axis& axis, Decimal offset) {
 }  // namespace
 
 Axis x_axis(const View& v) {
-  return {&v,   true, SCREEN_COLUMNS, v.mX, v.MX, v.xscale, v.GX, X_TICK_SPACING, LABEL_GLYPH_WIDTH + X_LABEL_GAP,
+  return {&v,         true, SCREEN_COLUMNS, v.mX, v.MX, v.xscale, v.GX, X_TICK_SPACING, LABEL_GLYPH_WIDTH + X_LABEL_GAP,
           X_LABEL_GAP};
 }
 
 Axis y_axis(const View& v) {
-  return {&v,   false, SCREEN_ROWS, v.mY, v.MY, static_cast<double>(1 / Extended{v.yscale}), v.GY, Y_TICK_SPACING,
-          LABEL_GLYPH_HEIGHT + Y_LABEL_GAP,
+  return {&v,         false,          SCREEN_ROWS,
+          v.mY,       v.MY,           static_cast<double>(1 / Extended{v.yscale}),
+          v.GY,       Y_TICK_SPACING, LABEL_GLYPH_HEIGHT + Y_LABEL_GAP,
           Y_LABEL_GAP};
 }
 

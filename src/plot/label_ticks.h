@@ -4,7 +4,7 @@
 // reader expects of a scale.
 #pragma once
 
-#include "platform/view.h"
+#include "base/view.h"
 #include "plot/labels.h"
 
 // One axis of the View, as the labels see it.

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/display.h"
-#include "platform/label_font.h"
+#include "base/display.h"
+#include "base/label_font.h"
 #include "plot/grid.h"
 #include "plot/label_placement.h"
 #include "plot/label_ticks.h"

@@ -7,7 +7,7 @@
 // the labels of an axis are written in one notation. The layout is worked out
 // once per View and kept in the module's record.
 //
-// The work is split by job: decimal_text writes and compares the numbers,
+// The work is split by job: base/decimal_text writes and compares the numbers,
 // label_ticks chooses an axis's ticks, offset and notation, label_placement
 // places the labels on the picture, and this module keeps the layout and
 // draws it.
@@ -15,18 +15,18 @@
 
 #include <cstdint>
 
-#include "platform/view.h"
-#include "plot/decimal_text.h"
+#include "base/decimal_text.h"
+#include "base/view.h"
 #include "plot/legend.h"
 
-constexpr int LABEL_COLOUR = 7;      // light grey, on a black margin
-constexpr int TICK_LENGTH = 5;       // pixels of a tick mark across its axis
-constexpr int MAX_AXIS_LABELS = 80;  // more than fit along the wider axis
+constexpr int LABEL_COLOUR = 7;                     // light grey, on a black margin
+constexpr int TICK_LENGTH = 5;                      // pixels of a tick mark across its axis
+constexpr int MAX_AXIS_LABELS = 80;                 // more than fit along the wider axis
 constexpr int LABEL_TEXT_SIZE = DECIMAL_TEXT_SIZE;  // the longest label and its terminator
-constexpr int X_TICK_SPACING = 80;   // columns between ticks with the grid off, about
-constexpr int Y_TICK_SPACING = 60;   // rows between ticks with the grid off, about
-constexpr int X_LABEL_GAP = 8;       // pixels at least between two x labels
-constexpr int Y_LABEL_GAP = 4;       // pixels at least between two y labels
+constexpr int X_TICK_SPACING = 80;                  // columns between ticks with the grid off, about
+constexpr int Y_TICK_SPACING = 60;                  // rows between ticks with the grid off, about
+constexpr int X_LABEL_GAP = 8;                      // pixels at least between two x labels
+constexpr int Y_LABEL_GAP = 4;                      // pixels at least between two y labels
 
 // A rectangle of pixels, both corners included; empty when right < left.
 struct PixelBox {
@@ -50,10 +50,10 @@ struct Label {
 struct AxisLabels {
   Label labels[MAX_AXIS_LABELS];
   int count;
-  Decimal offset;          // 0 when there is none
-  Extended offset_value;   // where the ticks count from: the offset, or its double
-  Notation notation;       // of every label but the offset
-  bool has_offset;  // the offset's text is in `offset_label`
+  Decimal offset;         // 0 when there is none
+  Extended offset_value;  // where the ticks count from: the offset, or its double
+  Notation notation;      // of every label but the offset
+  bool has_offset;        // the offset's text is in `offset_label`
   Label offset_label;
   int mark_lo;  // the tick marks' extent across the axis (rows for x,
   int mark_hi;  // columns for y); mark_hi < mark_lo: no marks (grid on)

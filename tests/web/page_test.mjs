@@ -22,11 +22,6 @@ if (!webDir || !nativeRender) {
 
 const EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
 const FILE_NAMES = ["curvplot.ini", "curvplot-2.ini", "curvplot-3.ini"];
-const PALETTE = [
-  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
-  [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
-  [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
-];
 
 // Twenty pieces of 100 to 250 characters, only the last covering the view,
 // as the native benchmark's file.
@@ -64,6 +59,10 @@ function serve(directory) {
 
 // ---- The native picture ------------------------------------------------------
 
+// The palette of the native pictures, which the canvas's colours are read
+// back through: the PNG's own, not a copy of the program's table.
+let nativePalette = null;
+
 // The colour indexes of a 4-bit palette PNG as curvplot-render writes it
 // (rows unfiltered), one byte a pixel.
 function pngIndexes(png) {
@@ -76,6 +75,7 @@ function pngIndexes(png) {
     const kind = png.toString("latin1", at + 4, at + 8);
     const body = png.subarray(at + 8, at + 8 + length);
     if (kind === "IHDR") [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+    if (kind === "PLTE") nativePalette = [...Array(body.length / 3).keys()].map((i) => [...body.subarray(3 * i, 3 * i + 3)]);
     if (kind === "IDAT") data.push(body);
     at += 12 + length;
   }
@@ -128,7 +128,7 @@ async function canvasIndexes(page) {
       out[i] = lookup.get((rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2]) ?? "x";
     }
     return out.join("");
-  }, PALETTE);
+  }, nativePalette);
   const indexes = new Int8Array(digits.length);
   for (let i = 0; i < digits.length; ++i) indexes[i] = digits[i] === "x" ? -1 : parseInt(digits[i], 16);
   return indexes;
@@ -422,6 +422,7 @@ const browser = await chromium.launch({
   args: launchArguments(),
 });
 try {
+  nativePicture([EXAMPLE], null, "");
   for (const testCase of CASES) {
     const page = await newPage(browser, url);
     await check(testCase.name, () => testCase.run(page));

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/extended.h"
+#include "base/extended.h"
 
 // The number digits × 10^exponent, exactly.
 struct Decimal {
@@ -54,5 +54,5 @@ int compare_decimal_sum(Decimal a, Decimal b, Extended x);
 bool decimal_sum_lies_in(Decimal a, Decimal b, Extended lo, Extended hi);
 
 // The shortest text that reads back as exactly v ("0.1", "1e+300", "-inf",
-// "nan"), in out[size]; cut short when it does not fit.
+// "nan" whatever its sign), in out[size]; cut short when it does not fit.
 void write_shortest_double(double v, char* out, size_t size);

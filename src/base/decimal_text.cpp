@@ -1,11 +1,11 @@
-#include "plot/decimal_text.h"
+#include "base/decimal_text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "platform/c_locale_number.h"
+#include "base/c_locale_number.h"
 
 namespace {
 
@@ -73,9 +73,9 @@ int write_in(Decimal d, Notation notation, char* out) {
   int length = 0;
   out[0] = '\0';
   if (d.digits < 0 && !append(out, length, "-", 1)) return -1;
-  const bool written = notation == Notation::FIXED ? write_fixed(digits, n, d.exponent, out, length)
-                                                   : write_scientific(digits, n, d.exponent,
-                                                                      notation == Notation::COMPACT, out, length);
+  const bool written = notation == Notation::FIXED
+                           ? write_fixed(digits, n, d.exponent, out, length)
+                           : write_scientific(digits, n, d.exponent, notation == Notation::COMPACT, out, length);
   return written ? length : -1;
 }
 
@@ -261,10 +261,8 @@ int compare_scaled(Natural p, int a, Natural q, int b) {
 int compare_magnitudes(Natural decimal, int e, uint64_t significand, int q) {
   if (e > LARGEST_POWER || e < -LARGEST_POWER) return 2;
   Natural binary = natural(significand);
-  if (e >= 0)
-    multiply_by_power_of_five(decimal, e);
-  else
-    multiply_by_power_of_five(binary, -e);
+  if (e >= 0) multiply_by_power_of_five(decimal, e);
+  else multiply_by_power_of_five(binary, -e);
   return compare_scaled(decimal, e, binary, q);
 }
 
@@ -339,8 +337,8 @@ bool decimal_sum_lies_in(Decimal a, Decimal b, Extended lo, Extended hi) {
 
 void write_shortest_double(double v, char* out, size_t size) {
   if (size == 0) return;
-  char text[40];
-  *std::to_chars(text, text + sizeof text - 1, v).ptr = '\0';
+  char text[40] = "nan";  // whatever its sign bit says
+  if (!std::isnan(v)) *std::to_chars(text, text + sizeof text - 1, v).ptr = '\0';
   std::strncpy(out, text, size - 1);
   out[size - 1] = '\0';
 }
