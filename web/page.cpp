@@ -115,7 +115,8 @@ void ask_questions() {
   page.answers_ran_out = false;
   console_use_text(nullptr);
   console_use_input(give_typed_answers, nullptr);
-  clear_screen();
+  size_display(display, picture_size(view));
+  clear_screen(display);
   screen_text_start();
   run_settings_dialogue();
   console_use_input(nullptr, nullptr);
@@ -361,7 +362,7 @@ EMSCRIPTEN_KEEPALIVE int page_mouse(int action, int button, int on_picture, int 
       button > static_cast<int>(MouseButton::RIGHT))
     return page.stage;
   if (!std::isfinite(notches)) notches = 0;
-  const bool on = on_picture != 0 && column >= 0 && row >= 0 && column < SCREEN_COLUMNS && row < SCREEN_ROWS;
+  const bool on = on_picture != 0 && column >= 0 && row >= 0 && column < view.width && row < view.height;
   page.mouse = {
       static_cast<MouseAction>(action), static_cast<MouseButton>(button), on, on ? column : 0, on ? row : 0, notches};
   return page_key(KEY_MOUSE);
@@ -384,8 +385,8 @@ EMSCRIPTEN_KEEPALIVE void page_files_changed(int file_count) {
   if (page.stage == PAGE_PICTURE) take_key_loop_code(PAGE_PLATFORM, page.key_loop, KEY_FILE_CHANGED);
 }
 
-// The raster: SCREEN_ROWS rows of SCREEN_COLUMNS colour indexes.
-EMSCRIPTEN_KEEPALIVE const uint8_t* page_pixels() { return &display.pixels[0][0]; }
+// The raster: its rows of colour indexes, row by row.
+EMSCRIPTEN_KEEPALIVE const uint8_t* page_pixels() { return display.pixels.data(); }
 
 // The exit status of the key loop once the page has ended (Esc: 27).
 EMSCRIPTEN_KEEPALIVE int page_status() { return page.status; }
@@ -395,7 +396,7 @@ EMSCRIPTEN_KEEPALIVE int page_status() { return page.status; }
 // when it is on the picture.
 EMSCRIPTEN_KEEPALIVE const char* page_read_out(int on_picture, int px, int py) {
   if (page.stage == PAGE_QUESTIONS) return DIALOGUE_TITLE;
-  if (on_picture != 0 && px >= 0 && py >= 0 && px < SCREEN_COLUMNS && py < SCREEN_ROWS) {
+  if (on_picture != 0 && px >= 0 && py >= 0 && px < view.width && py < view.height) {
     format_pointer_title(view, px, py, page.read_out, sizeof page.read_out);
   } else {
     format_view_title(view, page.read_out, sizeof page.read_out, function_source_count());

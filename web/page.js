@@ -3,6 +3,8 @@
 // which turns it into the window's key codes; every edit writes the editor's
 // file and the picture is drawn again from it at once. The raster's size, the
 // palette, the stages and the mouse's codes come from the module too.
+// The work (the files' bytes and the View) is kept in the browser's storage
+// as it changes and comes back on the next visit; a link carries it too.
 import createCurvplot from "./curvplot-page.js";
 
 const plotter = await createCurvplot();
@@ -50,13 +52,19 @@ const image = context.createImageData(COLUMNS, ROWS);
 const imageWords = new Uint32Array(image.data.buffer);
 const readOut = document.getElementById("read-out");
 const editors = document.getElementById("editors");
+const storageNote = document.getElementById("storage-note");
 const encoder = new TextEncoder();
+// The editor shows a file's bytes as UTF-8, a byte-order mark included as
+// U+FEFF, so that it is written back with the text.
+const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
 
 // The palette as the canvas's words: red in the lowest byte.
 const paletteWords = new Uint32Array(PALETTE.map(([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0));
 
 let stage = STAGE.questions;
 let pointer = null; // the raster pixel under the pointer, or null
+let unwritten = []; // the files whose last edit could not be written
+let notice = ""; // what the last Open… could not do
 
 function paint() {
   const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + COLUMNS * ROWS);
@@ -97,14 +105,19 @@ function showReadOut() {
 
 // ---- The definition files -----------------------------------------------
 
-function editorAreas() {
-  return [...editors.querySelectorAll("textarea")];
+// Each editor: its element, its text area, and its file's bytes, which are
+// what the module reads, what Save writes and what is kept. An opened file's
+// bytes stay as they were until the text is edited.
+const files = [];
+
+function fileName(index) {
+  return CONSTANTS.fileNames[index];
 }
 
-// Writes an editor's text to its file; false when the module's memory
-// cannot take it (the file then keeps its last text).
-function writeFile(index, text) {
-  const bytes = encoder.encode(text);
+// Writes a file's bytes to the module; false when its memory cannot take
+// them (the file then keeps its last bytes).
+function writeFile(index) {
+  const bytes = files[index].bytes;
   const at = plotter._malloc(bytes.length + 1);
   if (at === 0) return false;
   plotter.HEAPU8.set(bytes, at);
@@ -113,21 +126,99 @@ function writeFile(index, text) {
   return written !== 0;
 }
 
-let unwritten = []; // the files whose last edit could not be written
-let notice = ""; // what the last Open… could not do
-
-function writeAllFiles() {
-  unwritten = [];
-  editorAreas().forEach((area, index) => {
-    if (!writeFile(index, area.value)) unwritten.push(plotter.UTF8ToString(plotter._page_file_name(index)));
-  });
+function writeFiles(indexes) {
+  for (const index of indexes) {
+    unwritten = unwritten.filter((name) => name !== fileName(index));
+    if (!writeFile(index)) unwritten.push(fileName(index));
+  }
 }
 
-// An edit: the editor's file written, the picture drawn again from it.
-function fileEdited() {
-  writeAllFiles();
-  plotter._page_files_changed(editorAreas().length);
+function allIndexes() {
+  return files.map((_, index) => index);
+}
+
+// Files changed: written, the picture drawn again from them, and kept.
+function filesChanged(indexes) {
+  writeFiles(indexes);
+  plotter._page_files_changed(files.length);
   paint();
+  for (const index of indexes) keepSoon(index);
+  keepSoon("state");
+}
+
+// What an editor cannot show of its bytes as they are, in words; empty when
+// the text shows them exactly.
+function byteMarks(bytes) {
+  const marks = [];
+  if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
+    marks.push("a byte-order mark (BOM) at the start");
+  }
+  let line = 1;
+  let firstLoneCr = 0;
+  let loneCrs = 0;
+  let crLfs = 0;
+  for (let i = 0; i < bytes.length; ++i) {
+    if (bytes[i] === 13) {
+      if (bytes[i + 1] === 10) {
+        ++crLfs;
+      } else {
+        ++loneCrs;
+        if (firstLoneCr === 0) firstLoneCr = line;
+      }
+    }
+    if (bytes[i] === 10) ++line;
+  }
+  if (loneCrs > 0) marks.push(`${plural(loneCrs, "carriage return")} not before a line feed (CR), the first on line ${firstLoneCr}`);
+  if (crLfs > 0) marks.push(`${plural(crLfs, "CR LF line end")}`);
+  const notUtf8 = firstInvalidUtf8(bytes);
+  if (notUtf8 >= 0) marks.push(`bytes that are not UTF-8, shown as \uFFFD, the first on line ${lineOf(bytes, notUtf8)}`);
+  return marks;
+}
+
+function plural(count, word) {
+  return `${count} ${word}${count === 1 ? "" : "s"}`;
+}
+
+function lineOf(bytes, at) {
+  let line = 1;
+  for (let i = 0; i < at; ++i) if (bytes[i] === 10) ++line;
+  return line;
+}
+
+// The offset of the first byte that does not decode as UTF-8, or -1.
+function firstInvalidUtf8(bytes) {
+  try {
+    new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
+    return -1;
+  } catch {
+    for (let i = 0; i < bytes.length; ) {
+      const b = bytes[i];
+      const length = b < 0x80 ? 1 : b >= 0xc2 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xf0 && b < 0xf5 ? 4 : 0;
+      if (length === 0 || i + length > bytes.length) return i;
+      try {
+        new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(i, i + length));
+      } catch {
+        return i;
+      }
+      i += length;
+    }
+    return -1;
+  }
+}
+
+// Shows, beside the editor, what of its file's bytes the text cannot show,
+// or what an edit has had to change of them.
+function showMarks(file, changed) {
+  const note = file.element.querySelector(".marks");
+  let text = "";
+  if (changed.length > 0) {
+    text = `The edit wrote this file anew as UTF-8 text with LF line ends: it changed ${changed.join("; ")}.`;
+  } else {
+    const marks = byteMarks(file.bytes);
+    if (marks.length > 0) text = `This file holds ${marks.join("; ")}. They are kept byte for byte until the text is edited.`;
+  }
+  note.textContent = text;
+  note.hidden = text === "";
 }
 
 function download(name, blob) {
@@ -141,71 +232,250 @@ function download(name, blob) {
 }
 
 function renameEditors() {
-  [...editors.children].forEach((editor, index) => {
-    editor.querySelector(".name").textContent = plotter.UTF8ToString(plotter._page_file_name(index));
-    editor.querySelector(".remove").disabled = editors.children.length === 1;
+  files.forEach((file, index) => {
+    file.element.querySelector(".name").textContent = fileName(index);
+    file.element.querySelector(".remove").disabled = files.length === 1;
   });
-  document.getElementById("add-file").disabled = editors.children.length >= MAX_FILES;
+  document.getElementById("add-file").disabled = files.length >= MAX_FILES;
 }
 
-function addEditor(text) {
-  const editor = document.createElement("div");
-  editor.className = "editor";
-  editor.innerHTML =
+function indexOf(file) {
+  return files.indexOf(file);
+}
+
+// Puts bytes into a file's editor, as they are.
+function setBytes(file, bytes) {
+  file.bytes = bytes;
+  file.area.value = decoder.decode(bytes);
+  showMarks(file, []);
+}
+
+function addEditor(bytes) {
+  const element = document.createElement("div");
+  element.className = "editor";
+  element.innerHTML =
     '<header><span class="name"></span>' +
     '<button type="button" class="open" title="Open a file from this computer into the editor">Open…</button>' +
-    '<button type="button" class="save" title="Save the editor\'s text as a file">Save</button>' +
+    '<button type="button" class="save" title="Save the editor\'s file">Save</button>' +
     '<button type="button" class="remove" title="Remove this function">Remove</button>' +
     '<input type="file" hidden></header>' +
+    '<p class="marks" hidden></p>' +
     '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>';
-  const area = editor.querySelector("textarea");
-  const chooser = editor.querySelector("input");
-  area.value = text;
-  area.addEventListener("input", fileEdited);
-  editor.querySelector(".open").addEventListener("click", () => chooser.click());
+  const file = { element, area: element.querySelector("textarea"), bytes: null };
+  setBytes(file, bytes);
+  const chooser = element.querySelector("input");
+  file.area.addEventListener("input", () => {
+    const before = byteMarks(file.bytes);
+    file.bytes = encoder.encode(file.area.value);
+    showMarks(file, before.filter((mark) => !byteMarks(file.bytes).includes(mark)));
+    filesChanged([indexOf(file)]);
+  });
+  element.querySelector(".open").addEventListener("click", () => chooser.click());
   chooser.addEventListener("change", () => {
-    const file = chooser.files[0];
-    if (!file) return;
+    const chosen = chooser.files[0];
+    if (!chosen) return;
     chooser.value = "";
-    if (file.size > OPEN_LIMIT) {
-      notice = `${file.name}: ${file.size} bytes, more than an editor takes (${OPEN_LIMIT}); not opened`;
+    if (chosen.size > OPEN_LIMIT) {
+      notice = `${chosen.name}: ${chosen.size} bytes, more than an editor takes (${OPEN_LIMIT}); not opened`;
       showReadOut();
       return;
     }
     notice = "";
-    file.text().then((content) => {
-      area.value = content;
-      fileEdited();
+    chosen.arrayBuffer().then((buffer) => {
+      setBytes(file, new Uint8Array(buffer));
+      filesChanged([indexOf(file)]);
     });
   });
-  editor.querySelector(".save").addEventListener("click", () => {
-    download(editor.querySelector(".name").textContent, new Blob([area.value], { type: "text/plain" }));
+  element.querySelector(".save").addEventListener("click", () => {
+    download(fileName(indexOf(file)), new Blob([file.bytes], { type: "application/octet-stream" }));
   });
-  editor.querySelector(".remove").addEventListener("click", () => {
-    if (editors.children.length === 1) return;
-    editor.remove();
+  element.querySelector(".remove").addEventListener("click", () => {
+    if (files.length === 1) return;
+    const index = indexOf(file);
+    files.splice(index, 1);
+    element.remove();
     renameEditors();
-    fileEdited();
+    // The files after it take the names before them.
+    filesChanged(allIndexes().slice(index));
   });
-  editors.appendChild(editor);
+  files.push(file);
+  editors.appendChild(element);
   renameEditors();
+  return file;
 }
+
+// Replaces every editor with one for each of these files' bytes.
+function replaceFiles(contents) {
+  for (const file of files) file.element.remove();
+  files.length = 0;
+  unwritten = [];
+  for (const bytes of contents) addEditor(bytes);
+}
+
+// ---- Keeping the work in the browser ------------------------------------
+
+// The work is kept in IndexedDB, which takes texts of many megabytes: one
+// record for the state (how many files, the View) and one for each file's
+// bytes, each written only when it changed. Only one tab of the page keeps
+// it: a later tab keeps its own copy, unsaved, and says so.
+const DATABASE = "curvplot-page";
+const STORE = "work";
+const KEEP_DELAY_MS = 200;
+
+let database = null; // null: nothing is kept
+let keepsWork = true; // false in a later tab, and while a link's picture waits for an answer
+const toKeep = new Set(); // "state" and the indexes of the files changed since last kept
+let keepTimer = 0;
+let kept = Promise.resolve();
+let storageFailed = false;
+
+function request(idbRequest) {
+  return new Promise((resolve, reject) => {
+    idbRequest.onsuccess = () => resolve(idbRequest.result);
+    idbRequest.onerror = () => reject(idbRequest.error);
+  });
+}
+
+async function openDatabase() {
+  try {
+    const opening = indexedDB.open(DATABASE, 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore(STORE);
+    return await request(opening);
+  } catch (error) {
+    storageRefused(error);
+    return null;
+  }
+}
+
+// Says once, beside the editors, that the work is not being kept.
+function storageRefused(error) {
+  if (storageFailed) return;
+  storageFailed = true;
+  const why = error && error.name === "QuotaExceededError" ? "is full" : "refused to keep it";
+  storageNote.textContent = `The browser's storage ${why}: your work here is not being saved. Save each file to keep it.`;
+  storageNote.hidden = false;
+}
+
+// The View as the module gives it, or null while the questions wait.
+function currentView() {
+  if (stage === STAGE.questions) return null;
+  const at = plotter._page_view() >> 3;
+  return [...plotter.HEAPF64.subarray(at, at + 10)];
+}
+
+function keepSoon(what) {
+  if (!database || !keepsWork) return;
+  toKeep.add(what);
+  clearTimeout(keepTimer);
+  keepTimer = setTimeout(keepNow, KEEP_DELAY_MS);
+}
+
+// Writes what changed since it was last kept, in one transaction.
+function keepNow() {
+  clearTimeout(keepTimer);
+  if (!database || !keepsWork || toKeep.size === 0) return kept;
+  const what = [...toKeep];
+  toKeep.clear();
+  kept = kept.then(
+    () =>
+      new Promise((resolve) => {
+        try {
+          const transaction = database.transaction(STORE, "readwrite");
+          const store = transaction.objectStore(STORE);
+          for (const item of what) {
+            if (item === "state") store.put({ version: 1, fileCount: files.length, view: currentView() }, "state");
+            else if (item < files.length) store.put(files[item].bytes, `file-${item}`);
+          }
+          transaction.oncomplete = () => resolve();
+          transaction.onerror = transaction.onabort = () => {
+            storageRefused(transaction.error);
+            resolve();
+          };
+        } catch (error) {
+          storageRefused(error);
+          resolve();
+        }
+      }),
+  );
+  return kept;
+}
+
+function keepEverything() {
+  for (const index of allIndexes()) toKeep.add(index);
+  toKeep.add("state");
+  return keepNow();
+}
+
+// The work kept by an earlier visit: { files, view }, or null.
+async function keptWork() {
+  if (!database) return null;
+  try {
+    const store = database.transaction(STORE, "readonly").objectStore(STORE);
+    const state = await request(store.get("state"));
+    if (!state || state.version !== 1 || !(state.fileCount >= 1 && state.fileCount <= MAX_FILES)) return null;
+    const contents = [];
+    for (let i = 0; i < state.fileCount; ++i) {
+      const bytes = await request(store.get(`file-${i}`));
+      contents.push(bytes instanceof Uint8Array ? bytes : new Uint8Array(0));
+    }
+    return { files: contents, view: Array.isArray(state.view) ? state.view : null };
+  } catch {
+    return null;
+  }
+}
+
+// Whether this tab keeps the work: it does unless another tab of the page
+// holds it.
+function claimWork() {
+  if (!navigator.locks) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    navigator.locks.request("curvplot-page-work", { ifAvailable: true }, (lock) => {
+      resolve(lock !== null);
+      return lock !== null ? new Promise(() => {}) : undefined;
+    });
+  });
+}
+
+window.addEventListener("pagehide", () => keepNow());
 
 // ---- The picture's events -----------------------------------------------
 
 function start() {
-  writeAllFiles();
-  stage = plotter._page_start(editorAreas().length);
+  writeFiles(allIndexes());
+  stage = plotter._page_start(files.length);
   paint();
   canvas.focus();
+  keepSoon("state");
+}
+
+// Shows the files with the View (as currentView gives it, null: the
+// questions); false when the View cannot be drawn, and then nothing changed.
+function showWork(view) {
+  if (view === null) {
+    start();
+    return true;
+  }
+  if (view.length !== 10 || !view.every((value) => typeof value === "number")) return false;
+  writeFiles(allIndexes());
+  const shown = plotter._page_show_view(files.length, ...view);
+  if (shown < 0) return false;
+  stage = shown;
+  paint();
+  keepSoon("state");
+  return true;
+}
+
+function afterCommand() {
+  paint();
+  keepSoon("state");
 }
 
 canvas.addEventListener("keydown", (event) => {
-    const codes = keyCodes(event);
+  const codes = keyCodes(event);
   if (codes.length === 0) return;
   event.preventDefault();
   for (const code of codes) stage = plotter._page_key(code);
-  paint();
+  afterCommand();
 });
 
 // The raster pixel under a pointer event, and whether it is on the picture.
@@ -227,7 +497,7 @@ function sendMouse(action, button, event, notches = 0) {
   if (stage !== STAGE.picture) return;
   const pixel = pixelOf(event);
   stage = plotter._page_mouse(action, button, pixel.on ? 1 : 0, pixel.x, pixel.y, notches);
-  paint();
+  afterCommand();
 }
 
 function buttonOf(event) {
@@ -279,28 +549,49 @@ window.addEventListener("resize", fitScale);
 fitScale();
 
 document.getElementById("defaults").addEventListener("click", () => {
-    stage = plotter._page_take_defaults();
-  paint();
+  stage = plotter._page_take_defaults();
+  afterCommand();
   canvas.focus();
 });
 document.getElementById("restart").addEventListener("click", () => start());
 document.getElementById("save-picture").addEventListener("click", () => {
-    const size = plotter._page_make_picture(1);
+  const size = plotter._page_make_picture(1);
   if (size === 0) return;
   const at = plotter._page_picture_bytes();
   download("curvplot.png", new Blob([plotter.HEAPU8.slice(at, at + size)], { type: "image/png" }));
 });
 document.getElementById("add-file").addEventListener("click", () => {
-  if (editors.children.length >= MAX_FILES) return;
-  addEditor(NEW_FILE);
-  fileEdited();
+  if (files.length >= MAX_FILES) return;
+  addEditor(encoder.encode(NEW_FILE));
+  filesChanged([files.length - 1]);
+});
+document.getElementById("new").addEventListener("click", () => {
+  const anyText = files.some((file) => file.area.value.trim() !== "");
+  if (anyText && !window.confirm("Start afresh? The text of every editor is removed.")) return;
+  replaceFiles([new Uint8Array(0)]);
+  start();
+  keepEverything();
 });
 
-addEditor(EXAMPLE);
-start();
-// For the page's test: when the questions were first on the canvas, and a
-// redraw of the files as they are, without showing it.
+// ---- The start ----------------------------------------------------------
+
+database = await openDatabase();
+keepsWork = await claimWork();
+if (!keepsWork) {
+  storageNote.textContent =
+    "The page is open in another tab, which keeps the saved work: this tab keeps its own copy, and it is not saved.";
+  storageNote.hidden = false;
+}
+const saved = await keptWork();
+replaceFiles(saved ? saved.files : [encoder.encode(EXAMPLE)]);
+if (!saved || !showWork(saved.view)) start();
+if (!saved) keepEverything();
+
+// For the page's test: when the first picture or question was on the
+// canvas, a redraw of the files as they are without showing it, and the
+// work kept now.
 window.curvplotPage = {
   readyAt: performance.now(),
-  redraw: () => plotter._page_files_changed(editorAreas().length),
+  redraw: () => plotter._page_files_changed(files.length),
+  kept: () => keepNow(),
 };

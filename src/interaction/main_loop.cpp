@@ -16,11 +16,12 @@
 
 void redraw() {
   refresh_function_source();
-  clear_screen();
-  trace_curve();
-  if (view.grid_on != 0) draw_grid();
-  if (view.numbers_on != 0) draw_labels();
-  draw_legend();
+  size_display(display, picture_size(view));
+  clear_screen(display);
+  trace_curve(view, display);
+  if (view.grid_on != 0) draw_grid(view, display);
+  if (view.numbers_on != 0) draw_labels(view, display);
+  draw_legend(view, display);
 }
 
 namespace {
@@ -126,7 +127,8 @@ bool start_up(const Platform& platform) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", graphics.reason);
     return false;
   }
-  clear_screen();
+  size_display(display, picture_size(view));
+  clear_screen(display);
   show_title(platform, DIALOGUE_TITLE);
   screen_text_start();
   run_settings_dialogue();

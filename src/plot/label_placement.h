@@ -7,8 +7,8 @@
 #include "plot/labels.h"
 #include "plot/legend.h"
 
-// The width in pixels of a label's text.
-int text_width(const char* text);
+// The width in pixels of a label's text at text scale k.
+int text_width(const char* text, int k);
 
 // Places a label's box along its axis: centred on its tick, moved inwards
 // where it would leave the picture's margin; true when it was moved.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "base/display.h"
 #include "base/label_font.h"
 #include "plot/grid.h"
 #include "plot/label_placement.h"
@@ -132,7 +131,8 @@ bool add_tick(Ticks& ticks, int pixel, double nominal) {
 }
 
 GridSpan pixel_span(const Axis& axis, int p) {
-  return axis.is_x ? grid_column_span(static_cast<int16_t>(p)) : grid_row_span(static_cast<int16_t>(p));
+  const View& v = *axis.view;
+  return axis.is_x ? grid_column_span(v, static_cast<int16_t>(p)) : grid_row_span(v, static_cast<int16_t>(p));
 }
 
 // The grid lines through which a multiple of k grid spacings passes, by the
@@ -292,15 +292,33 @@ Extended tick_origin(const Axis& axis, Decimal offset) {
 }  // namespace
 
 Axis x_axis(const View& v) {
-  return {&v,         true, SCREEN_COLUMNS, v.mX, v.MX, v.xscale, v.GX, X_TICK_SPACING, LABEL_GLYPH_WIDTH + X_LABEL_GAP,
-          X_LABEL_GAP};
+  const int k = text_scale(v);
+  return {.view = &v,
+          .is_x = true,
+          .pixels = v.width,
+          .lo = v.mX,
+          .hi = v.MX,
+          .pixel_size = v.xscale,
+          .grid_spacing = v.GX,
+          .tick_spacing = k * X_TICK_SPACING,
+          .least_tick_distance = k * (LABEL_GLYPH_WIDTH + X_LABEL_GAP),
+          .label_gap = k * X_LABEL_GAP,
+          .k = k};
 }
 
 Axis y_axis(const View& v) {
-  return {&v,         false,          SCREEN_ROWS,
-          v.mY,       v.MY,           static_cast<double>(1 / Extended{v.yscale}),
-          v.GY,       Y_TICK_SPACING, LABEL_GLYPH_HEIGHT + Y_LABEL_GAP,
-          Y_LABEL_GAP};
+  const int k = text_scale(v);
+  return {.view = &v,
+          .is_x = false,
+          .pixels = v.height,
+          .lo = v.mY,
+          .hi = v.MY,
+          .pixel_size = static_cast<double>(1 / Extended{v.yscale}),
+          .grid_spacing = v.GY,
+          .tick_spacing = k * Y_TICK_SPACING,
+          .least_tick_distance = k * (LABEL_GLYPH_HEIGHT + Y_LABEL_GAP),
+          .label_gap = k * Y_LABEL_GAP,
+          .k = k};
 }
 
 // With the grid on, every k-th line for the least k of 1, 2, 5, 10, 20 ...

@@ -18,6 +18,7 @@ struct Axis {
   int tick_spacing;         // pixels between ticks with the grid off, about
   int least_tick_distance;  // pixels between ticks whose labels can stand apart
   int label_gap;            // pixels at least between two labels
+  int k;                    // the text scale
 };
 
 Axis x_axis(const View& v);

@@ -3,13 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/display.h"
 #include "base/label_font.h"
 #include "plot/grid.h"
 #include "plot/label_placement.h"
 #include "plot/label_ticks.h"
-
-LabelLayout label_layout;
 
 namespace {
 
@@ -28,8 +25,8 @@ bool can_be_drawn(const View& v) {
 }
 
 bool same_view(const View& a, const View& b) {
-  return a.mX == b.mX && a.MX == b.MX && a.mY == b.mY && a.MY == b.MY && a.xscale == b.xscale && a.yscale == b.yscale &&
-         a.grid_on == b.grid_on && a.GX == b.GX && a.GY == b.GY;
+  return a.width == b.width && a.height == b.height && a.mX == b.mX && a.MX == b.MX && a.mY == b.mY && a.MY == b.MY &&
+         a.xscale == b.xscale && a.yscale == b.yscale && a.grid_on == b.grid_on && a.GX == b.GX && a.GY == b.GY;
 }
 
 bool same_legend(const LegendRectangle& a, const LegendRectangle& b) {
@@ -37,11 +34,6 @@ bool same_legend(const LegendRectangle& a, const LegendRectangle& b) {
 }
 
 // ---- Drawing ---------------------------------------------------------------
-
-void fill_box(const PixelBox box, uint8_t colour) {
-  const auto width = static_cast<size_t>(box.right - box.left + 1);
-  for (int y = box.top; y <= box.bottom; ++y) std::memset(&display.pixels[y][box.left], colour, width);
-}
 
 // The eight pixels of a glyph row of each bit pattern: LABEL_COLOUR where a
 // bit is set, black elsewhere.
@@ -54,47 +46,63 @@ constexpr struct GlyphRows {
   }
 } GLYPH_ROWS;
 
-// Writes the glyph's cell with its top left corner at (left, top), a row at
-// a time: the cell lies in the label's box, which is black already.
-void draw_glyph(const uint8_t* glyph, int left, int top) {
-  for (int y = 0; y < LABEL_GLYPH_HEIGHT; ++y)
-    std::memcpy(&display.pixels[top + y][left], GLYPH_ROWS.of[glyph[y]], LABEL_GLYPH_WIDTH);
-}
-
-// The black margin first, then the glyphs' set pixels.
-void draw_label(const Label& label) {
-  if (!label.shown) return;
-  const PixelBox box = label.box;
-  fill_box({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, 0);
-  char text[LABEL_TEXT_SIZE];
-  std::memcpy(text, label.text, sizeof text);
-  for (int k = 0; k < LABEL_TEXT_SIZE && text[k] != '\0'; ++k)
-    draw_glyph(LABEL_FONT[static_cast<unsigned char>(text[k])], box.left + k * LABEL_GLYPH_WIDTH, box.top);
-}
-
-// Short marks across the axis (or the edge) at every tick, in the axis's colour.
-void draw_marks(const AxisLabels& axis, bool is_x) {
-  if (axis.mark_hi < axis.mark_lo) return;
-  set_colour(is_x ? X_AXIS_COLOUR : Y_AXIS_COLOUR);
-  for (int i = 0; i < axis.count; ++i) {
-    const int p = axis.labels[i].tick;
-    move_to(is_x ? p : axis.mark_lo, is_x ? axis.mark_lo : p);
-    line_to(is_x ? p : axis.mark_hi, is_x ? axis.mark_hi : p);
+// Writes the glyph's cell, each font pixel a k x k block, with its top left
+// corner at (left, top), a pixel row at a time: the cell lies in the label's
+// box, which is black already and on the raster.
+void draw_glyph(Display& d, const uint8_t* glyph, int left, int top, int k) {
+  for (int y = 0; y < LABEL_GLYPH_HEIGHT * k; ++y) {
+    const uint8_t* pattern = GLYPH_ROWS.of[glyph[y / k]];
+    uint8_t* row = raster_row(d, top + y) + left;
+    if (k == 1) {
+      std::memcpy(row, pattern, LABEL_GLYPH_WIDTH);
+      continue;
+    }
+    for (int x = 0; x < LABEL_GLYPH_WIDTH; ++x) std::memset(row + x * k, pattern[x], static_cast<size_t>(k));
   }
 }
 
-void draw_axis_labels(const AxisLabels& axis) {
-  for (int i = 0; i < axis.count; ++i) draw_label(axis.labels[i]);
-  if (axis.has_offset) draw_label(axis.offset_label);
+// Whether the box and its black margin of k pixels lie on the raster.
+bool on_raster(const Display& d, const PixelBox& box, int k) {
+  return box.left - k >= 0 && box.top - k >= 0 && box.right + k < d.width && box.bottom + k < d.height;
 }
+
+// The black margin first, then the glyphs' set pixels.
+void draw_label(Display& d, const Label& label, int k) {
+  if (!label.shown) return;
+  const PixelBox box = label.box;
+  if (!on_raster(d, box, k)) return;
+  fill_rectangle(d, box.left - k, box.top - k, box.right + k, box.bottom + k, 0);
+  char text[LABEL_TEXT_SIZE];
+  std::memcpy(text, label.text, sizeof text);
+  for (int i = 0; i < LABEL_TEXT_SIZE && text[i] != '\0'; ++i)
+    draw_glyph(d, LABEL_FONT[static_cast<unsigned char>(text[i])], box.left + i * LABEL_GLYPH_WIDTH * k, box.top, k);
+}
+
+// Short marks across the axis (or the edge) at every tick, in the axis's colour.
+void draw_marks(Display& d, const AxisLabels& axis, bool is_x) {
+  if (axis.mark_hi < axis.mark_lo) return;
+  set_colour(d, is_x ? X_AXIS_COLOUR : Y_AXIS_COLOUR);
+  for (int i = 0; i < axis.count; ++i) {
+    const int p = axis.labels[i].tick;
+    move_to(d, is_x ? p : axis.mark_lo, is_x ? axis.mark_lo : p);
+    line_to(d, is_x ? p : axis.mark_hi, is_x ? axis.mark_hi : p);
+  }
+}
+
+void draw_axis_labels(Display& d, const AxisLabels& axis, int k) {
+  for (int i = 0; i < axis.count; ++i) draw_label(d, axis.labels[i], k);
+  if (axis.has_offset) draw_label(d, axis.offset_label, k);
+}
+
+// The layout last worked out: the module's state.
+LabelLayout layout;
 
 }  // namespace
 
 // A View that cannot be drawn gets no labels; one that can is laid out axis
 // by axis, then the two are placed on the picture around the legend.
-const LabelLayout& lay_out_labels() {
-  const LegendRectangle legend = legend_rectangle();
-  LabelLayout& layout = label_layout;
+const LabelLayout& lay_out_labels(const View& view) {
+  const LegendRectangle legend = legend_rectangle(view);
   if (layout.laid_out && same_view(layout.for_view, view) && same_legend(layout.for_legend, legend)) return layout;
   layout.laid_out = true;
   layout.for_view = view;
@@ -110,12 +118,13 @@ const LabelLayout& lay_out_labels() {
   return layout;
 }
 
-void draw_labels() {
-  const LabelLayout& layout = lay_out_labels();
-  draw_marks(layout.x, true);
-  draw_marks(layout.y, false);
-  draw_axis_labels(layout.x);
-  draw_axis_labels(layout.y);
+void draw_labels(const View& view, Display& d) {
+  const LabelLayout& laid_out = lay_out_labels(view);
+  const int k = text_scale(view);
+  draw_marks(d, laid_out.x, true);
+  draw_marks(d, laid_out.y, false);
+  draw_axis_labels(d, laid_out.x, k);
+  draw_axis_labels(d, laid_out.y, k);
 }
 
-void reset_labels() { label_layout.laid_out = false; }
+void reset_labels() { layout.laid_out = false; }

@@ -4,24 +4,28 @@
 // off they are nice values (1, 2 or 5 times a power of ten) about one every
 // 80 columns and 60 rows, marked by short ticks. Every label is a number that
 // lies in its tick's column (or row), in the fewest digits that do, and all
-// the labels of an axis are written in one notation. The layout is worked out
-// once per View and kept in the module's record.
+// the labels of an axis are written in one notation. At text scale k each
+// font pixel is a k x k block and every distance of the layout is k times as
+// long. The layout is worked out once per View and kept in the module's
+// record.
 //
-// The work is split by job: base/decimal_text writes and compares the numbers,
-// label_ticks chooses an axis's ticks, offset and notation, label_placement
-// places the labels on the picture, and this module keeps the layout and
-// draws it.
+// The work is split by job: base/decimal_text writes and compares the
+// numbers, label_ticks chooses an axis's ticks, offset and notation,
+// label_placement places the labels on the picture, and this module keeps
+// the layout and draws it.
 #pragma once
 
 #include <cstdint>
 
 #include "base/decimal_text.h"
+#include "base/display.h"
 #include "base/view.h"
 #include "plot/legend.h"
 
-constexpr int LABEL_COLOUR = 7;                     // light grey, on a black margin
-constexpr int TICK_LENGTH = 5;                      // pixels of a tick mark across its axis
-constexpr int MAX_AXIS_LABELS = 80;                 // more than fit along the wider axis
+constexpr int LABEL_COLOUR = 7;  // light grey, on a black margin
+constexpr int TICK_LENGTH = 5;   // pixels of a tick mark across its axis
+// More than fit along the longest axis, each label's glyph (8) and gap (4) apart.
+constexpr int MAX_AXIS_LABELS = MAX_HEIGHT / 12 + 2;
 constexpr int LABEL_TEXT_SIZE = DECIMAL_TEXT_SIZE;  // the longest label and its terminator
 constexpr int X_TICK_SPACING = 80;                  // columns between ticks with the grid off, about
 constexpr int Y_TICK_SPACING = 60;                  // rows between ticks with the grid off, about
@@ -67,14 +71,12 @@ struct LabelLayout {
   AxisLabels x, y;
 };
 
-extern LabelLayout label_layout;
-
-// The layout for the current View: worked out again only when the View or the
+// The layout for the View: worked out again only when the View or the
 // legend has changed since the last call. Allocates nothing.
-const LabelLayout& lay_out_labels();
+const LabelLayout& lay_out_labels(const View& v);
 
-// Draws the tick marks and the labels of the current View's layout.
-void draw_labels();
+// Draws the tick marks and the labels of the View's layout.
+void draw_labels(const View& v, Display& d);
 
 // Forgets the layout, as at program start.
 void reset_labels();
