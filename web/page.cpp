@@ -55,7 +55,7 @@ struct Page {
   MouseEvent mouse;       // the event of the KEY_MOUSE being handed over
   int box[5];             // the box held: shown (0 or 1), left, top, right, bottom
   char read_out[READ_OUT_SIZE];
-  double view_fields[10];        // the View as page_view hands it out
+  double view_fields[12];        // the View as page_view hands it out
   std::vector<uint8_t> picture;  // the PNG last made for saving
 };
 
@@ -297,7 +297,7 @@ EMSCRIPTEN_KEEPALIVE int page_start(int file_count) {
 }
 
 // The View's fields in the order page_show_view takes them: mX, mY, MX, MY,
-// xscale, yscale, grid_on, GX, GY, numbers_on.
+// xscale, yscale, grid_on, GX, GY, numbers_on, width, height.
 EMSCRIPTEN_KEEPALIVE const double* page_view() {
   page.view_fields[0] = view.mX;
   page.view_fields[1] = view.mY;
@@ -309,6 +309,8 @@ EMSCRIPTEN_KEEPALIVE const double* page_view() {
   page.view_fields[7] = view.GX;
   page.view_fields[8] = view.GY;
   page.view_fields[9] = view.numbers_on;
+  page.view_fields[10] = view.width;
+  page.view_fields[11] = view.height;
   return page.view_fields;
 }
 
@@ -317,12 +319,20 @@ EMSCRIPTEN_KEEPALIVE const double* page_view() {
 // questions, as if they had been answered with it. Returns the stage, or -1
 // when the View cannot be drawn: nothing has changed then.
 EMSCRIPTEN_KEEPALIVE int page_show_view(int file_count, double mX, double mY, double MX, double MY, double xscale,
-                                        double yscale, double grid_on, double GX, double GY, double numbers_on) {
+                                        double yscale, double grid_on, double GX, double GY, double numbers_on,
+                                        double width, double height) {
   const auto flag = [](double value) -> int16_t { return value == 0 ? 0 : 1; };
-  const View given{mX, mY, MX, MY, xscale, yscale, flag(grid_on), GX, GY, flag(numbers_on)};
-  if (!view_is_usable(given)) return -1;
+  const auto whole = [](double value) {
+    return value >= 0 && value <= MAX_WIDTH + MAX_HEIGHT ? static_cast<int>(value) : 0;
+  };
+  View given{mX, mY, MX, MY, xscale, yscale, flag(grid_on), GX, GY, flag(numbers_on)};
+  given.width = whole(width);
+  given.height = whole(height);
+  if (!view_is_usable(given) || !is_picture_size(picture_size(given)) || given.width != width || given.height != height)
+    return -1;
   start_afresh(file_count);
   view = given;
+  size_display(display, picture_size(view));
   show_first_picture();
   return page.stage;
 }
