@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int READ_OUT_SIZE = 256;
+constexpr size_t READ_OUT_SIZE = TITLE_SIZE;
 constexpr const char* PICTURE_FILE = "/curvplot.png";
 
 // Where the page stands: asking the questions, showing the picture, or ended

@@ -25,6 +25,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "files/file_watch.h"
+#include "interaction/title.h"
 #include "window/window_icon.h"
 
 namespace {
@@ -35,7 +36,6 @@ struct SurfaceFreer {
 
 // Room for the codes of one event: a text event holds at most 31 characters.
 constexpr int KEY_QUEUE_SIZE = 32;
-constexpr int TITLE_SIZE = 256;
 
 // Where the raster lands in the window: the largest whole-number enlargement
 // that fits (at least 1), centred.
