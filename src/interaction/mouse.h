@@ -11,11 +11,6 @@
 // A box covering fewer columns or rows than this zooms into nothing.
 constexpr int MIN_BOX_PIXELS = 4;
 
-// The plane point of pixel (column, row) as the tracer forms a sample's x:
-// mX + column * xscale and MY - row / yscale, each rounded to double.
-double pixel_x(const View& v, int column);
-double pixel_y(const View& v, int row);
-
 // One wheel notch at pixel (column, row): zoom_in halves the width and height
 // about the pixel's plane point, otherwise they double; the point stays under
 // the pixel. False, the View unchanged, when the result is not usable.

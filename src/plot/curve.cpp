@@ -9,7 +9,7 @@
 ColumnSample sample_column(const View& v, int16_t px, int source) {
   // The x passed to the function is rounded to double; the row is computed in
   // extended precision and rounded once.
-  const double x = static_cast<double>(column_x(v, px));
+  const double x = pixel_x(v, px);
   const FunctionAnswer f = source_value(source, x);
   if (!f.defined) return {false, 0};
   const double r = static_cast<double>(row_of_y(v, f.value));
