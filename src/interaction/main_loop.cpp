@@ -39,7 +39,7 @@ void redraw_and_tell(const Platform& platform) {
 // The box held, or none, outlined over the picture as shown.
 void show_held_box(const Platform& platform, const MouseState& mouse) {
   if (platform.show_box == nullptr) return;
-  PictureBox box;
+  PixelBox box;
   platform.show_box(platform.context, held_box(mouse, box) ? &box : nullptr);
 }
 

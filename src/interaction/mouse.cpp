@@ -167,7 +167,7 @@ void anchor_drag(MouseState& mouse) {
   mouse.press_row = mouse.row;
 }
 
-bool held_box(const MouseState& mouse, PictureBox& box) {
+bool held_box(const MouseState& mouse, PixelBox& box) {
   if (mouse.gesture != Gesture::BOX) return false;
   box = {std::min(mouse.press_column, mouse.column), std::min(mouse.press_row, mouse.row),
          std::max(mouse.press_column, mouse.column), std::max(mouse.press_row, mouse.row)};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/mouse_event.h"
+#include "base/pixel_box.h"
 #include "interaction/view.h"
 
 // A box covering fewer columns or rows than this zooms into nothing.
@@ -64,4 +65,4 @@ bool cancel_box(MouseState& mouse);
 void anchor_drag(MouseState& mouse);
 
 // The box to outline while one is held: true with its pixels in box.
-bool held_box(const MouseState& mouse, PictureBox& box);
+bool held_box(const MouseState& mouse, PixelBox& box);

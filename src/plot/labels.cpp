@@ -20,10 +20,6 @@ bool same_view(const View& a, const View& b) {
   return same_frame(a, b) && a.grid_on == b.grid_on && a.GX == b.GX && a.GY == b.GY;
 }
 
-bool same_legend(const LegendRectangle& a, const LegendRectangle& b) {
-  return a.shown == b.shown && a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // ---- Drawing ---------------------------------------------------------------
 
 // The eight pixels of a glyph row of each bit pattern: LABEL_COLOUR where a
@@ -93,8 +89,8 @@ LabelLayout layout;
 // A View that cannot be drawn gets no labels; one that can is laid out axis
 // by axis, then the two are placed on the picture around the legend.
 const LabelLayout& lay_out_labels(const View& view) {
-  const LegendRectangle legend = legend_rectangle(view);
-  if (layout.laid_out && same_view(layout.for_view, view) && same_legend(layout.for_legend, legend)) return layout;
+  const PixelBox legend = legend_rectangle(view);
+  if (layout.laid_out && same_view(layout.for_view, view) && layout.for_legend == legend) return layout;
   layout.laid_out = true;
   layout.for_view = view;
   layout.for_legend = legend;
