@@ -43,7 +43,7 @@ struct KeyLoopRun {
 
 KeyLoopRun run_keys(std::vector<int> codes) {
   ScriptedKeys keys{std::move(codes)};
-  const Platform platform{&keys, nullptr, read_scripted_key, nullptr, count_redraw, nullptr, nullptr, nullptr};
+  const Platform platform{&keys, nullptr, read_scripted_key, nullptr, count_redraw, nullptr, nullptr, nullptr, nullptr};
   const int status = run_key_loop(platform);
   return {status, keys.redraws};
 }
@@ -115,7 +115,7 @@ TEST_F(key_loop, codes_handed_over_one_at_a_time_act_as_the_loop_reading_them) {
     const std::string read_view = view_text(view);
     apply_default_view();
     ScriptedKeys counter;
-    const Platform platform{&counter, nullptr, nullptr, nullptr, count_redraw, nullptr, nullptr, nullptr};
+    const Platform platform{&counter, nullptr, nullptr, nullptr, count_redraw, nullptr, nullptr, nullptr, nullptr};
     KeyLoopState state{};
     int status = KEY_LOOP_GOES_ON;
     for (size_t i = 0; i < codes.size() && status == KEY_LOOP_GOES_ON; ++i)

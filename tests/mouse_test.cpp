@@ -354,7 +354,8 @@ void record_box(void* context, const PictureBox* box) {
 
 int run_loop(LoopScript& input) {
   const Platform platform{&input,       nullptr,    read_code,  nullptr,
-                          count_redraw, read_event, record_box, input.gathers ? poll_code : nullptr};
+                          count_redraw, read_event, record_box, input.gathers ? poll_code : nullptr,
+                          nullptr};
   return run_key_loop(platform);
 }
 

@@ -78,8 +78,8 @@ void show_page_box(void*, const PictureBox* box) {
 
 // Each code comes with its own event, so there is never one to poll: a
 // mouse event that changes the View is redrawn at once.
-const Platform PAGE_PLATFORM{nullptr, open_page_display, no_key,        nullptr,
-                             nullptr, read_page_mouse,   show_page_box, nullptr};
+const Platform PAGE_PLATFORM{nullptr, open_page_display, no_key,        nullptr, nullptr,
+                             read_page_mouse, show_page_box, nullptr, nullptr};
 
 // The console's input while the questions are asked again: the lines typed
 // so far, then the end of input. Where they run out the screen text stops,

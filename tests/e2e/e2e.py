@@ -764,7 +764,7 @@ def scenario_dialogue_window(args, server):
         session.end_with_escape()
 
 
-HELP_START = "Usage: curvplot [--ask] [FILE...]\n       curvplot --help | --version\n"
+HELP_START = "Usage: curvplot [--ask] [--size WxH] [FILE...]\n       curvplot --help | --version\n"
 
 
 def scenario_command_line(args, _server):
