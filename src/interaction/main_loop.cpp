@@ -137,12 +137,12 @@ int run_key_loop(const Platform& platform) {
 
 bool start_up(const Platform& platform) {
   build_function_table();
+  size_display(display, picture_size(view));
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", graphics.reason);
     return false;
   }
-  size_display(display, picture_size(view));
   clear_screen(display);
   show_title(platform, DIALOGUE_TITLE);
   screen_text_start();
