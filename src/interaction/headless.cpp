@@ -57,8 +57,12 @@ PictureSize read_scripted_size(void* context) {
 }
 
 Platform scripted_platform(ScriptedKeyboard& keyboard) {
-  return {&keyboard, open_memory_display, read_scripted_key, nullptr, nullptr, read_scripted_mouse,
-          nullptr,   poll_scripted_key,   read_scripted_size};
+  return {.context = &keyboard,
+          .enter_graphics_mode = open_memory_display,
+          .read_key = read_scripted_key,
+          .read_mouse = read_scripted_mouse,
+          .poll_key = poll_scripted_key,
+          .read_size = read_scripted_size};
 }
 
 // A fresh program's state, with the answers taken from text and the
