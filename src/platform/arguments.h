@@ -18,6 +18,7 @@ constexpr int USAGE_ERROR_STATUS = 2;
 struct OptionRule {
   const char* name;  // as typed: "--keys", "-o"
   bool takes_value;  // a value follows it
+  bool takes_second_value = false;  // and a second one, always the next argument ("--points A B")
 };
 
 // What a program's command line may hold.
@@ -41,7 +42,8 @@ struct ParsedArguments {
   ArgumentAction action = ArgumentAction::RUN;
   std::string problem;                // USAGE_ERROR: what is wrong, for the message
   std::vector<const char*> values;    // per rule, in the rules' order: the value ("" for a flag), null when absent
-  std::vector<const char*> operands;  // the operands in the order given
+  std::vector<const char*> second_values;  // per rule: the second value, null when absent or none is taken
+  std::vector<const char*> operands;       // the operands in the order given
 };
 
 // Reads the arguments after the program's name. --help and --version are
@@ -51,6 +53,9 @@ ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char
 // The value the option `name` was given (or "" for a flag given), or null
 // when it was not given.
 const char* option_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name);
+
+// The second value of the option `name`, or null when it was not given.
+const char* option_second_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name);
 
 // Writes "PROGRAM: PROBLEM" and the hint on err; returns USAGE_ERROR_STATUS.
 int report_usage_error(const char* program, const std::string& problem, std::FILE* err);
