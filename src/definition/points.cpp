@@ -134,6 +134,31 @@ bool linked(const PointScratch& s, size_t j) {
 
 bool opposite_signs(double a, double b) { return (a < 0 && b > 0) || (a > 0 && b < 0); }
 
+// The outermost zero of f from z towards n (f(z) == 0, f(n) != 0), by
+// bisection over the doubles between them.
+double edge_of_zeros(const Searched& f, double z, double n) {
+  while (key_distance(std::min(z, n), std::max(z, n)) > 1) {
+    const double lo = std::min(z, n);
+    const double m = key_step(lo, key_distance(lo, std::max(z, n)) / 2);
+    const Reading r = read(f, m);
+    if (r.defined && r.value == 0) z = m;
+    else n = m;
+  }
+  return z;
+}
+
+// The middle of the stretch of doubles where f is 0 around x (f(x) == 0),
+// between left and right where f is not: x itself when that stretch is one
+// double, as at most roots; 0 for x*x, which is 0 wherever its square is
+// too small for a double.
+double centre_of_zeros(const Searched& f, double left, double x, double right) {
+  const double lo = edge_of_zeros(f, x, left), hi = edge_of_zeros(f, x, right);
+  if (lo == hi) return x;
+  const double middle = static_cast<double>((Extended{lo} + hi) / 2);
+  const Reading r = read(f, middle);
+  return r.defined && r.value == 0 ? middle : x;
+}
+
 // A zero of f at x went towards 0: f at the doubles beside x is smaller in
 // magnitude than `around` (the larger of the values at the cell's ends). A
 // failing division, which f answers with 0, is beside values that grew.
@@ -163,7 +188,8 @@ void bisect_cell(Walk& w, size_t cell) {
     if (!r.defined) return;
     if (r.value == 0) {
       if (zero_went_towards_zero(w.f, m, around)) {
-        add_point(w, PointKind::ROOT, m, m, m, 0);
+        const double x = centre_of_zeros(w.f, a, m, b);
+        add_point(w, PointKind::ROOT, x, x, x, 0);
       } else {
         w.s.broken[cell] = 1;
         add_point(w, PointKind::BREAK, next_down(m), next_up(m), m, 0);
@@ -198,7 +224,8 @@ void take_zero_sample(Walk& w, size_t j) {
   const double x = s.xs[j];
   if (!(x > w.search.lo && x < w.search.hi)) return;
   if (zero_went_towards_zero(w.f, x, std::max(std::fabs(before), std::fabs(after)))) {
-    add_point(w, PointKind::ROOT, x, x, x, 0);
+    const double centre = left && right ? centre_of_zeros(w.f, s.xs[j - 1], x, s.xs[j + 1]) : x;
+    add_point(w, PointKind::ROOT, centre, centre, centre, 0);
     return;
   }
   if (left) w.s.broken[j - 1] = 1;
@@ -225,7 +252,8 @@ Extremum refine_extremum(const Searched& f, double a, double b, Extremum best, b
   constexpr double GOLDEN_CUT = 0.3819660112501051;  // 1 - 1/phi
   const auto better = [maximum](double v, double than) { return maximum ? v > than : v < than; };
   while (key_distance(a, b) > 4) {
-    const uint64_t cut = std::max<uint64_t>(1, static_cast<uint64_t>(static_cast<double>(key_distance(a, b)) * GOLDEN_CUT));
+    const uint64_t cut =
+        std::max<uint64_t>(1, static_cast<uint64_t>(static_cast<double>(key_distance(a, b)) * GOLDEN_CUT));
     const double c = key_step(a, cut), d = key_step(a, key_distance(a, b) - cut);
     const Reading rc = read(f, c), rd = read(f, d);
     if (!rc.defined || !rd.defined) break;
@@ -235,6 +263,13 @@ Extremum refine_extremum(const Searched& f, double a, double b, Extremum best, b
     if (better(rc.value, rd.value)) b = d;
     else a = c;
   }
+  // The last few doubles are all looked at, so that a minimum of exactly 0
+  // at one of them is seen.
+  if (key_distance(a, b) <= 4)
+    for (double x = next_up(a); x < b; x = next_up(x)) {
+      const Reading r = read(f, x);
+      if (r.defined && better(r.value, best.value)) best = {x, r.value};
+    }
   return best;
 }
 
@@ -245,7 +280,8 @@ void find_extrema(Walk& w) {
     const double before = s.values[j - 1], here = s.values[j], after = s.values[j + 1];
     const bool minimum = before > here && here < after, maximum = before < here && here > after;
     if (!minimum && !maximum) continue;
-    const Extremum e = refine_extremum(w.f, s.xs[j - 1], s.xs[j + 1], {s.xs[j], here}, maximum);
+    Extremum e = refine_extremum(w.f, s.xs[j - 1], s.xs[j + 1], {s.xs[j], here}, maximum);
+    if (e.value == 0) e.x = centre_of_zeros(w.f, s.xs[j - 1], e.x, s.xs[j + 1]);
     const bool intersection = w.f.second >= 0;
     if (!intersection) add_point(w, minimum ? PointKind::MINIMUM : PointKind::MAXIMUM, e.x, e.x, e.x, e.value);
     // A zero at the sample itself was taken as a root already.

@@ -21,8 +21,8 @@
 #include <vector>
 
 enum class PointKind : uint8_t {
-  ROOT,          // f changes sign towards 0 there, or is 0 at a double
-  BREAK,         // f changes sign by a pole or a jump: not a root
+  ROOT,   // f changes sign towards 0 there, or is 0 at a double
+  BREAK,  // f changes sign by a pole or a jump: not a root
   MINIMUM,
   MAXIMUM,
   INTERSECTION,  // f of one file minus f of another is a root there

@@ -18,7 +18,9 @@ constexpr int USAGE_ERROR_STATUS = 2;
 struct OptionRule {
   const char* name;  // as typed: "--keys", "-o"
   bool takes_value;  // a value follows it
-  bool takes_second_value = false;  // and a second one, always the next argument ("--points A B")
+
+  // A second value follows the first, always as the next argument ("--points A B").
+  bool takes_second_value = false;
 };
 
 // What a program's command line may hold.
@@ -42,8 +44,10 @@ struct ParsedArguments {
   ArgumentAction action = ArgumentAction::RUN;
   std::string problem;                // USAGE_ERROR: what is wrong, for the message
   std::vector<const char*> values;    // per rule, in the rules' order: the value ("" for a flag), null when absent
-  std::vector<const char*> second_values;  // per rule: the second value, null when absent or none is taken
-  std::vector<const char*> operands;       // the operands in the order given
+  std::vector<const char*> operands;  // the operands in the order given
+
+  // Per rule: the second value of an option that takes two, else null.
+  std::vector<const char*> second_values;
 };
 
 // Reads the arguments after the program's name. --help and --version are

@@ -24,13 +24,13 @@
 #include "definition/points.h"
 #include "definition_check.h"
 #include "explain.h"
-#include "points_report.h"
 #include "expr/functions.h"
 #include "expr/number.h"
 #include "platform/arguments.h"
 #include "platform/regular_file.h"
 #include "platform/standard_streams.h"
 #include "platform/text_file.h"
+#include "points_report.h"
 #include "text.h"
 
 namespace {
@@ -92,7 +92,7 @@ constexpr const char* HELP =
     "question was answered, 1 when the file has errors or --eval fails, 2 for a usage\n"
     "error or a file that cannot be read.\n";
 
-constexpr OptionRule OPTION_RULES[] = {{"--at", true},     {"--eval", true},  {"--x", true},
+constexpr OptionRule OPTION_RULES[] = {{"--at", true},           {"--eval", true},  {"--x", true},
                                        {"--points", true, true}, {"--cells", true}, {"--format", true}};
 constexpr ArgumentRules RULES{"curvplot-check", OPTION_RULES, "FILE", INT_MAX, true};
 
