@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void redraw_from(benchmark::State& state, const std::string& bytes, const char* 
   redraw();
   for (auto _ : state) {
     redraw();
-    benchmark::DoNotOptimize(display.pixels[0][0]);
+    benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
   reset_function_source();
   std::filesystem::current_path(old_dir);
@@ -111,7 +111,7 @@ void redraw_eight_from(benchmark::State& state, const std::string& bytes, const 
   redraw();
   for (auto _ : state) {
     redraw();
-    benchmark::DoNotOptimize(display.pixels[0][0]);
+    benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
   set_definition_file_name(DEFINITION_FILE_NAME);
   std::filesystem::current_path(old_dir);

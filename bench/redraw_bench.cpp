@@ -10,11 +10,11 @@
 #include <string>
 #include <type_traits>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
 #include "plot/labels.h"
@@ -31,9 +31,9 @@ void BM_curve_and_grid(benchmark::State& state) {
   apply_default_view();
   view.grid_on = 1;
   for (auto _ : state) {
-    trace_curve();
-    draw_grid();
-    benchmark::DoNotOptimize(display.pixels[0][0]);
+    trace_curve(view, display);
+    draw_grid(view, display);
+    benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
   set_test_function(nullptr);
 }
@@ -55,7 +55,7 @@ void BM_redraw_example_with_grid(benchmark::State& state) {
   view.numbers_on = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     redraw();
-    benchmark::DoNotOptimize(display.pixels[0][0]);
+    benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
   reset_function_source();
   std::filesystem::current_path(old_dir);
@@ -69,7 +69,7 @@ void BM_lay_out_numbers(benchmark::State& state) {
   view.grid_on = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     reset_labels();
-    benchmark::DoNotOptimize(lay_out_labels().x.count);
+    benchmark::DoNotOptimize(lay_out_labels(view).x.count);
   }
 }
 

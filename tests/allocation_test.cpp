@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <new>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST(allocation, whole_redraw_allocates_nothing) {
   apply_key_command(',');
   redraw();
   EXPECT_EQ(allocations - before, 0);
-  EXPECT_NE(display.pixels[240][0], 0);
+  EXPECT_NE(raster_row(display, 240)[0], 0);
   // A changed file of many pieces: the snapshot's records grow, a few blocks
   // each, however many pieces there are; the next redraw allocates nothing.
   std::string pieces;

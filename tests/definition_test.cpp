@@ -339,7 +339,7 @@ TEST_F(definition_file, example_picture_in_the_default_view) {
   for (int px = 0; px < 640; ++px) {
     SCOPED_TRACE(px);
     const double x = static_cast<double>(column_x(view, px));
-    const ColumnSample s = sample_column(static_cast<int16_t>(px));
+    const ColumnSample s = sample_column(view, static_cast<int16_t>(px));
     const bool in_sine = x > -3.14159 && x<0, in_parabola = x> 0 && x * x <= 7.5;
     EXPECT_EQ(s.visible, in_sine || in_parabola);
     if (!s.visible) continue;

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 #include "plot/grid.h"
 #include "plot/legend.h"
 #include "scratch_folder.h"
@@ -66,7 +66,7 @@ char read_cell(int left, int top) {
     for (int y = 0; y < 8 && same; ++y)
       for (int x = 0; x < 8 && same; ++x) {
         const bool set = (glyph[y] & (0x80 >> x)) != 0;
-        same = display.pixels[top + y][left + x] == (set ? LABEL_COLOUR : 0);
+        same = raster_row(display, top + y)[left + x] == (set ? LABEL_COLOUR : 0);
       }
     if (same) return c;
   }
@@ -78,9 +78,9 @@ std::string read_box(const PixelBox& box) {
   std::string text;
   for (int left = box.left; left + 7 <= box.right; left += 8) text += read_cell(left, box.top);
   for (int x = box.left - 1; x <= box.right + 1; ++x)
-    if (display.pixels[box.top - 1][x] != 0 || display.pixels[box.bottom + 1][x] != 0) return "(margin)";
+    if (raster_row(display, box.top - 1)[x] != 0 || raster_row(display, box.bottom + 1)[x] != 0) return "(margin)";
   for (int y = box.top; y <= box.bottom; ++y)
-    if (display.pixels[y][box.left - 1] != 0 || display.pixels[y][box.right + 1] != 0) return "(margin)";
+    if (raster_row(display, y)[box.left - 1] != 0 || raster_row(display, y)[box.right + 1] != 0) return "(margin)";
   return text;
 }
 
@@ -101,10 +101,11 @@ bool in_pixel(bool is_x, int p, double offset, double t) {
 
 // Whether the tick of pixel p is on the picture: a grid line, or a mark in the axis's colour.
 bool tick_drawn(const AxisLabels& axis, bool is_x, int p) {
-  if (view.grid_on != 0) return is_x ? grid_column_colour(p) != 0 : grid_row_colour(p) != 0;
+  if (view.grid_on != 0) return is_x ? grid_column_colour(view, p) != 0 : grid_row_colour(view, p) != 0;
   // Where the marks of the two axes cross, the later drawn covers the other's middle.
   for (int across = axis.mark_lo; across <= axis.mark_hi; ++across)
-    if (is_x ? display.pixels[across][p] == X_AXIS_COLOUR : display.pixels[p][across] == Y_AXIS_COLOUR) return true;
+    if (is_x ? raster_row(display, across)[p] == X_AXIS_COLOUR : raster_row(display, p)[across] == Y_AXIS_COLOUR)
+      return true;
   return false;
 }
 
@@ -163,14 +164,14 @@ struct LabelCounts {
 // Reads every label of the picture now in the raster; no two labels touch, none
 // is near the legend.
 LabelCounts check_picture() {
-  const LabelLayout& layout = label_layout;
+  const LabelLayout& layout = lay_out_labels(view);
   std::vector<PixelBox> boxes;
   LabelCounts counts{0, 0};
   check_axis(layout.x, true, boxes, counts.x);
   check_axis(layout.y, false, boxes, counts.y);
   for (size_t i = 0; i < boxes.size(); ++i)
     for (size_t k = i + 1; k < boxes.size(); ++k) EXPECT_FALSE(boxes_touch(boxes[i], boxes[k])) << i << " " << k;
-  const LegendRectangle legend = legend_rectangle();
+  const LegendRectangle legend = legend_rectangle(view);
   for (const PixelBox& box : boxes) {
     EXPECT_FALSE(legend.shown && boxes_touch(box, {legend.left, legend.top, legend.right, legend.bottom}));
   }
@@ -263,25 +264,25 @@ TEST_F(LabelsTest, labels_are_true_at_every_magnitude) {
 // The offset is shown once and the labels count from it.
 TEST_F(LabelsTest, a_tiny_span_far_from_zero_counts_from_an_offset) {
   render("n", FAR_X);
-  ASSERT_TRUE(label_layout.x.has_offset);
-  EXPECT_STREQ(label_layout.x.offset_label.text, "+1e9");
-  EXPECT_FALSE(label_layout.y.has_offset);
-  EXPECT_STREQ(label_layout.x.labels[1].text, "1e-07");
+  ASSERT_TRUE(lay_out_labels(view).x.has_offset);
+  EXPECT_STREQ(lay_out_labels(view).x.offset_label.text, "+1e9");
+  EXPECT_FALSE(lay_out_labels(view).y.has_offset);
+  EXPECT_STREQ(lay_out_labels(view).x.labels[1].text, "1e-07");
 }
 
 TEST_F(LabelsTest, labels_are_the_shortest_numbers_of_their_ticks) {
   render("gn", nullptr);
   std::string xs, ys;
-  for (int i = 0; i < label_layout.x.count; ++i)
-    if (label_layout.x.labels[i].shown) xs += std::string(label_layout.x.labels[i].text) + " ";
-  for (int i = 0; i < label_layout.y.count; ++i)
-    if (label_layout.y.labels[i].shown) ys += std::string(label_layout.y.labels[i].text) + " ";
+  for (int i = 0; i < lay_out_labels(view).x.count; ++i)
+    if (lay_out_labels(view).x.labels[i].shown) xs += std::string(lay_out_labels(view).x.labels[i].text) + " ";
+  for (int i = 0; i < lay_out_labels(view).y.count; ++i)
+    if (lay_out_labels(view).y.labels[i].shown) ys += std::string(lay_out_labels(view).y.labels[i].text) + " ";
   EXPECT_EQ(xs, "-9 -8 -7 -6 -5 -4 -3 -2 -1 0 1 2 3 4 5 6 7 8 9 10 ");
   EXPECT_EQ(ys, "-7 -6 -5 -4 -3 -2 -1 1 2 3 4 5 6 7 ");
   render("gnb", nullptr);
-  EXPECT_STREQ(label_layout.x.labels[1].text, "-9");
+  EXPECT_STREQ(lay_out_labels(view).x.labels[1].text, "-9");
   render("n" + repeat('.', 20), nullptr);
-  EXPECT_STREQ(label_layout.x.labels[0].text, "-8e-06");
+  EXPECT_STREQ(lay_out_labels(view).x.labels[0].text, "-8e-06");
 }
 
 // Whatever the keys do to the View, drawing the numbers stays defined
@@ -336,11 +337,11 @@ TEST_F(LabelsTest, labels_keep_clear_of_the_legend) {
 
 TEST_F(LabelsTest, without_n_the_picture_is_unchanged) {
   render("g", nullptr);
-  std::vector<uint8_t> before(&display.pixels[0][0], &display.pixels[0][0] + sizeof display.pixels);
+  const std::vector<uint8_t> before = display.pixels;
   render("gnn", nullptr);
-  EXPECT_EQ(std::memcmp(before.data(), display.pixels, sizeof display.pixels), 0);
+  EXPECT_EQ(std::memcmp(before.data(), display.pixels.data(), display.pixels.size()), 0);
   render("gn", nullptr);
-  EXPECT_NE(std::memcmp(before.data(), display.pixels, sizeof display.pixels), 0);
+  EXPECT_NE(std::memcmp(before.data(), display.pixels.data(), display.pixels.size()), 0);
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 #include "plot/curve.h"
 #include "plot/legend.h"
 #include "scratch_folder.h"
@@ -132,7 +132,7 @@ namespace {
 using Picture = std::vector<uint8_t>;
 
 Picture raster() {
-  const auto* first = &display.pixels[0][0];
+  const auto* first = &raster_row(display, 0)[0];
   return Picture(first, first + SCREEN_ROWS * SCREEN_COLUMNS);
 }
 
@@ -185,7 +185,7 @@ TEST_F(several_files, picture_is_the_single_pictures_laid_over_each_other) {
     for (const int count : {2, 3, 8}) {
       SCOPED_TRACE(std::to_string(count) + " files after " + std::to_string(keys.size()) + " keys");
       const Picture together = draw(names, count, keys);
-      const LegendRectangle box = legend_rectangle();
+      const LegendRectangle box = legend_rectangle(view);
       ASSERT_TRUE(box.shown);
       int differences = 0, covered = 0;
       for (int y = 0; y < SCREEN_ROWS; ++y)
@@ -216,7 +216,7 @@ TEST_F(several_files, an_absent_file_draws_nothing_beside_others) {
   const Picture zero_alone = draw(&names[1], 1, {});
   const Picture together = draw(names, 2, {});
   EXPECT_NE(parabola, Picture(parabola.size(), 0));
-  const LegendRectangle box = legend_rectangle();
+  const LegendRectangle box = legend_rectangle(view);
   for (size_t at = 0; at < together.size(); ++at) {
     const int x = static_cast<int>(at % SCREEN_COLUMNS), y = static_cast<int>(at / SCREEN_COLUMNS);
     if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) continue;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "definition/function_source.h"
-#include "platform/extended.h"
+#include "base/extended.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 #include "interaction/headless.h"
 
+#include "console/console.h"
 #include "definition/function_source.h"
+#include "interaction/dialogue.h"
 #include "interaction/main_loop.h"
+#include "interaction/platform.h"
 #include "interaction/view.h"
-#include "platform/console.h"
-#include "platform/platform.h"
 #include "plot/labels.h"
 
 namespace {
-
-constexpr const char* DEFAULT_ANSWERS = "y\n";
 
 // The keyboard and mouse of one headless run: the codes still to be
 // pressed, and the mouse events that the codes KEY_MOUSE stand for.
@@ -53,8 +52,8 @@ Platform scripted_platform(ScriptedKeyboard& keyboard) {
 
 // A fresh program's state, with the answers taken from text and the
 // prompts kept off standard output.
-void begin_headless_run(const char* answers) {
-  reset_program_state();
+void begin_headless_run(const char* answers, PictureSize size) {
+  reset_program_state(size);
   console_use_text(answers != nullptr ? answers : DEFAULT_ANSWERS);
   console_silence_output(true);
 }
@@ -66,8 +65,10 @@ void end_headless_run() {
 
 }  // namespace
 
-void reset_program_state() {
+void reset_program_state(PictureSize size) {
   view = View{};
+  view.width = size.width;
+  view.height = size.height;
   reset_labels();
   set_test_function(nullptr);
   reset_function_source();
@@ -78,19 +79,20 @@ void reset_program_state() {
 
 // The View starts all zero and the definition file is opened afresh, as at
 // program start, so that every run draws what a fresh process would.
-int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice, int mouse_count) {
+int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice, int mouse_count,
+                 PictureSize size) {
   ScriptedKeyboard keyboard{keys, keys == nullptr ? 0 : key_count, 0, mice, mice == nullptr ? 0 : mouse_count, 0};
   const Platform platform = scripted_platform(keyboard);
-  begin_headless_run(answers);
+  begin_headless_run(answers, size);
   const int status = main_loop(platform);
   end_headless_run();
   return status;
 }
 
-bool run_headless_dialogue(const char* answers) {
+bool run_headless_dialogue(const char* answers, PictureSize size) {
   ScriptedKeyboard keyboard{nullptr, 0, 0, nullptr, 0, 0};
   const Platform platform = scripted_platform(keyboard);
-  begin_headless_run(answers);
+  begin_headless_run(answers, size);
   const bool started = start_up(platform);
   end_headless_run();
   return started;

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "base/display.h"
+#include "console/screen_text.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/mouse.h"
 #include "interaction/view.h"
-#include "platform/display.h"
-#include "platform/screen_text.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
 #include "plot/labels.h"
@@ -16,17 +16,17 @@
 
 void redraw() {
   refresh_function_source();
-  clear_screen();
-  trace_curve();
-  if (view.grid_on != 0) draw_grid();
-  if (view.numbers_on != 0) draw_labels();
-  draw_legend();
+  size_display(display, picture_size(view));
+  clear_screen(display);
+  trace_curve(view, display);
+  if (view.grid_on != 0) draw_grid(view, display);
+  if (view.numbers_on != 0) draw_labels(view, display);
+  draw_legend(view, display);
 }
 
 namespace {
 
 constexpr const char* WINDOW_TITLE = "curvplot";
-constexpr const char* DIALOGUE_TITLE = "curvplot: answer the questions";
 
 void show_title(const Platform& platform, const char* title) {
   if (platform.set_title != nullptr) platform.set_title(platform.context, title);
@@ -127,7 +127,8 @@ bool start_up(const Platform& platform) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", graphics.reason);
     return false;
   }
-  clear_screen();
+  size_display(display, picture_size(view));
+  clear_screen(display);
   show_title(platform, DIALOGUE_TITLE);
   screen_text_start();
   run_settings_dialogue();

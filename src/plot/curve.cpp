@@ -2,19 +2,19 @@
 
 #include <cmath>
 
+#include "base/display.h"
+#include "base/view.h"
 #include "definition/function_source.h"
-#include "platform/display.h"
-#include "platform/view.h"
 
-ColumnSample sample_column(int16_t px, int source) {
+ColumnSample sample_column(const View& v, int16_t px, int source) {
   // The x passed to the function is rounded to double; the row is computed in
   // extended precision and rounded once.
-  const double x = static_cast<double>(column_x(view, px));
+  const double x = static_cast<double>(column_x(v, px));
   const FunctionAnswer f = source_value(source, x);
   if (!f.defined) return {false, 0};
-  const double r = static_cast<double>(row_of_y(view, f.value));
+  const double r = static_cast<double>(row_of_y(v, f.value));
   // The test is made before rounding, and fails for a NaN.
-  if (!(r >= 0 && r <= SCREEN_ROWS - 1)) return {false, 0};
+  if (!(r >= 0 && r <= v.height - 1)) return {false, 0};
   return {true, static_cast<int16_t>(round_half_up(r))};
 }
 
@@ -25,24 +25,24 @@ double round_half_up(double r) {
 
 // The first column of a run is plotted alone; every further column is joined
 // to the one before it, however far apart their rows are.
-void trace_function(int source) {
+void trace_function(const View& v, Display& d, int source) {
   if (source < 0 || source >= MAX_FUNCTION_FILES) return;
-  set_colour(CURVE_COLOURS[source]);
+  set_colour(d, CURVE_COLOURS[source]);
   bool pen_down = false;
-  for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
-    const ColumnSample s = sample_column(px, source);
+  for (int px = 0; px < v.width; ++px) {
+    const ColumnSample s = sample_column(v, static_cast<int16_t>(px), source);
     if (!s.visible) {
       pen_down = false;
       continue;
     }
     if (!pen_down) {
-      move_to(px, s.py);
+      move_to(d, px, s.py);
       pen_down = true;
     }
-    line_to(px, s.py);
+    line_to(d, px, s.py);
   }
 }
 
-void trace_curve() {
-  for (int source = 0; source < function_source_count(); ++source) trace_function(source);
+void trace_curve(const View& v, Display& d) {
+  for (int source = 0; source < function_source_count(); ++source) trace_function(v, d, source);
 }

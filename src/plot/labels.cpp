@@ -5,13 +5,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/c_locale_number.h"
-#include "platform/display.h"
-#include "platform/label_font.h"
+#include "base/c_locale_number.h"
+#include "base/label_font.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
-
-LabelLayout label_layout;
 
 namespace {
 
@@ -19,10 +16,8 @@ constexpr int MAX_STEP_TRIES = 64;         // tick steps tried before an axis go
 constexpr int MAX_DIGITS_BELOW_LEAD = 17;  // digits a label may have after its first one
 constexpr double OFFSET_RATIO = 1e3;       // values this many tick steps from 0 count from an offset
 constexpr double LARGEST_WHOLE = 9e15;     // whole numbers below this are exact in a double and an int64_t
-constexpr int LAST_COLUMN = SCREEN_COLUMNS - 1;
-constexpr int LAST_ROW = SCREEN_ROWS - 1;
-constexpr double EDGE_MARGIN = 0x1p-20;  // of a pixel's extent, beyond each of its edges
-constexpr int LABEL_SEPARATION = 3;      // pixels between two boxes whose black margins must not meet
+constexpr double EDGE_MARGIN = 0x1p-20;    // of a pixel's extent, beyond each of its edges
+constexpr int LABEL_SEPARATION = 3;        // pixels between two boxes whose black margins must not meet
 
 // ---- Decimal numbers -------------------------------------------------------
 // Every choice here is made from exact decimal text, correctly rounded
@@ -201,12 +196,18 @@ Extended position_of(const View& v, bool is_x, Extended t, double offset) {
 
 double lower_bound(const View& v, bool is_x) { return is_x ? v.mX : v.mY; }
 double upper_bound(const View& v, bool is_x) { return is_x ? v.MX : v.MY; }
-int pixel_count(bool is_x) { return is_x ? SCREEN_COLUMNS : SCREEN_ROWS; }
+int pixel_count(const View& v, bool is_x) { return is_x ? v.width : v.height; }
+int last_column(const View& v) { return v.width - 1; }
+int last_row(const View& v) { return v.height - 1; }
 double pixel_size(const View& v, bool is_x) { return is_x ? v.xscale : static_cast<double>(1 / Extended{v.yscale}); }
 double grid_spacing(const View& v, bool is_x) { return is_x ? v.GX : v.GY; }
-double tick_spacing(bool is_x) { return is_x ? X_TICK_SPACING : Y_TICK_SPACING; }
+double tick_spacing(const View& v, bool is_x) { return text_scale(v) * (is_x ? X_TICK_SPACING : Y_TICK_SPACING); }
 // The least distance of two ticks whose labels can stand apart: one glyph and the gap.
-int least_tick_distance(bool is_x) { return is_x ? LABEL_GLYPH_WIDTH + X_LABEL_GAP : LABEL_GLYPH_HEIGHT + Y_LABEL_GAP; }
+// The tick marks' length across their axis.
+int tick_length(const View& v) { return TICK_LENGTH * text_scale(v); }
+int least_tick_distance(const View& v, bool is_x) {
+  return text_scale(v) * (is_x ? LABEL_GLYPH_WIDTH + X_LABEL_GAP : LABEL_GLYPH_HEIGHT + Y_LABEL_GAP);
+}
 
 // The ticks of one try, in the order of their values, with the value each
 // stands for (less the offset).
@@ -224,8 +225,8 @@ bool add_tick(Ticks& ticks, int pixel, double nominal) {
   return true;
 }
 
-GridSpan pixel_span(bool is_x, int p) {
-  return is_x ? grid_column_span(static_cast<int16_t>(p)) : grid_row_span(static_cast<int16_t>(p));
+GridSpan pixel_span(const View& v, bool is_x, int p) {
+  return is_x ? grid_column_span(v, static_cast<int16_t>(p)) : grid_row_span(v, static_cast<int16_t>(p));
 }
 
 // The grid lines through which a multiple of k grid spacings passes, by the
@@ -235,10 +236,10 @@ GridSpan pixel_span(bool is_x, int p) {
 bool grid_ticks(const View& v, bool is_x, double k, double offset, Ticks& ticks) {
   ticks.count = 0;
   double last_multiple = NAN;
-  const int pixels = pixel_count(is_x);
+  const int pixels = pixel_count(v, is_x);
   for (int i = 0; i < pixels; ++i) {
     const int p = is_x ? i : pixels - 1 - i;  // in the order of the values
-    const GridSpan span = pixel_span(is_x, p);
+    const GridSpan span = pixel_span(v, is_x, p);
     const double top = std::floor(span.hi);
     if (top == std::floor(span.lo) || !std::isfinite(top)) continue;
     double rest = std::fmod(top, k);
@@ -253,7 +254,7 @@ bool grid_ticks(const View& v, bool is_x, double k, double offset, Ticks& ticks)
 }
 
 bool pixel_holds(const View& v, bool is_x, int p, Extended t, double offset) {
-  if (p < 0 || p >= pixel_count(is_x)) return false;
+  if (p < 0 || p >= pixel_count(v, is_x)) return false;
   const PixelExtent extent = pixel_extent(v, is_x, p, offset);
   return extent.lo <= t && t <= extent.hi;
 }
@@ -265,7 +266,7 @@ bool pixel_holds(const View& v, bool is_x, int p, Extended t, double offset) {
 int pixel_holding(const View& v, bool is_x, int at, Extended t, double offset) {
   for (const int p : {at, at - 1, at + 1})
     if (pixel_holds(v, is_x, p, t, offset)) return p;
-  return at >= 0 && at < pixel_count(is_x) ? at : -1;
+  return at >= 0 && at < pixel_count(v, is_x) ? at : -1;
 }
 
 // The multiples of step (after the offset) in view, each in the pixel whose
@@ -279,29 +280,31 @@ bool step_ticks(const View& v, bool is_x, double step, double offset, Ticks& tic
   for (double m = first; m <= last; ++m) {
     const Extended t = Extended{m} * step;
     const double at = std::floor(static_cast<double>(position_of(v, is_x, t, offset)) + 0.5);
-    if (!(at >= -1 && at <= pixel_count(is_x))) continue;
+    if (!(at >= -1 && at <= pixel_count(v, is_x))) continue;
     const int p = pixel_holding(v, is_x, static_cast<int>(at), t, offset);
     if (p >= 0 && !add_tick(ticks, p, static_cast<double>(t))) return false;
   }
   return true;
 }
 
-int text_width(const char* text) { return static_cast<int>(std::strlen(text)) * LABEL_GLYPH_WIDTH; }
+// The width of a label's glyphs at text scale k.
+int text_width(const char* text, int k) { return static_cast<int>(std::strlen(text)) * LABEL_GLYPH_WIDTH * k; }
 
 int clamp(int value, int lowest, int highest) { return value < lowest ? lowest : value > highest ? highest : value; }
 
 // Places a label's box along its axis: centred on its tick, moved inwards
 // where it would leave the picture's margin; true when it was moved.
-bool place_along(Label& label, bool is_x) {
+bool place_along(const View& v, Label& label, bool is_x) {
+  const int k = text_scale(v);
   if (is_x) {
-    const int width = text_width(label.text), centred = label.tick - width / 2;
-    label.box.left = clamp(centred, 1, LAST_COLUMN - width);
+    const int width = text_width(label.text, k), centred = label.tick - width / 2;
+    label.box.left = clamp(centred, k, last_column(v) - (k - 1) - width);
     label.box.right = label.box.left + width - 1;
     return label.box.left != centred;
   }
-  const int centred = label.tick - LABEL_GLYPH_HEIGHT / 2;
-  label.box.top = clamp(centred, 1, LAST_ROW - LABEL_GLYPH_HEIGHT);
-  label.box.bottom = label.box.top + LABEL_GLYPH_HEIGHT - 1;
+  const int height = LABEL_GLYPH_HEIGHT * k, centred = label.tick - height / 2;
+  label.box.top = clamp(centred, k, last_row(v) - (k - 1) - height);
+  label.box.bottom = label.box.top + height - 1;
   return label.box.top != centred;
 }
 
@@ -315,7 +318,7 @@ int distance_along(const Label& a, const Label& b, bool is_x) {
 // at an end that had to move inwards to stay whole gives way to its
 // neighbour instead: it is left out.
 bool label_ticks(const View& v, bool is_x, const Ticks& ticks, double offset, AxisLabels& axis) {
-  const int gap = is_x ? X_LABEL_GAP : Y_LABEL_GAP;
+  const int gap = text_scale(v) * (is_x ? X_LABEL_GAP : Y_LABEL_GAP);
   Label* previous = nullptr;
   bool previous_moved = false;
   axis.count = ticks.count;
@@ -325,7 +328,7 @@ bool label_ticks(const View& v, bool is_x, const Ticks& ticks, double offset, Ax
     const PixelExtent extent = pixel_extent(v, is_x, label.tick, offset);
     label.shown = write_shortest_in(extent.lo, extent.hi, ticks.nominal[i], false, label.text);
     if (!label.shown) continue;
-    const bool moved = place_along(label, is_x);
+    const bool moved = place_along(v, label, is_x);
     if (previous != nullptr && distance_along(*previous, label, is_x) < gap) {
       if (previous_moved) {
         previous->shown = false;
@@ -378,8 +381,8 @@ void choose_ticks(const View& v, bool is_x, AxisLabels& axis) {
   axis.count = 0;
   const double size = pixel_size(v, is_x);
   const bool on_grid = v.grid_on != 0;
-  const double least = least_tick_distance(is_x) * size / (on_grid ? grid_spacing(v, is_x) : 1);
-  const double about = tick_spacing(is_x) * size;
+  const double least = least_tick_distance(v, is_x) * size / (on_grid ? grid_spacing(v, is_x) : 1);
+  const double about = tick_spacing(v, is_x) * size;
   if (!(least > 0) || !std::isfinite(least) || !(about > 0) || !std::isfinite(about)) return;
   NiceNumber step = on_grid ? (least <= 1 ? NiceNumber{1, 0} : nice_number(least, true)) : nice_number(about, false);
   Ticks ticks;
@@ -400,7 +403,7 @@ void choose_offset(const View& v, bool is_x, AxisLabels& axis) {
   axis.offset = 0;
   axis.has_offset = false;
   const double lo = lower_bound(v, is_x), hi = upper_bound(v, is_x);
-  const double step = tick_spacing(is_x) * pixel_size(v, is_x);
+  const double step = tick_spacing(v, is_x) * pixel_size(v, is_x);
   if (!(std::fmax(std::fabs(lo), std::fabs(hi)) / step >= OFFSET_RATIO)) return;
   char text[LABEL_TEXT_SIZE];
   const double middle = static_cast<double>((Extended{lo} + hi) * 0.5);
@@ -419,20 +422,23 @@ void choose_offset(const View& v, bool is_x, AxisLabels& axis) {
 
 // How far a label's glyphs stand from its axis line: past the line (and the
 // tick marks, with the grid off) and a free pixel, then the black margin.
-int distance_from_axis(const View& v) { return v.grid_on != 0 ? 3 : TICK_LENGTH / 2 + 3; }
+int distance_from_axis(const View& v) {
+  const int k = text_scale(v);
+  return v.grid_on != 0 ? 3 * k : tick_length(v) / 2 + 3 * k;
+}
 
 // The pixel where 0 lies on an axis: with the grid on, the grid's axis line
 // when it draws one (at the real position of 0 or a pixel beside it); else
 // the pixel 0 rounds to; -1 when 0 is out of view.
 int zero_pixel(const View& v, bool is_x) {
   const double at = static_cast<double>(is_x ? (Extended{0.0} - v.mX) / v.xscale : row_of_y(v, 0));
-  const int last = pixel_count(is_x) - 1;
+  const int last = pixel_count(v, is_x) - 1;
   if (!(at >= -1 && at <= last + 1)) return -1;
   const int rounded = static_cast<int>(round_half_up(at));
   for (int p = rounded - 1; v.grid_on != 0 && p <= rounded + 1; ++p) {
     if (p < 0 || p > last) continue;
     const auto pixel = static_cast<int16_t>(p);
-    if (is_x ? grid_column_colour(pixel) == Y_AXIS_COLOUR : grid_row_colour(pixel) == X_AXIS_COLOUR) return p;
+    if (is_x ? grid_column_colour(v, pixel) == Y_AXIS_COLOUR : grid_row_colour(v, pixel) == X_AXIS_COLOUR) return p;
   }
   return at >= 0 && at <= last ? rounded : -1;
 }
@@ -444,29 +450,29 @@ int axis_column(const View& v) { return zero_pixel(v, true); }
 // The x labels stand below the horizontal axis, or above it where there is
 // no room below; with the axis out of view, along the bottom edge.
 void place_x_band(const View& v, AxisLabels& x) {
-  const int row = axis_row(v), distance = distance_from_axis(v);
-  int top = LAST_ROW - (v.grid_on != 0 ? 1 : TICK_LENGTH + 2) - (LABEL_GLYPH_HEIGHT - 1);
-  if (row >= 0)
-    top =
-        row + distance + LABEL_GLYPH_HEIGHT - 1 < LAST_ROW ? row + distance : row - distance - (LABEL_GLYPH_HEIGHT - 1);
+  const int row = axis_row(v), distance = distance_from_axis(v), k = text_scale(v), last = last_row(v);
+  const int height = LABEL_GLYPH_HEIGHT * k, ticks = tick_length(v);
+  int top = last - (v.grid_on != 0 ? k : ticks + 2 * k) - (height - 1);
+  if (row >= 0) top = row + distance + height - 1 < last ? row + distance : row - distance - (height - 1);
   for (int i = 0; i < x.count; ++i) {
     x.labels[i].box.top = top;
-    x.labels[i].box.bottom = top + LABEL_GLYPH_HEIGHT - 1;
+    x.labels[i].box.bottom = top + height - 1;
   }
-  x.offset_label.box = {0, top, -1, top + LABEL_GLYPH_HEIGHT - 1};
-  x.mark_lo = row >= 0 ? row - TICK_LENGTH / 2 : LAST_ROW - (TICK_LENGTH - 1);
-  x.mark_hi = row >= 0 ? row + TICK_LENGTH / 2 : LAST_ROW;
+  x.offset_label.box = {0, top, -1, top + height - 1};
+  x.mark_lo = row >= 0 ? row - ticks / 2 : last - (ticks - 1);
+  x.mark_hi = row >= 0 ? x.mark_lo + ticks - 1 : last;
 }
 
-int widest_label(const AxisLabels& axis) {
-  int widest = axis.has_offset ? text_width(axis.offset_label.text) : 0;
+int widest_label(const AxisLabels& axis, int k) {
+  int widest = axis.has_offset ? text_width(axis.offset_label.text, k) : 0;
   for (int i = 0; i < axis.count; ++i)
-    if (axis.labels[i].shown && text_width(axis.labels[i].text) > widest) widest = text_width(axis.labels[i].text);
+    if (axis.labels[i].shown && text_width(axis.labels[i].text, k) > widest)
+      widest = text_width(axis.labels[i].text, k);
   return widest;
 }
 
-void set_columns(Label& label, int left, int right, bool right_aligned) {
-  const int width = text_width(label.text);
+void set_columns(Label& label, int left, int right, bool right_aligned, int k) {
+  const int width = text_width(label.text, k);
   label.box.left = right_aligned ? right - width + 1 : left;
   label.box.right = right_aligned ? right : left + width - 1;
 }
@@ -476,21 +482,23 @@ void set_columns(Label& label, int left, int right, bool right_aligned) {
 // sign). With the axis out of view or too near the left edge, they stand
 // left-aligned along the left edge, their marks just right of the widest.
 void place_y_band(const View& v, AxisLabels& y) {
-  const int column = axis_column(v), distance = distance_from_axis(v), widest = widest_label(y);
-  const bool beside_axis = column >= 0 && column - distance - widest + 1 >= 1;
-  const int left = 1, right = column - distance;
-  for (int i = 0; i < y.count; ++i) set_columns(y.labels[i], left, right, beside_axis);
-  set_columns(y.offset_label, left, right, beside_axis);
-  y.offset_label.box.top = 1;
-  y.offset_label.box.bottom = LABEL_GLYPH_HEIGHT;
-  y.mark_lo = beside_axis ? column - TICK_LENGTH / 2 : widest + distance - TICK_LENGTH / 2;
-  y.mark_hi = y.mark_lo + TICK_LENGTH - 1;
+  const int k = text_scale(v), ticks = tick_length(v);
+  const int column = axis_column(v), distance = distance_from_axis(v), widest = widest_label(y, k);
+  const bool beside_axis = column >= 0 && column - distance - widest + 1 >= k;
+  const int left = k, right = column - distance;
+  for (int i = 0; i < y.count; ++i) set_columns(y.labels[i], left, right, beside_axis, k);
+  set_columns(y.offset_label, left, right, beside_axis, k);
+  y.offset_label.box.top = k;
+  y.offset_label.box.bottom = k + LABEL_GLYPH_HEIGHT * k - 1;
+  y.mark_lo = beside_axis ? column - ticks / 2 : widest + distance - ticks / 2;
+  y.mark_hi = y.mark_lo + ticks - 1;
 }
 
-// Whether two boxes come closer than LABEL_SEPARATION pixels.
-bool too_close(const PixelBox& a, const PixelBox& b) {
-  return a.left - LABEL_SEPARATION <= b.right && b.left - LABEL_SEPARATION <= a.right &&
-         a.top - LABEL_SEPARATION <= b.bottom && b.top - LABEL_SEPARATION <= a.bottom;
+// Whether two boxes come closer than LABEL_SEPARATION pixels at text scale k.
+bool too_close(const PixelBox& a, const PixelBox& b, int k) {
+  const int apart = LABEL_SEPARATION * k;
+  return a.left - apart <= b.right && b.left - apart <= a.right && a.top - apart <= b.bottom &&
+         b.top - apart <= a.bottom;
 }
 
 PixelBox legend_box(const LegendRectangle& legend) {
@@ -499,28 +507,28 @@ PixelBox legend_box(const LegendRectangle& legend) {
 
 bool is_empty(const PixelBox& box) { return box.right < box.left; }
 
-bool clear_of(const PixelBox& box, const PixelBox* others, int count) {
+bool clear_of(const PixelBox& box, const PixelBox* others, int count, int k) {
   for (int i = 0; i < count; ++i)
-    if (!is_empty(others[i]) && too_close(box, others[i])) return false;
+    if (!is_empty(others[i]) && too_close(box, others[i], k)) return false;
   return true;
 }
 
 // Whether a label's black margin would cover one of the other axis's tick marks.
-bool covers_a_mark(const PixelBox& box, const AxisLabels& other, bool other_is_x) {
+bool covers_a_mark(const PixelBox& box, const AxisLabels& other, bool other_is_x, int k) {
   if (other.mark_hi < other.mark_lo) return false;
-  for (int k = 0; k < other.count; ++k) {
-    const int p = other.labels[k].tick;
+  for (int i = 0; i < other.count; ++i) {
+    const int p = other.labels[i].tick;
     const PixelBox mark =
         other_is_x ? PixelBox{p, other.mark_lo, p, other.mark_hi} : PixelBox{other.mark_lo, p, other.mark_hi, p};
-    if (box.left - 1 <= mark.right && mark.left <= box.right + 1 && box.top - 1 <= mark.bottom &&
-        mark.top <= box.bottom + 1)
+    if (box.left - k <= mark.right && mark.left <= box.right + k && box.top - k <= mark.bottom &&
+        mark.top <= box.bottom + k)
       return true;
   }
   return false;
 }
 
-void shift_columns(Label& label, int left) {
-  const int width = text_width(label.text);
+void shift_columns(Label& label, int left, int k) {
+  const int width = text_width(label.text, k);
   label.box.left = left;
   label.box.right = left + width - 1;
 }
@@ -530,29 +538,30 @@ void shift_columns(Label& label, int left) {
 // the y labels' column (below the legend when it is there). Then every label
 // that would come near the legend, an offset or (for y) an x label, or cover
 // a tick mark of the other axis, is left out.
-void settle_collisions(AxisLabels& x, AxisLabels& y, const LegendRectangle& legend) {
+void settle_collisions(const View& v, AxisLabels& x, AxisLabels& y, const LegendRectangle& legend) {
+  const int k = text_scale(v);
   PixelBox taken[4] = {legend_box(legend), {0, 0, -1, -1}, {0, 0, -1, -1}, {0, 0, -1, -1}};
   if (x.has_offset) {
-    shift_columns(x.offset_label, LAST_COLUMN - text_width(x.offset_label.text));
-    if (!clear_of(x.offset_label.box, taken, 1)) shift_columns(x.offset_label, 1);
+    shift_columns(x.offset_label, last_column(v) - (k - 1) - text_width(x.offset_label.text, k), k);
+    if (!clear_of(x.offset_label.box, taken, 1, k)) shift_columns(x.offset_label, k, k);
     taken[1] = x.offset_label.box;
   }
   if (y.has_offset) {
-    if (!clear_of(y.offset_label.box, taken, 2)) {
-      y.offset_label.box.top = legend.bottom + LABEL_SEPARATION + 1;
-      y.offset_label.box.bottom = y.offset_label.box.top + LABEL_GLYPH_HEIGHT - 1;
+    if (!clear_of(y.offset_label.box, taken, 2, k)) {
+      y.offset_label.box.top = legend.bottom + LABEL_SEPARATION * k + k;
+      y.offset_label.box.bottom = y.offset_label.box.top + LABEL_GLYPH_HEIGHT * k - 1;
     }
     taken[2] = y.offset_label.box;
   }
   for (int i = 0; i < x.count; ++i)
-    if (x.labels[i].shown && (!clear_of(x.labels[i].box, taken, 3) || covers_a_mark(x.labels[i].box, y, false)))
+    if (x.labels[i].shown && (!clear_of(x.labels[i].box, taken, 3, k) || covers_a_mark(x.labels[i].box, y, false, k)))
       x.labels[i].shown = false;
   for (int i = 0; i < y.count; ++i) {
     Label& label = y.labels[i];
     if (!label.shown) continue;
-    label.shown = clear_of(label.box, taken, 3) && !covers_a_mark(label.box, x, true);
-    for (int k = 0; k < x.count && label.shown; ++k)
-      if (x.labels[k].shown && too_close(label.box, x.labels[k].box)) label.shown = false;
+    label.shown = clear_of(label.box, taken, 3, k) && !covers_a_mark(label.box, x, true, k);
+    for (int j = 0; j < x.count && label.shown; ++j)
+      if (x.labels[j].shown && too_close(label.box, x.labels[j].box, k)) label.shown = false;
   }
 }
 
@@ -571,8 +580,8 @@ bool can_be_drawn(const View& v) {
 }
 
 bool same_view(const View& a, const View& b) {
-  return a.mX == b.mX && a.MX == b.MX && a.mY == b.mY && a.MY == b.MY && a.xscale == b.xscale && a.yscale == b.yscale &&
-         a.grid_on == b.grid_on && a.GX == b.GX && a.GY == b.GY;
+  return a.width == b.width && a.height == b.height && a.mX == b.mX && a.MX == b.MX && a.mY == b.mY && a.MY == b.MY &&
+         a.xscale == b.xscale && a.yscale == b.yscale && a.grid_on == b.grid_on && a.GX == b.GX && a.GY == b.GY;
 }
 
 bool same_legend(const LegendRectangle& a, const LegendRectangle& b) {
@@ -580,11 +589,6 @@ bool same_legend(const LegendRectangle& a, const LegendRectangle& b) {
 }
 
 // ---- Drawing ---------------------------------------------------------------
-
-void fill_box(const PixelBox box, uint8_t colour) {
-  const auto width = static_cast<size_t>(box.right - box.left + 1);
-  for (int y = box.top; y <= box.bottom; ++y) std::memset(&display.pixels[y][box.left], colour, width);
-}
 
 // The eight pixels of a glyph row of each bit pattern: LABEL_COLOUR where a
 // bit is set, black elsewhere.
@@ -597,47 +601,63 @@ constexpr struct GlyphRows {
   }
 } GLYPH_ROWS;
 
-// Writes the glyph's cell with its top left corner at (left, top), a row at
-// a time: the cell lies in the label's box, which is black already.
-void draw_glyph(const uint8_t* glyph, int left, int top) {
-  for (int y = 0; y < LABEL_GLYPH_HEIGHT; ++y)
-    std::memcpy(&display.pixels[top + y][left], GLYPH_ROWS.of[glyph[y]], LABEL_GLYPH_WIDTH);
-}
-
-// The black margin first, then the glyphs' set pixels.
-void draw_label(const Label& label) {
-  if (!label.shown) return;
-  const PixelBox box = label.box;
-  fill_box({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, 0);
-  char text[LABEL_TEXT_SIZE];
-  std::memcpy(text, label.text, sizeof text);
-  for (int k = 0; k < LABEL_TEXT_SIZE && text[k] != '\0'; ++k)
-    draw_glyph(LABEL_FONT[static_cast<unsigned char>(text[k])], box.left + k * LABEL_GLYPH_WIDTH, box.top);
-}
-
-// Short marks across the axis (or the edge) at every tick, in the axis's colour.
-void draw_marks(const AxisLabels& axis, bool is_x) {
-  if (axis.mark_hi < axis.mark_lo) return;
-  set_colour(is_x ? X_AXIS_COLOUR : Y_AXIS_COLOUR);
-  for (int i = 0; i < axis.count; ++i) {
-    const int p = axis.labels[i].tick;
-    move_to(is_x ? p : axis.mark_lo, is_x ? axis.mark_lo : p);
-    line_to(is_x ? p : axis.mark_hi, is_x ? axis.mark_hi : p);
+// Writes the glyph's cell, each font pixel a k x k block, with its top left
+// corner at (left, top), a pixel row at a time: the cell lies in the label's
+// box, which is black already and on the raster.
+void draw_glyph(Display& d, const uint8_t* glyph, int left, int top, int k) {
+  for (int y = 0; y < LABEL_GLYPH_HEIGHT * k; ++y) {
+    const uint8_t* pattern = GLYPH_ROWS.of[glyph[y / k]];
+    uint8_t* row = raster_row(d, top + y) + left;
+    if (k == 1) {
+      std::memcpy(row, pattern, LABEL_GLYPH_WIDTH);
+      continue;
+    }
+    for (int x = 0; x < LABEL_GLYPH_WIDTH; ++x) std::memset(row + x * k, pattern[x], static_cast<size_t>(k));
   }
 }
 
-void draw_axis_labels(const AxisLabels& axis) {
-  for (int i = 0; i < axis.count; ++i) draw_label(axis.labels[i]);
-  if (axis.has_offset) draw_label(axis.offset_label);
+// Whether the box and its black margin of k pixels lie on the raster.
+bool on_raster(const Display& d, const PixelBox& box, int k) {
+  return box.left - k >= 0 && box.top - k >= 0 && box.right + k < d.width && box.bottom + k < d.height;
 }
+
+// The black margin first, then the glyphs' set pixels.
+void draw_label(Display& d, const Label& label, int k) {
+  if (!label.shown) return;
+  const PixelBox box = label.box;
+  if (!on_raster(d, box, k)) return;
+  fill_rectangle(d, box.left - k, box.top - k, box.right + k, box.bottom + k, 0);
+  char text[LABEL_TEXT_SIZE];
+  std::memcpy(text, label.text, sizeof text);
+  for (int i = 0; i < LABEL_TEXT_SIZE && text[i] != '\0'; ++i)
+    draw_glyph(d, LABEL_FONT[static_cast<unsigned char>(text[i])], box.left + i * LABEL_GLYPH_WIDTH * k, box.top, k);
+}
+
+// Short marks across the axis (or the edge) at every tick, in the axis's colour.
+void draw_marks(Display& d, const AxisLabels& axis, bool is_x) {
+  if (axis.mark_hi < axis.mark_lo) return;
+  set_colour(d, is_x ? X_AXIS_COLOUR : Y_AXIS_COLOUR);
+  for (int i = 0; i < axis.count; ++i) {
+    const int p = axis.labels[i].tick;
+    move_to(d, is_x ? p : axis.mark_lo, is_x ? axis.mark_lo : p);
+    line_to(d, is_x ? p : axis.mark_hi, is_x ? axis.mark_hi : p);
+  }
+}
+
+void draw_axis_labels(Display& d, const AxisLabels& axis, int k) {
+  for (int i = 0; i < axis.count; ++i) draw_label(d, axis.labels[i], k);
+  if (axis.has_offset) draw_label(d, axis.offset_label, k);
+}
+
+// The layout last worked out: the module's state.
+LabelLayout layout;
 
 }  // namespace
 
 // A View that cannot be drawn gets no labels; one that can is laid out axis
 // by axis, then the two are placed on the picture around the legend.
-const LabelLayout& lay_out_labels() {
-  const LegendRectangle legend = legend_rectangle();
-  LabelLayout& layout = label_layout;
+const LabelLayout& lay_out_labels(const View& view) {
+  const LegendRectangle legend = legend_rectangle(view);
   if (layout.laid_out && same_view(layout.for_view, view) && same_legend(layout.for_legend, legend)) return layout;
   layout.laid_out = true;
   layout.for_view = view;
@@ -652,16 +672,17 @@ const LabelLayout& lay_out_labels() {
   place_x_band(view, layout.x);
   place_y_band(view, layout.y);
   if (view.grid_on != 0) layout.x.mark_hi = layout.y.mark_hi = -1;
-  settle_collisions(layout.x, layout.y, legend);
+  settle_collisions(view, layout.x, layout.y, legend);
   return layout;
 }
 
-void draw_labels() {
-  const LabelLayout& layout = lay_out_labels();
-  draw_marks(layout.x, true);
-  draw_marks(layout.y, false);
-  draw_axis_labels(layout.x);
-  draw_axis_labels(layout.y);
+void draw_labels(const View& view, Display& d) {
+  const LabelLayout& laid_out = lay_out_labels(view);
+  const int k = text_scale(view);
+  draw_marks(d, laid_out.x, true);
+  draw_marks(d, laid_out.y, false);
+  draw_axis_labels(d, laid_out.x, k);
+  draw_axis_labels(d, laid_out.y, k);
 }
 
-void reset_labels() { label_layout.laid_out = false; }
+void reset_labels() { layout.laid_out = false; }

@@ -3,18 +3,22 @@
 // are grid lines (every one, or every 2nd, 5th, 10th, 20th ... line); with it
 // off they are nice values (1, 2 or 5 times a power of ten) about one every
 // 80 columns and 60 rows, marked by short ticks. Every label is a number that
-// lies in its tick's column (or row), in the shortest form that does. The
-// layout is worked out once per View and kept in the module's record.
+// lies in its tick's column (or row), in the shortest form that does. At
+// text scale k each font pixel is a k x k block and every distance of the
+// layout is k times as long. The layout is worked out once per View and kept
+// in the module's record.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/view.h"
+#include "base/display.h"
+#include "base/view.h"
 #include "plot/legend.h"
 
-constexpr int LABEL_COLOUR = 7;      // light grey, on a black margin
-constexpr int TICK_LENGTH = 5;       // pixels of a tick mark across its axis
-constexpr int MAX_AXIS_LABELS = 80;  // more than fit along the wider axis
+constexpr int LABEL_COLOUR = 7;  // light grey, on a black margin
+constexpr int TICK_LENGTH = 5;   // pixels of a tick mark across its axis
+// More than fit along the longest axis, each label's glyph (8) and gap (4) apart.
+constexpr int MAX_AXIS_LABELS = MAX_HEIGHT / 12 + 2;
 constexpr int LABEL_TEXT_SIZE = 28;  // the longest label and its terminator
 constexpr int X_TICK_SPACING = 80;   // columns between ticks with the grid off, about
 constexpr int Y_TICK_SPACING = 60;   // rows between ticks with the grid off, about
@@ -57,14 +61,12 @@ struct LabelLayout {
   AxisLabels x, y;
 };
 
-extern LabelLayout label_layout;
-
-// The layout for the current View: worked out again only when the View or the
+// The layout for the View: worked out again only when the View or the
 // legend has changed since the last call. Allocates nothing.
-const LabelLayout& lay_out_labels();
+const LabelLayout& lay_out_labels(const View& v);
 
-// Draws the tick marks and the labels of the current View's layout.
-void draw_labels();
+// Draws the tick marks and the labels of the View's layout.
+void draw_labels(const View& v, Display& d);
 
 // Forgets the layout, as at program start.
 void reset_labels();
