@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "definition/function_source.h"
 #include "base/extended.h"
+#include "definition/function_source.h"
 
 namespace {
 
