@@ -10,7 +10,6 @@
 
 #include "definition/function_source.h"
 #include "definition/points.h"
-#include "expr/functions.h"
 #include "fixture_file.h"
 
 namespace {
@@ -42,8 +41,6 @@ void check_point(const PointOfInterest& p, const Interval& interval) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool table_built = (build_function_table(), true);
-  (void)table_built;
   if (size == 0) return 0;
   const Interval& interval = INTERVALS[data[0] % (sizeof INTERVALS / sizeof INTERVALS[0])];
   const int files = visit_input_files(data + 1, size - 1, MAX_FUNCTION_FILES, [](TextFile&) {});

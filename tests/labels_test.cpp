@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,19 +85,110 @@ std::string read_box(const PixelBox& box) {
   return text;
 }
 
-// The value of the View's mapping at a pixel edge (p - 1/2 or p + 1/2), less the offset.
-Extended edge_value(bool is_x, double edge, double offset) {
-  if (is_x) return edge * Extended{view.xscale} + (Extended{view.mX} - offset);
-  return (Extended{view.MY} - offset) - edge / Extended{view.yscale};
+// ---- Exact decimals ----------------------------------------------------------
+// A reader adds the offset's text and a label's text as decimals, exactly;
+// the test does the same, with numbers as digit strings, and compares the sum
+// with the exact decimal expansion of the pixel's edges.
+
+struct ExactDecimal {
+  bool negative;
+  std::string digits;  // without leading zeros; empty for 0
+  int exponent;        // of the last digit
+};
+
+ExactDecimal normalised(ExactDecimal d) {
+  const size_t lead = d.digits.find_first_not_of('0');
+  d.digits = lead == std::string::npos ? "" : d.digits.substr(lead);
+  while (!d.digits.empty() && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  if (d.digits.empty()) d = {false, "", 0};
+  return d;
 }
 
-// Whether offset + t lies between the edges of pixel p, to a millionth of the
-// pixel (the arithmetic's own rounding at an edge).
-bool in_pixel(bool is_x, int p, double offset, double t) {
-  Extended lo = edge_value(is_x, p - 0.5, offset), hi = edge_value(is_x, p + 0.5, offset);
+// "-1.25e-07", "+1e9", "0.001", "1000", as written.
+ExactDecimal parse_decimal(const std::string& text) {
+  ExactDecimal d{false, "", 0};
+  size_t i = 0;
+  if (text[i] == '+' || text[i] == '-') d.negative = text[i++] == '-';
+  bool after_point = false;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    if (text[i] == '.') {
+      after_point = true;
+      continue;
+    }
+    d.digits += text[i];
+    if (after_point) --d.exponent;
+  }
+  if (i < text.size()) d.exponent += std::stoi(text.substr(i + 1));
+  return normalised(d);
+}
+
+// The exact value of an extended number: its high and low doubles add up to
+// it exactly in a long double (at least 64 bits of significand), whose
+// expansion printf writes exactly when asked for enough digits.
+ExactDecimal exact_value(Extended x) {
+  const double high = static_cast<double>(x), low = static_cast<double>(x - Extended{high});
+  const long double whole = static_cast<long double>(high) + low;
+  std::vector<char> text(1300);
+  std::snprintf(text.data(), text.size(), "%.1150Le", whole);
+  return parse_decimal(text.data());
+}
+
+// The digits of d with exponent lowered to `exponent`.
+std::string digits_at(const ExactDecimal& d, int exponent) {
+  return d.digits + std::string(static_cast<size_t>(d.exponent - exponent), '0');
+}
+
+int compare_magnitudes(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+ExactDecimal add(const ExactDecimal& a, const ExactDecimal& b) {
+  if (a.digits.empty()) return b;
+  if (b.digits.empty()) return a;
+  const int exponent = std::min(a.exponent, b.exponent);
+  std::string x = digits_at(a, exponent), y = digits_at(b, exponent);
+  const size_t width = std::max(x.size(), y.size()) + 1;
+  x.insert(0, width - x.size(), '0');
+  y.insert(0, width - y.size(), '0');
+  const bool same_sign = a.negative == b.negative;
+  const bool x_larger = compare_magnitudes(x, y) >= 0;
+  const std::string& big = x_larger ? x : y;
+  const std::string& small = x_larger ? y : x;
+  std::string result(width, '0');
+  int carry = 0;
+  for (size_t k = width; k-- > 0;) {
+    int digit = same_sign ? big[k] - '0' + (small[k] - '0') + carry : big[k] - '0' - (small[k] - '0') - carry;
+    carry = same_sign ? digit / 10 : digit < 0 ? 1 : 0;
+    digit = same_sign ? digit % 10 : digit < 0 ? digit + 10 : digit;
+    result[k] = static_cast<char>('0' + digit);
+  }
+  return normalised({same_sign ? a.negative : (x_larger ? a.negative : b.negative), result, exponent});
+}
+
+int compare(const ExactDecimal& a, const ExactDecimal& b) {
+  ExactDecimal negated_b = b;
+  negated_b.negative = !b.negative;
+  const ExactDecimal difference = add(a, negated_b);
+  return difference.digits.empty() ? 0 : difference.negative ? -1 : 1;
+}
+
+// The value of the View's mapping at a pixel edge (p - 1/2 or p + 1/2).
+Extended edge_value(bool is_x, double edge) {
+  if (is_x) return edge * Extended{view.xscale} + view.mX;
+  return view.MY - edge / Extended{view.yscale};
+}
+
+// Whether the decimal lies between the edges of pixel p, to a millionth of
+// the pixel (the arithmetic's own rounding at an edge).
+bool in_pixel(bool is_x, int p, const ExactDecimal& value) {
+  Extended lo = edge_value(is_x, p - 0.5), hi = edge_value(is_x, p + 0.5);
   if (hi < lo) std::swap(lo, hi);
   const Extended margin = (hi - lo) * 1e-6;
-  return lo - margin <= Extended{t} && Extended{t} <= hi + margin;
+  return compare(exact_value(lo - margin), value) <= 0 && compare(value, exact_value(hi + margin)) <= 0;
 }
 
 // Whether the tick of pixel p is on the picture: a grid line, or a mark in the axis's colour.
@@ -119,16 +211,17 @@ bool boxes_touch(const PixelBox& a, const PixelBox& b) {
 
 // Every shown label of one axis: read back, true to its tick, in order.
 void check_axis(const AxisLabels& axis, bool is_x, std::vector<PixelBox>& boxes, int& shown) {
-  double offset = 0;
+  ExactDecimal offset{false, "", 0};
   if (axis.has_offset) {
     const std::string text = read_box(axis.offset_label.box);
     EXPECT_EQ(text, axis.offset_label.text);
     ASSERT_TRUE(text[0] == '+' || text[0] == '-') << text;
-    offset = std::strtod(text.c_str(), nullptr);
+    offset = parse_decimal(text);
     boxes.push_back(axis.offset_label.box);
   }
   Extended previous{0.0};
   bool first = true;
+  char axis_notation = ' ';
   for (int i = 0; i < axis.count; ++i) {
     const Label& label = axis.labels[i];
     EXPECT_TRUE(tick_drawn(axis, is_x, label.tick)) << label.tick;
@@ -141,9 +234,15 @@ void check_axis(const AxisLabels& axis, bool is_x, std::vector<PixelBox>& boxes,
     char* end = nullptr;
     const double t = std::strtod(text.c_str(), &end);
     EXPECT_EQ(*end, '\0');
-    // The value offset + t lies in the tick's pixel.
-    EXPECT_TRUE(in_pixel(is_x, label.tick, offset, t));
+    // The value offset + t, as exact decimals, lies in the tick's pixel.
+    EXPECT_TRUE(in_pixel(is_x, label.tick, add(offset, parse_decimal(text))));
     EXPECT_TRUE(first || previous < Extended{t}) << "not above its neighbour";
+    // One notation for the whole axis: "0" is the same in both.
+    if (text != "0") {
+      const char notation = text.find('e') != std::string::npos ? 'e' : 'f';
+      EXPECT_TRUE(axis_notation == ' ' || axis_notation == notation) << "the axis mixes notations";
+      axis_notation = notation;
+    }
     previous = Extended{t};
     first = false;
     // A reader takes the nearest tick for the label's own.
@@ -227,6 +326,8 @@ TEST_F(LabelsTest, every_label_reads_back_true_to_its_tick) {
       {"axes out of view", nullptr, "n" + repeat('a', 6) + repeat('w', 6), 4, 4},
       {"axes out of view, grid on", nullptr, "gn" + repeat('d', 6) + repeat('x', 6), 4, 4},
       {"axes at the edges, upper-case N", "n\n10, 7.5, 0, 0\n0, 1, 1\n", "N", 4, 4},
+      {"x 16 ulps wide from 0.1", "n\n0.10000000000000023, 7.5, 0.1, -7.5\n0, 1, 1\n", "n", 2, 4},
+      {"y 40 ulps wide from -3.7", "n\n10, -3.6999999999999815, -10, -3.7\n0, 1, 1\n", "n", 4, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -258,6 +359,42 @@ TEST_F(LabelsTest, labels_are_true_at_every_magnitude) {
         EXPECT_GE(counts.y, grid_resolves ? 2 : 0);
       }
     }
+  }
+}
+
+// Views from 1 to 2,000 ulps wide, about numbers of many digits: the offset's
+// text and each label's, added as exact decimals, lie in the label's pixel.
+TEST_F(LabelsTest, labels_count_from_the_offset_as_written_in_views_a_few_ulps_wide) {
+  for (const double centre : {0.1, -3.7, 12345.678, 1e9 + 0.3, 6.02214076e23, -1.6e-19}) {
+    for (const double ulps : {1.0, 16.0, 100.0, 640.0, 2000.0}) {
+      const double width = ulps * (std::nextafter(centre, INFINITY) - centre);
+      char answers[256];
+      std::snprintf(answers, sizeof answers, "n\n%.17g, %.17g, %.17g, %.17g\n0, 1, 1\n", centre + width / 2,
+                    centre + width / 2, centre - width / 2, centre - width / 2);
+      SCOPED_TRACE(answers);
+      render("n", answers);
+      check_picture();
+    }
+  }
+}
+
+// Ticks first, then one notation for the axis: not "... 80000 90000 1e+05".
+TEST_F(LabelsTest, an_axis_is_written_in_one_notation) {
+  const struct Row {
+    const char* answers;
+    const char* x_labels;
+  } rows[] = {
+      {"n\n105000, 7.5, -5000, -7.5\n0, 1, 1\n", "0 10000 20000 30000 40000 50000 60000 70000 80000 90000 100000 "},
+      {"n\n0.0011, 7.5, -0.0001, -7.5\n0, 1, 1\n", "0 2e-04 4e-04 6e-04 8e-04 1e-03 "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answers);
+    render("n", row.answers);
+    std::string xs;
+    for (int i = 0; i < lay_out_labels(view).x.count; ++i)
+      if (lay_out_labels(view).x.labels[i].shown) xs += std::string(lay_out_labels(view).x.labels[i].text) + " ";
+    EXPECT_EQ(xs, row.x_labels);
+    check_picture();
   }
 }
 

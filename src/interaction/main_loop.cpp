@@ -5,7 +5,6 @@
 #include "base/display.h"
 #include "console/screen_text.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/mouse.h"
 #include "interaction/view.h"
@@ -121,7 +120,6 @@ int run_key_loop(const Platform& platform) {
 }
 
 bool start_up(const Platform& platform) {
-  build_function_table();
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", graphics.reason);

@@ -25,6 +25,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "files/file_watch.h"
+#include "interaction/title.h"
 #include "window/window_icon.h"
 
 namespace {
@@ -35,7 +36,6 @@ struct SurfaceFreer {
 
 // Room for the codes of one event: a text event holds at most 31 characters.
 constexpr int KEY_QUEUE_SIZE = 32;
-constexpr int TITLE_SIZE = 256;
 
 // Where the raster lands in the window: the largest whole-number enlargement
 // that fits (at least 1), centred.
@@ -740,5 +740,11 @@ Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names
   for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
     if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
   sdl.answers = answers;
-  return {nullptr, open_window, read_key, set_title, after_redraw, read_mouse, show_box, poll_key};
+  return {.enter_graphics_mode = open_window,
+          .read_key = read_key,
+          .set_title = set_title,
+          .after_redraw = after_redraw,
+          .read_mouse = read_mouse,
+          .show_box = show_box,
+          .poll_key = poll_key};
 }
