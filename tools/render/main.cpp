@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/shown_text.h"
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
 #include "interaction/arguments.h"
@@ -182,7 +183,7 @@ Target target_of(const std::string& path) {
 }
 
 bool report_failure(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "curvplot-render: cannot write %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "curvplot-render: cannot write %s: %s\n", shown_text(path).c_str(), shown_text(reason).c_str());
   return false;
 }
 
@@ -355,8 +356,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < function_source_count(); ++i) {
     const char* definition = function_source_name(i);
     if (output_is_definition(options.output, definition)) {
-      const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
-      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
+      const std::string shown = options.output == "-" ? "standard output" : shown_text(options.output);
+      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown.c_str(),
+                   shown_text(definition).c_str());
       return FAILURE_STATUS;
     }
   }
