@@ -181,9 +181,25 @@ CASES = [
     Case("render: a picture replaced whole", "render", ["-o", "old.png"], setup=old_picture,
          afterwards=lambda d: read_png(os.path.join(d, "old.png")).width == 640
          and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    # What is asked for on a closed standard output is lost: a message and status 2. Where nothing is to
+    # be written there, the program runs as usual.
     Case("render: -o /dev/stdout with standard output closed", "render", ["-o", "/dev/stdout"], setup=example,
-         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)},
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, status=2,
+         words=["cannot write /dev/stdout: Bad file descriptor"],
          afterwards=lambda d: read(d, "curvplot.ini") == EXAMPLE),
+    Case("render: -o - with standard output closed", "render", ["-o", "-"], setup=example,
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, status=2,
+         words=["cannot write standard output: Bad file descriptor"],
+         afterwards=lambda d: read(d, "curvplot.ini") == EXAMPLE),
+    Case("render: a file with standard output closed", "render", ["-o", "out.png"],
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, picture="parabola"),
+    *[Case(f"{program} {option} with standard output closed", program, [option],
+           options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, status=2,
+           words=["cannot write standard output: Bad file descriptor"])
+      for program in ("check", "render") for option in ("--help", "--version")],
+    Case("check: a listing with standard output closed", "check", [], setup=example,
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, status=2,
+         words=["cannot write standard output: Bad file descriptor"]),
     Case("render: standard input and error closed", "render", ["-o", "out.png"], options={"close_fds": (0, 2)},
          picture="parabola"),
     Case("check --eval to a full disk", "check", ["--eval", "1+1"], options=FULL_DISK, status=2,

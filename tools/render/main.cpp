@@ -313,9 +313,17 @@ bool output_is_definition(const std::string& output, const char* definition) {
   return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
 }
 
+// Whether the output is standard output: "-", or a name the system gives
+// its descriptor.
+bool names_standard_output(const std::string& output) {
+  return output == "-" || output == "/dev/stdout" || output == "/dev/fd/1" || output == "/proc/self/fd/1";
+}
+
 // Writes the picture to path ("-": standard output); on failure says why on standard error, and a
 // file that was there is left intact wherever it can be replaced safely.
 bool save_picture(const std::string& path, int scale) {
+  if (standard_output_was_closed() && names_standard_output(path))
+    return report_failure(path == "-" ? "standard output" : path, std::strerror(EBADF));
   if (path == "-") {
     std::string error;
     return write_and_close(stdout, scale, false, error) || report_failure("standard output", error);
