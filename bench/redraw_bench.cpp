@@ -12,7 +12,6 @@
 
 #include "base/display.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
@@ -48,7 +47,6 @@ void BM_redraw_example_with_grid(benchmark::State& state) {
   std::FILE* file = std::fopen("curvplot.ini", "wb");
   std::fwrite(EXAMPLE.data(), 1, EXAMPLE.size(), file);
   std::fclose(file);
-  build_function_table();
   reset_function_source();
   apply_default_view();
   view.grid_on = 1;

@@ -13,7 +13,6 @@
 #include "definition/definition_file.h"
 #include "definition/definition_snapshot.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
 #include "scratch_folder.h"
@@ -36,7 +35,6 @@ struct FileCase {
 
 class definition_file : public testing::Test {
  protected:
-  void SetUp() override { build_function_table(); }
   ScratchFolder dir{"definition", ScratchFolder::ENTER};  // where the redraws look for curvplot.ini
 };
 

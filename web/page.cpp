@@ -22,7 +22,6 @@
 #include "console/line_editor.h"
 #include "console/screen_text.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
@@ -78,8 +77,10 @@ void show_page_box(void*, const PictureBox* box) {
 
 // Each code comes with its own event, so there is never one to poll: a
 // mouse event that changes the View is redrawn at once.
-const Platform PAGE_PLATFORM{nullptr, open_page_display, no_key,        nullptr,
-                             nullptr, read_page_mouse,   show_page_box, nullptr};
+const Platform PAGE_PLATFORM{.enter_graphics_mode = open_page_display,
+                             .read_key = no_key,
+                             .read_mouse = read_page_mouse,
+                             .show_box = show_page_box};
 
 // The console's input while the questions are asked again: the lines typed
 // so far, then the end of input. Where they run out the screen text stops,
@@ -132,7 +133,6 @@ void ask_questions() {
 void start_afresh(int file_count) {
   reset_program_state();
   console_silence_output(true);
-  build_function_table();
   set_definition_file_names(FILE_NAMES, file_count < 1                    ? 1
                                         : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES
                                                                           : file_count);
@@ -406,11 +406,7 @@ EMSCRIPTEN_KEEPALIVE int page_status() { return page.status; }
 // when it is on the picture.
 EMSCRIPTEN_KEEPALIVE const char* page_read_out(int on_picture, int px, int py) {
   if (page.stage == PAGE_QUESTIONS) return DIALOGUE_TITLE;
-  if (on_picture != 0 && px >= 0 && py >= 0 && px < view.width && py < view.height) {
-    format_pointer_title(view, px, py, page.read_out, sizeof page.read_out);
-  } else {
-    format_view_title(view, page.read_out, sizeof page.read_out, function_source_count());
-  }
+  format_read_out(view, on_picture != 0, px, py, page.read_out, sizeof page.read_out);
   return page.read_out;
 }
 

@@ -173,12 +173,12 @@ function filesChanged(indexes) {
   keepSoon("state");
 }
 
-// What an editor cannot show of its bytes as they are, in words; empty when
-// the text shows them exactly.
+// What an editor cannot show of its bytes as they are: { kind: words },
+// empty when the text shows them exactly.
 function byteMarks(bytes) {
-  const marks = [];
+  const marks = {};
   if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
-    marks.push("a byte-order mark (BOM) at the start");
+    marks.bom = "a byte-order mark (BOM) at the start";
   }
   let line = 1;
   let firstLoneCr = 0;
@@ -195,11 +195,24 @@ function byteMarks(bytes) {
     }
     if (bytes[i] === 10) ++line;
   }
-  if (loneCrs > 0) marks.push(`${plural(loneCrs, "carriage return")} not before a line feed (CR), the first on line ${firstLoneCr}`);
-  if (crLfs > 0) marks.push(`${plural(crLfs, "CR LF line end")}`);
+  if (loneCrs > 0) {
+    marks.cr = `${plural(loneCrs, "carriage return")} not before a line feed (CR), the first on line ${firstLoneCr}`;
+  }
+  if (crLfs > 0) marks.crlf = `${plural(crLfs, "CR LF line end")}`;
   const notUtf8 = firstInvalidUtf8(bytes);
-  if (notUtf8 >= 0) marks.push(`bytes that are not UTF-8, shown as \uFFFD, the first on line ${lineOf(bytes, notUtf8)}`);
+  if (notUtf8 >= 0) marks.utf8 = `bytes that are not UTF-8, shown as \uFFFD, the first on line ${lineOf(bytes, notUtf8)}`;
   return marks;
+}
+
+// The bytes of an edited text: UTF-8 with the line ends of the file it was
+// (CR LF when its first line ended so), a BOM kept as U+FEFF.
+function textBytes(text, crLf) {
+  return encoder.encode(crLf ? text.replace(/\n/g, "\r\n") : text);
+}
+
+function endsLinesWithCrLf(bytes) {
+  const end = bytes.indexOf(10);
+  return end > 0 && bytes[end - 1] === 13;
 }
 
 function plural(count, word) {
@@ -234,14 +247,14 @@ function firstInvalidUtf8(bytes) {
 }
 
 // Shows, beside the editor, what of its file's bytes the text cannot show,
-// or what an edit has had to change of them.
-function showMarks(file, changed) {
+// or what an edit has had to change of them (the marks' words).
+function showMarks(file) {
   const note = file.element.querySelector(".marks");
   let text = "";
-  if (changed.length > 0) {
-    text = `The edit wrote this file anew as UTF-8 text with LF line ends: it changed ${changed.join("; ")}.`;
+  if (file.changed.length > 0) {
+    text = `The edit wrote this file anew as UTF-8 text: it changed ${file.changed.join("; ")}.`;
   } else {
-    const marks = byteMarks(file.bytes);
+    const marks = Object.values(byteMarks(file.bytes));
     if (marks.length > 0) text = `This file holds ${marks.join("; ")}. They are kept byte for byte until the text is edited.`;
   }
   note.textContent = text;
@@ -274,7 +287,8 @@ function indexOf(file) {
 function setBytes(file, bytes) {
   file.bytes = bytes;
   file.area.value = decoder.decode(bytes);
-  showMarks(file, []);
+  file.changed = [];
+  showMarks(file);
 }
 
 function addEditor(bytes) {
@@ -288,13 +302,15 @@ function addEditor(bytes) {
     '<input type="file" hidden></header>' +
     '<p class="marks" hidden></p>' +
     '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>';
-  const file = { element, area: element.querySelector("textarea"), bytes: null };
+  const file = { element, area: element.querySelector("textarea"), bytes: null, changed: [] };
   setBytes(file, bytes);
   const chooser = element.querySelector("input");
   file.area.addEventListener("input", () => {
     const before = byteMarks(file.bytes);
-    file.bytes = encoder.encode(file.area.value);
-    showMarks(file, before.filter((mark) => !byteMarks(file.bytes).includes(mark)));
+    file.bytes = textBytes(file.area.value, endsLinesWithCrLf(file.bytes));
+    const after = byteMarks(file.bytes);
+    for (const kind of Object.keys(before)) if (!(kind in after)) file.changed.push(before[kind]);
+    showMarks(file);
     filesChanged([indexOf(file)]);
   });
   element.querySelector(".open").addEventListener("click", () => chooser.click());
@@ -808,4 +824,5 @@ window.curvplotPage = {
   readyAt: performance.now(),
   redraw: () => plotter._page_files_changed(files.length),
   kept: () => keepNow(),
+  fileBytes: (index) => [...files[index].bytes],
 };

@@ -46,8 +46,11 @@ MouseEvent read_scripted_mouse(void* context) {
 }
 
 Platform scripted_platform(ScriptedKeyboard& keyboard) {
-  return {&keyboard, open_memory_display, read_scripted_key, nullptr,
-          nullptr,   read_scripted_mouse, nullptr,           poll_scripted_key};
+  return {.context = &keyboard,
+          .enter_graphics_mode = open_memory_display,
+          .read_key = read_scripted_key,
+          .read_mouse = read_scripted_mouse,
+          .poll_key = poll_scripted_key};
 }
 
 // A fresh program's state, with the answers taken from text and the

@@ -11,10 +11,10 @@ constexpr PictureSize DEFAULT_PICTURE{DEFAULT_WIDTH, DEFAULT_HEIGHT};
 // Puts the state of every module back as a fresh process finds it: the View
 // all zero but for the picture's size, the definition file not yet looked at
 // and no test function, the console reading standard input and writing its
-// prompts. The function table is built at start-up and needs no reset.
+// prompts. The function table is the compiler's and needs no reset.
 void reset_program_state(PictureSize size = DEFAULT_PICTURE);
 
-// Runs the whole program (function table, dialogue, first redraw, key loop)
+// Runs the whole program (dialogue, first redraw, key loop)
 // as if freshly started: the dialogue reads answers (null: "y\n", the
 // defaults), the key loop reads the key_count codes of keys and then a break
 // key; each code KEY_MOUSE among them is the next of the mouse_count events

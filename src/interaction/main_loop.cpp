@@ -6,7 +6,6 @@
 #include "console/screen_text.h"
 #include "console/shown_text.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/mouse.h"
 #include "interaction/view.h"
@@ -122,7 +121,6 @@ int run_key_loop(const Platform& platform) {
 }
 
 bool start_up(const Platform& platform) {
-  build_function_table();
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", shown_text(graphics.reason).c_str());

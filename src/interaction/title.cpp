@@ -145,3 +145,11 @@ void format_pointer_title(const View& view, int px, int py, char* out, size_t si
   for (int i = 0; i < count; ++i) readings[i] = source_reading(i, x);
   format_cursor_title(view, px, py, out, size, count, readings);
 }
+
+void format_read_out(const View& view, bool on_picture, int px, int py, char* out, size_t size) {
+  if (on_picture && px >= 0 && py >= 0 && px < view.width && py < view.height) {
+    format_pointer_title(view, px, py, out, size);
+  } else {
+    format_view_title(view, out, size, function_source_count());
+  }
+}

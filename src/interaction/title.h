@@ -30,3 +30,8 @@ void format_cursor_title(const View& view, int px, int py, char* out, size_t siz
 // The title for the pointer over pixel (px, py): format_cursor_title with
 // every function source's reading at the x the curve samples column px at.
 void format_pointer_title(const View& view, int px, int py, char* out, size_t size);
+
+// The read-out the window's title and the page show: format_pointer_title
+// while the pointer is over pixel (px, py) of the picture, otherwise the view
+// title with every function source counted.
+void format_read_out(const View& view, bool on_picture, int px, int py, char* out, size_t size);

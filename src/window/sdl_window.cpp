@@ -741,5 +741,11 @@ Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names
   for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
     if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
   sdl.answers = answers;
-  return {nullptr, open_window, read_key, set_title, after_redraw, read_mouse, show_box, poll_key};
+  return {.enter_graphics_mode = open_window,
+          .read_key = read_key,
+          .set_title = set_title,
+          .after_redraw = after_redraw,
+          .read_mouse = read_mouse,
+          .show_box = show_box,
+          .poll_key = poll_key};
 }

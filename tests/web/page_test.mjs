@@ -533,6 +533,62 @@ CASES.push(
   },
 );
 
+// The native picture of files given as bytes.
+function nativePictureOfBytes(buffers, answers, keys) {
+  return nativePicture(buffers.map((buffer) => buffer.toString("latin1")), answers, keys);
+}
+
+async function openBytes(page, index, name, buffer) {
+  await page.locator(".editor input[type=file]").nth(index).setInputFiles({ name, mimeType: "text/plain", buffer });
+  await page.waitForFunction(
+    ([at, bytes]) => window.curvplotPage.fileBytes(at).join() === bytes,
+    [index, [...buffer].join()],
+  );
+}
+
+async function savedBytes(page, index) {
+  const [saved] = await Promise.all([page.waitForEvent("download"), page.locator(".editor .save").nth(index).click()]);
+  return fs.readFileSync(await saved.path());
+}
+
+// The files' bytes: opened as bytes, drawn from them, saved unchanged.
+CASES.push({
+  name: "files opened as bytes are drawn as the desktop draws them, marked where the text cannot show them, saved unchanged",
+  async run(page) {
+    const table = [
+      ["a lone CR", "-5, 5\rsin(x)\n0,\nx^2\n", "carriage return"],
+      ["a BOM", "\xef\xbb\xbf-5, 5\nsin(x)\n0,\nx^2\n", "byte-order mark"],
+      ["CR-only line ends", "-5, 5\rsin(x)\r0,\rx^2\r", "carriage return"],
+      ["CR LF line ends", "-5, 5\r\nsin(x)\r\n0,\r\nx^2\r\n", "CR LF"],
+      ["a byte 0xFF", "-5, 5\nsin(x)\xff\n0,\nx^2\n", "not UTF-8"],
+    ];
+    await page.click("#defaults");
+    for (const [what, latin1, words] of table) {
+      const buffer = Buffer.from(latin1, "latin1");
+      await openBytes(page, 0, "mine.ini", buffer);
+      await expectPicture(page, nativePictureOfBytes([buffer], null, ""), what);
+      const marks = await page.locator(".editor .marks").first().textContent();
+      expect(marks.includes(words), `${what}: the mark says ${marks}`);
+      expect(Buffer.compare(await savedBytes(page, 0), buffer) === 0, `${what}: saved unchanged`);
+    }
+    // Kept as bytes across a reload.
+    const last = Buffer.from(table[4][1], "latin1");
+    await reload(page);
+    expect(Buffer.compare(await savedBytes(page, 0), last) === 0, "saved unchanged after a reload");
+    // An edit says what it had to change; CR LF line ends stay CR LF.
+    await page.locator(".editor textarea").first().press("End");
+    await page.locator(".editor textarea").first().type(" ");
+    const marks = await page.locator(".editor .marks").first().textContent();
+    expect(marks.includes("changed") && marks.includes("not UTF-8"), `after an edit: ${marks}`);
+    const crLf = Buffer.from(table[3][1], "latin1");
+    await openBytes(page, 0, "crlf.ini", crLf);
+    await page.locator(".editor textarea").first().press("Control+End");
+    await page.locator(".editor textarea").first().type("\n-1, 1\n");
+    const edited = await savedBytes(page, 0);
+    expect(edited.toString("latin1") === table[3][1] + "\r\n-1, 1\r\n", `CR LF kept: ${JSON.stringify(edited.toString("latin1"))}`);
+  },
+});
+
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--no-first-run"];
