@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "console/shown_text.h"
+
 namespace {
 
 // The rule an option word names, or -1. A long option is matched up to its
@@ -134,7 +136,7 @@ const char* option_second_value(const ArgumentRules& rules, const ParsedArgument
 }
 
 int report_usage_error(const char* program, const std::string& problem, std::FILE* err) {
-  std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(), program);
+  std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, shown_text(problem).c_str(), program);
   return USAGE_ERROR_STATUS;
 }
 

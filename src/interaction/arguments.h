@@ -61,7 +61,8 @@ const char* option_value(const ArgumentRules& rules, const ParsedArguments& pars
 // The second value of the option `name`, or null when it was not given.
 const char* option_second_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name);
 
-// Writes "PROGRAM: PROBLEM" and the hint on err; returns USAGE_ERROR_STATUS.
+// Writes "PROGRAM: PROBLEM" and the hint on err, the problem's control
+// characters as ^[ and so on; returns USAGE_ERROR_STATUS.
 int report_usage_error(const char* program, const std::string& problem, std::FILE* err);
 
 // For HELP, VERSION and USAGE_ERROR: writes the help text, the version text
