@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/shown_text.h"
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
 #include "interaction/arguments.h"
@@ -182,7 +183,7 @@ Target target_of(const std::string& path) {
 }
 
 bool report_failure(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "curvplot-render: cannot write %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "curvplot-render: cannot write %s: %s\n", shown_text(path).c_str(), shown_text(reason).c_str());
   return false;
 }
 
@@ -312,9 +313,17 @@ bool output_is_definition(const std::string& output, const char* definition) {
   return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
 }
 
+// Whether the output is standard output: "-", or a name the system gives
+// its descriptor.
+bool names_standard_output(const std::string& output) {
+  return output == "-" || output == "/dev/stdout" || output == "/dev/fd/1" || output == "/proc/self/fd/1";
+}
+
 // Writes the picture to path ("-": standard output); on failure says why on standard error, and a
 // file that was there is left intact wherever it can be replaced safely.
 bool save_picture(const std::string& path, int scale) {
+  if (standard_output_was_closed() && names_standard_output(path))
+    return report_failure(path == "-" ? "standard output" : path, std::strerror(EBADF));
   if (path == "-") {
     std::string error;
     return write_and_close(stdout, scale, false, error) || report_failure("standard output", error);
@@ -355,8 +364,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < function_source_count(); ++i) {
     const char* definition = function_source_name(i);
     if (output_is_definition(options.output, definition)) {
-      const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
-      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
+      const std::string shown = options.output == "-" ? "standard output" : shown_text(options.output);
+      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown.c_str(),
+                   shown_text(definition).c_str());
       return FAILURE_STATUS;
     }
   }
