@@ -30,6 +30,7 @@
 #include "files/text_file.h"
 #include "interaction/arguments.h"
 #include "points_report.h"
+#include "report.h"
 #include "text.h"
 
 namespace {
@@ -207,16 +208,6 @@ void print_piece(const Piece& piece, size_t number) {
   else std::printf("    y = %s\n", printable(piece.expression_text).c_str());
 }
 
-// The diagnostic's line and the quote of its line with the caret; quoted
-// holds the line's bytes from where the quote starts.
-void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view quoted, size_t length) {
-  std::printf("%s: %s: %s\n", location_text(name, d.line, d.column).c_str(),
-              d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
-  std::fputs(caret_display(quoted, d.column - 1, length).c_str(), stdout);
-}
-
-std::string count_text(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
-
 // A file's name as the messages show it: with its control characters written
 // as ^J, ^[ and so on, as the lines are. A name may hold any byte but the
 // slash, and one holding a line feed or a terminal's escape sequence would
@@ -256,19 +247,17 @@ int run_check(const std::string& name, bool& listed_before) {
   listener.start = [&](size_t count) {
     if (listed_before) std::printf("\n");
     listed_before = true;
-    std::printf("%s: %zu %s\n", shown_name(name).c_str(), count, count == 1 ? "piece" : "pieces");
+    std::printf("%s\n", pieces_line(shown_name(name), count).c_str());
   };
   listener.piece = print_piece;
   listener.diagnostic = [&](const Diagnostic& d, std::string_view quoted, size_t length) {
     if (!any_diagnostic) std::printf("\n");
     any_diagnostic = true;
-    print_diagnostic(shown_name(name), d, quoted, length);
+    std::fputs(diagnostic_text(shown_name(name), d, quoted, length).c_str(), stdout);
   };
   const CheckCounts counts = check_definition(*file, listener);
   close_text_file(*file);
-  if (counts.errors + counts.warnings == 0) std::printf("no problems found\n");
-  else
-    std::printf("%s, %s\n", count_text(counts.errors, "error").c_str(), count_text(counts.warnings, "warning").c_str());
+  std::printf("%s\n", counts_line(counts).c_str());
   return counts.errors > 0 ? EXIT_ERRORS : EXIT_CLEAN;
 }
 
