@@ -68,6 +68,10 @@ std::string take_option(const ArgumentRules& rules, int argc, const char* const*
     if (i + 1 >= argc) return "option " + quoted(option.name) + " needs a value";
     value = argv[++i];
   }
+  if (option.takes_second_value) {
+    if (i + 1 >= argc) return "option " + quoted(option.name) + " needs two values";
+    parsed.second_values[static_cast<size_t>(rule)] = argv[++i];
+  }
   parsed.values[static_cast<size_t>(rule)] = value;
   return "";
 }
@@ -85,6 +89,7 @@ bool write_all(std::FILE* out, const std::string& text) {
 ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char* const* argv) {
   ParsedArguments parsed;
   parsed.values.assign(rules.options.size(), nullptr);
+  parsed.second_values.assign(rules.options.size(), nullptr);
   std::unordered_set<std::string_view> taken;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
@@ -119,6 +124,13 @@ ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char
 const char* option_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name) {
   for (size_t i = 0; i < rules.options.size() && i < parsed.values.size(); ++i) {
     if (std::strcmp(rules.options[i].name, name) == 0) return parsed.values[i];
+  }
+  return nullptr;
+}
+
+const char* option_second_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name) {
+  for (size_t i = 0; i < rules.options.size() && i < parsed.second_values.size(); ++i) {
+    if (std::strcmp(rules.options[i].name, name) == 0) return parsed.second_values[i];
   }
   return nullptr;
 }

@@ -20,6 +20,9 @@ constexpr int USAGE_ERROR_STATUS = 2;
 struct OptionRule {
   const char* name;  // as typed: "--keys", "-o"
   bool takes_value;  // a value follows it
+
+  // A second value follows the first, always as the next argument ("--points A B").
+  bool takes_second_value = false;
 };
 
 // What a program's command line may hold.
@@ -44,6 +47,9 @@ struct ParsedArguments {
   std::string problem;                // USAGE_ERROR: what is wrong, for the message
   std::vector<const char*> values;    // per rule, in the rules' order: the value ("" for a flag), null when absent
   std::vector<const char*> operands;  // the operands in the order given
+
+  // Per rule: the second value of an option that takes two, else null.
+  std::vector<const char*> second_values;
 };
 
 // Reads the arguments after the program's name. --help and --version are
@@ -53,6 +59,9 @@ ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char
 // The value the option `name` was given (or "" for a flag given), or null
 // when it was not given.
 const char* option_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name);
+
+// The second value of the option `name`, or null when it was not given.
+const char* option_second_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name);
 
 // Writes "PROGRAM: PROBLEM" and the hint on err, the problem's control
 // characters as ^[ and so on; returns USAGE_ERROR_STATUS.
