@@ -305,14 +305,29 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
   return true;
 }
 
+// The place a name leads to, its links followed: its folder's real path
+// and its last component, whether or not the file is there.
+std::string place_of(const std::string& name) {
+  const std::string path = target_of(name).path;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr) return path;
+  return std::string(resolved) + "/" + last;
+}
+
 // Whether writing the picture to output ("-": standard output) would
 // overwrite the definition file it is drawn from: the same device and inode,
-// through whatever name or link leads to either.
+// through whatever name or link leads to either, or, for a definition file
+// that is not there (yet), the same place by name.
 bool output_is_definition(const std::string& output, const char* definition) {
   struct stat read_from, written_to;
-  if (stat(definition, &read_from) != 0 || !S_ISREG(read_from.st_mode)) return false;
-  const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
-  return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
+  if (stat(definition, &read_from) == 0 && S_ISREG(read_from.st_mode)) {
+    const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
+    if (looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino) return true;
+  }
+  return output != "-" && place_of(output) == place_of(definition);
 }
 
 // Whether the output is standard output: "-", or a name the system gives
