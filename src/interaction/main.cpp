@@ -46,7 +46,10 @@ AnswerSource choose_answer_source(bool ask) {
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
-  if (command.action != ArgumentAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+  if (command.action != ArgumentAction::RUN) {
+    const int status = finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output("curvplot") ? USAGE_ERROR_STATUS : status;
+  }
   // A prompt written to a closed pipe fails like any other write to an
   // unwritable standard output, which the questions do without; so does a
   // write to an X server that is gone, which then ends the program its own way.
@@ -55,7 +58,10 @@ int main(int argc, char** argv) {
   const char* followed[MAX_FUNCTION_FILES];
   for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
   const AnswerSource answers = choose_answer_source(command.ask);
-  const int status = main_loop(sdl_window_platform(read_out_view, followed, function_source_count(), answers));
+  view.width = command.size.width;
+  view.height = command.size.height;
+  const int status =
+      main_loop(sdl_window_platform(read_out_view, followed, function_source_count(), answers, command.sized));
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }
