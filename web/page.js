@@ -734,6 +734,7 @@ document.getElementById("copy-link").addEventListener("click", async () => {
 function start() {
   writeFiles(allIndexes());
   stage = plotter._page_start(files.length);
+  applySize();
   paint();
   canvas.focus();
   keepSoon("state");
@@ -751,6 +752,7 @@ function showWork(view) {
   const shown = plotter._page_show_view(files.length, ...view);
   if (shown < 0) return false;
   stage = shown;
+  applySize();
   paint();
   keepSoon("state");
   return true;
@@ -910,9 +912,16 @@ const CANVAS_BORDER = 1;
 
 // The picture's scale: the largest whole number at which it fits beside the
 // editors, or below them when the window is too narrow for both; below 1
-// when even the window's width is too narrow for the picture.
+// when even the window's width is too narrow for the picture. With Fit the
+// canvas's box is the page's style's, and the picture has its device pixels.
 function fitScale() {
   const [width, height] = [canvas.width, canvas.height];
+  const plot = document.getElementById("plot");
+  if (fitting()) {
+    canvas.style.width = canvas.style.height = "";
+    plot.style.maxWidth = "";
+    return;
+  }
   const edge = 2 * (PAGE_PADDING + CANVAS_BORDER);
   const beside = window.innerWidth - edge - PAGE_PADDING - EDITORS_ROOM;
   const room = beside >= width ? Math.min(beside, (window.innerHeight - 160) * (width / height)) : window.innerWidth - edge;
@@ -920,10 +929,61 @@ function fitScale() {
   const scale = fit >= 1 ? Math.floor(fit) : fit;
   canvas.style.width = width * scale + "px";
   canvas.style.height = height * scale + "px";
-  document.getElementById("plot").style.maxWidth = width * scale + 2 * CANVAS_BORDER + "px";
+  plot.style.maxWidth = width * scale + 2 * CANVAS_BORDER + "px";
 }
 
-window.addEventListener("resize", fitScale);
+// ---- The picture's size: 640 × 480, or Fit -------------------------------
+// Fit makes the picture the size of the canvas's box in device pixels, and
+// follows the box as the browser's window is resized; the View keeps its
+// centre and units per pixel, as the window's does. The choice is remembered.
+
+const sizeChoice = document.getElementById("size");
+const SIZE_KEY = "curvplot-size";
+
+function fitting() {
+  return sizeChoice.value === "fit";
+}
+
+try {
+  sizeChoice.value = localStorage.getItem(SIZE_KEY) === "fit" ? "fit" : "fixed";
+} catch {
+  sizeChoice.value = "fixed";
+}
+
+// The picture's size the choice asks for, within the sizes a picture may have.
+function chosenSize() {
+  if (!fitting()) return [COLUMNS, ROWS];
+  const ratio = window.devicePixelRatio || 1;
+  const box = canvas.getBoundingClientRect();
+  const clamp = (value, lowest, highest) => Math.min(highest, Math.max(lowest, Math.round(value)));
+  return [
+    clamp((box.width - canvas.clientLeft * 2) * ratio, CONSTANTS.minWidth, CONSTANTS.maxWidth),
+    clamp((box.height - canvas.clientTop * 2) * ratio, CONSTANTS.minHeight, CONSTANTS.maxHeight),
+  ];
+}
+
+function applySize() {
+  canvas.classList.toggle("fit", fitting());
+  fitScale();
+  const [width, height] = chosenSize();
+  const fields = viewFields();
+  if (fields[10] === width && fields[11] === height) return;
+  const resized = plotter._page_resize(width, height);
+  if (resized >= 0) stage = resized;
+  afterCommand();
+}
+
+sizeChoice.addEventListener("change", () => {
+  try {
+    localStorage.setItem(SIZE_KEY, sizeChoice.value);
+  } catch {
+    // a storage that refuses forgets the choice; the picture still follows it
+  }
+  applySize();
+  canvas.focus();
+});
+window.addEventListener("resize", () => (fitting() ? applySize() : fitScale()));
+canvas.classList.toggle("fit", fitting());
 fitScale();
 
 document.getElementById("defaults").addEventListener("click", () => {

@@ -88,9 +88,16 @@ constexpr const char* HELP =
     "roots of f1 - f2. A cell never bridges two pieces or an undefined stretch.\n"
     "\n"
     "Numbers are read in the C locale and written so that they read back to the same\n"
-    "double. Exit status: 0 when there are no errors (warnings allowed) or the\n"
-    "question was answered, 1 when the file has errors or --eval fails, 2 for a usage\n"
-    "error or a file that cannot be read.\n";
+    "double; a value of --at or --x beyond the doubles, too large or so small that it\n"
+    "reads as 0, is refused.\n"
+    "\n"
+    "Exit status: 0 when there are no errors (warnings allowed) or the question was\n"
+    "answered; 1 when the file has errors or --eval fails; 2 for a usage error (an\n"
+    "unknown or repeated option, a value that does not read or is beyond the doubles,\n"
+    "options that do not go together, an --eval expression that is too long), a file\n"
+    "that cannot be read or is not a regular file, a standard output that cannot be\n"
+    "written or was closed, memory that runs out, or a standard descriptor that\n"
+    "cannot be opened.\n";
 
 constexpr OptionRule OPTION_RULES[] = {{"--at", true},           {"--eval", true},  {"--x", true},
                                        {"--points", true, true}, {"--cells", true}, {"--format", true}};
@@ -112,7 +119,18 @@ struct ParseResult {
   std::string error;
 };
 
-// The number an option's value reads as, when the option was given.
+// Whether the digits before a number text's exponent are not all zeros.
+bool names_nonzero(std::string_view text) {
+  for (const char c : text) {
+    if (c == 'e' || c == 'E') return false;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+// The number an option's value reads as, when the option was given. A value
+// beyond the doubles either way is refused: too large for them, or so small
+// that it reads as 0.
 ParseResult read_number_option(const ParsedArguments& parsed, const char* option, std::optional<double>& out) {
   const char* value = option_value(RULES, parsed, option);
   if (value == nullptr) return {true, {}};
@@ -121,6 +139,9 @@ ParseResult read_number_option(const ParsedArguments& parsed, const char* option
     return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
   if (!std::isfinite(*out))
     return {false, "the value of " + std::string(option) + " is beyond the range of doubles: \"" + value + "\""};
+  if (*out == 0 && names_nonzero(value))
+    return {false, "the value of " + std::string(option) + " is below the range of doubles (it reads as 0): \"" +
+                       value + "\""};
   return {true, {}};
 }
 
