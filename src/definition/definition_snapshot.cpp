@@ -299,3 +299,18 @@ int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x) {
   if (!snapshot->held || x != x) return 0;
   return snapshot->winners[static_cast<size_t>(region_of(*snapshot, x))] + int64_t{1};
 }
+
+bool snapshot_scans(const DefinitionSnapshot* snapshot) { return snapshot == nullptr || snapshot->scanned; }
+
+bool snapshot_columns(DefinitionSnapshot* snapshot, int fd, ColumnScan& scan, RedrawCheck& check) {
+  if (snapshot_scans(snapshot)) {
+    scanner.fd = fd;
+    return scan_definition_columns(scanner, scan, check);
+  }
+  for (size_t i = 0; i < scan.xs.size(); ++i) {
+    const double x = scan.xs[i];
+    const FunctionAnswer answer = snapshot_value(snapshot, fd, x);
+    scan.readings[i] = {answer.defined, answer.value, answer.defined ? snapshot_piece(snapshot, fd, x) : 0};
+  }
+  return true;
+}

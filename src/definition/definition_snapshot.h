@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "definition/definition_file.h"
 #include "definition/function_source.h"
+#include "platform/redraw_check.h"
 
 // What a snapshot may hold: the file's bytes and its pieces.
 struct SnapshotLimits {
@@ -45,3 +47,12 @@ FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x);
 
 // The number of that piece, counted from 1 in file order; 0 when none holds x.
 int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x);
+
+// Whether the snapshot answers by the scan of the file's text (a file beyond
+// the limits, or a null snapshot).
+bool snapshot_scans(const DefinitionSnapshot* snapshot);
+
+// Every column of the scan answered as snapshot_value and snapshot_piece
+// answer each x alone: from the snapshot when it holds the file, by one pass
+// over the file's text when it scans it. False when the check stopped the pass.
+bool snapshot_columns(DefinitionSnapshot* snapshot, int fd, ColumnScan& scan, RedrawCheck& check);

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/redraw_check.h"
+
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
 
 // The most definition files one picture draws.
@@ -36,6 +38,14 @@ struct FunctionReading {
 
 // What source_value(source, x) answers, with the piece that answers it.
 FunctionReading source_reading(int source, double x);
+
+// The readings of function source `source` (0 to function_source_count() - 1)
+// at count x, as source_reading gives each, in one go: a file beyond the
+// snapshot's limits is read in one pass for all of them. The result stays
+// valid until the next call for the same source; null when the check stopped
+// the pass first. The last complete readings of a file beyond the limits also
+// answer source_reading at those x, without reading the file again.
+const FunctionReading* source_readings(int source, const double* xs, int count, RedrawCheck& check);
 
 // A function that takes the place of the first file and the parabola, for
 // tests of the tracer; null restores the ordinary source.

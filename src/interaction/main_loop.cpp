@@ -14,13 +14,19 @@
 #include "plot/labels.h"
 #include "plot/legend.h"
 
-void redraw() {
+bool redraw(RedrawCheck& check) {
   refresh_function_source();
   clear_screen();
-  trace_curve();
+  if (!trace_curve(check)) return false;
   if (view.grid_on != 0) draw_grid();
   if (view.numbers_on != 0) draw_labels();
   draw_legend();
+  return true;
+}
+
+void redraw() {
+  RedrawCheck never = start_redraw_check(nullptr, nullptr);
+  redraw(never);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "interaction/mouse.h"
 #include "platform/platform.h"
+#include "platform/redraw_check.h"
 
 // Exit status after Esc: the key's own code, as the program has always ended.
 constexpr int ESC_STATUS = 27;
@@ -12,7 +13,9 @@ constexpr int BREAK_STATUS = 130;
 
 // Follows each definition file by its name, clears the screen, traces the
 // curves in turn, draws the grid when it is on, and the legend over all when
-// there are several files.
+// there are several files. False when the check stopped it: the raster then
+// holds a picture half drawn. Without a check it never stops.
+bool redraw(RedrawCheck& check);
 void redraw();
 
 // What the key loop keeps between codes: the mouse's gesture, whether a

@@ -1,21 +1,35 @@
 #include "plot/curve.h"
 
 #include <cmath>
+#include <vector>
 
 #include "definition/function_source.h"
 #include "platform/display.h"
 #include "platform/view.h"
 
-ColumnSample sample_column(int16_t px, int source) {
-  // The x passed to the function is rounded to double; the row is computed in
-  // extended precision and rounded once.
-  const double x = static_cast<double>(column_x(view, px));
-  const FunctionAnswer f = source_value(source, x);
-  if (!f.defined) return {false, 0};
-  const double r = static_cast<double>(row_of_y(view, f.value));
-  // The test is made before rounding, and fails for a NaN.
+namespace {
+
+// The x of every column, kept from redraw to redraw so that a redraw
+// allocates nothing.
+std::vector<double> column_xs;
+
+// The x passed to the function is the column's x rounded to double.
+double traced_x(int16_t px) { return static_cast<double>(column_x(view, px)); }
+
+// The row of a value, computed in extended precision and rounded once; the
+// test is made before rounding, and fails for a NaN.
+ColumnSample sample_of(bool defined, double value) {
+  if (!defined) return {false, 0};
+  const double r = static_cast<double>(row_of_y(view, value));
   if (!(r >= 0 && r <= SCREEN_ROWS - 1)) return {false, 0};
   return {true, static_cast<int16_t>(round_half_up(r))};
+}
+
+}  // namespace
+
+ColumnSample sample_column(int16_t px, int source) {
+  const FunctionAnswer f = source_value(source, traced_x(px));
+  return sample_of(f.defined, f.value);
 }
 
 double round_half_up(double r) {
@@ -25,12 +39,16 @@ double round_half_up(double r) {
 
 // The first column of a run is plotted alone; every further column is joined
 // to the one before it, however far apart their rows are.
-void trace_function(int source) {
-  if (source < 0 || source >= MAX_FUNCTION_FILES) return;
+bool trace_function(int source, RedrawCheck& check) {
+  if (source < 0 || source >= MAX_FUNCTION_FILES || source >= function_source_count()) return true;
+  column_xs.resize(SCREEN_COLUMNS);
+  for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) column_xs[static_cast<size_t>(px)] = traced_x(px);
+  const FunctionReading* readings = source_readings(source, column_xs.data(), SCREEN_COLUMNS, check);
+  if (readings == nullptr) return false;
   set_colour(CURVE_COLOURS[source]);
   bool pen_down = false;
   for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
-    const ColumnSample s = sample_column(px, source);
+    const ColumnSample s = sample_of(readings[px].defined, readings[px].value);
     if (!s.visible) {
       pen_down = false;
       continue;
@@ -41,8 +59,16 @@ void trace_function(int source) {
     }
     line_to(px, s.py);
   }
+  return true;
+}
+
+bool trace_curve(RedrawCheck& check) {
+  for (int source = 0; source < function_source_count(); ++source)
+    if (!trace_function(source, check) || redraw_must_stop(check)) return false;
+  return true;
 }
 
 void trace_curve() {
-  for (int source = 0; source < function_source_count(); ++source) trace_function(source);
+  RedrawCheck never = start_redraw_check(nullptr, nullptr);
+  trace_curve(never);
 }

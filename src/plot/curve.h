@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "definition/function_source.h"
+#include "platform/redraw_check.h"
 
 constexpr int CURVE_COLOUR = 7;  // light grey: the curve of the first (or only) file
 
@@ -24,8 +25,12 @@ ColumnSample sample_column(int16_t px, int source = 0);
 // r rounded to a whole number, halves upwards: 239.5 becomes 240.
 double round_half_up(double r);
 
-// Draws function source's curve over the current View in its colour.
-void trace_function(int source);
+// Draws function source's curve over the current View in its colour: all
+// columns are answered first, in one go, then drawn. False when the check
+// stopped it before it drew anything.
+bool trace_function(int source, RedrawCheck& check);
 
-// Draws every function source's curve in turn, a later one over an earlier one.
+// Draws every function source's curve in turn, a later one over an earlier
+// one; false when the check stopped it. Without a check it never stops.
+bool trace_curve(RedrawCheck& check);
 void trace_curve();
