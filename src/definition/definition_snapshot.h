@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/redraw_check.h"
 #include "definition/definition_file.h"
 #include "definition/function_source.h"
-#include "platform/redraw_check.h"
 
 // What a snapshot may hold: the file's bytes and its pieces.
 struct SnapshotLimits {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/redraw_check.h"
+#include "base/redraw_check.h"
 
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
 

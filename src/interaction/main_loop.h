@@ -3,8 +3,8 @@
 #pragma once
 
 #include "interaction/mouse.h"
-#include "platform/platform.h"
-#include "platform/redraw_check.h"
+#include "base/redraw_check.h"
+#include "interaction/platform.h"
 
 // Exit status after Esc: the key's own code, as the program has always ended.
 constexpr int ESC_STATUS = 27;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/display.h"
+#include "base/view.h"
 #include "definition/function_source.h"
-#include "platform/display.h"
-#include "platform/view.h"
 
 namespace {
 

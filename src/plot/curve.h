@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/redraw_check.h"
 #include "definition/function_source.h"
-#include "platform/redraw_check.h"
 
 constexpr int CURVE_COLOUR = 7;  // light grey: the curve of the first (or only) file
 

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/standard_streams.h"
 #include "definition/function_source.h"
+#include "interaction/arguments.h"
 #include "interaction/headless.h"
-#include "platform/arguments.h"
-#include "platform/standard_streams.h"
 #include "render/escapes.h"
 #include "render/events.h"
 #include "render/png_picture.h"

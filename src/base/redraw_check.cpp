@@ -1,4 +1,4 @@
-#include "platform/redraw_check.h"
+#include "base/redraw_check.h"
 
 #include <chrono>
 
