@@ -92,14 +92,15 @@ int redraw_now(const Platform& platform, KeyLoopState& loop) {
   RedrawCheck check = start_redraw_check(platform.poll_key != nullptr ? look_at_input : nullptr, &input);
   const bool drawn = redraw(check);
   loop.drawing = false;
+  loop.abandoned = !drawn;
   if (drawn && platform.after_redraw != nullptr) platform.after_redraw(platform.context);
   return input.status;
 }
 
-// A redraw asked for while one is under way, or while one is due already,
+// A redraw asked for while one is under way, or after one was abandoned,
 // only marks one due: the input waiting is taken first, as one burst.
 int redraw_soon(const Platform& platform, KeyLoopState& loop) {
-  if (loop.drawing || loop.redraw_due) {
+  if (loop.drawing || loop.abandoned) {
     loop.redraw_due = true;
     return KEY_LOOP_GOES_ON;
   }
@@ -120,7 +121,8 @@ int take_mouse(const Platform& platform, KeyLoopState& loop) {
 // each mouse event is taken, so the events stay in step with their codes.
 // Letters work in either case. A change of the definition file
 // redraws with the View unchanged. Every key command redraws at once (unless
-// a redraw is under way or due), and a drag goes on from the View it leaves.
+// a redraw is under way or was abandoned), and a drag goes on from the View
+// it leaves.
 // Esc while a box is held only lets go of it.
 int take_code(const Platform& platform, KeyLoopState& loop, int code) {
   if (code == KEY_BREAK) return BREAK_STATUS;

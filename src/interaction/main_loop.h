@@ -25,7 +25,8 @@ struct KeyLoopState {
   MouseState mouse;
   bool redraw_due;
   bool second_code_next;
-  bool drawing;  // the codes are taken while a redraw works: none redraws itself
+  bool drawing;    // the codes are taken while a redraw works: none redraws itself
+  bool abandoned;  // the last redraw was abandoned: until the next, no code redraws itself
 };
 
 // What take_key_loop_code returns while the loop goes on: no exit status.
