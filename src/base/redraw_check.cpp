@@ -26,3 +26,8 @@ bool redraw_must_stop(RedrawCheck& check) {
   check.next_look = now_ns() + REDRAW_LOOK_INTERVAL_NS;
   return check.verdict != RedrawVerdict::GO_ON;
 }
+
+bool redraw_must_end(RedrawCheck& check) {
+  if (check.verdict == RedrawVerdict::GO_ON) redraw_must_stop(check);
+  return check.verdict == RedrawVerdict::END;
+}

@@ -32,3 +32,8 @@ RedrawCheck start_redraw_check(LookAtInput look, void* context);
 // must stop; once it must, it goes on saying so. Cheap enough to be asked
 // once a column, but not once a piece of a file.
 bool redraw_must_stop(RedrawCheck& check);
+
+// The same look, for work that the next picture needs whatever the View:
+// true only when the program must end. A look that says to abandon the
+// picture is kept for redraw_must_stop.
+bool redraw_must_end(RedrawCheck& check);

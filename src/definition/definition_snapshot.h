@@ -37,6 +37,9 @@ void destroy_snapshot(DefinitionSnapshot* snapshot);
 // can pass on the rest: {0, 0} for a file larger than limits.bytes or when
 // memory ran out; no pieces for a file of more pieces than limits.pieces,
 // whose bytes are kept only to tell whether the next snapshot differs.
+// The check is asked every so many pieces and chunks, and only its telling
+// the program to end stops the snapshot (which then holds nothing).
+SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits, RedrawCheck& check);
 SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits);
 
 // Forgets the snapshot, so that the next one parses whatever it reads.

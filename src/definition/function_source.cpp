@@ -75,18 +75,23 @@ void make_paths() {
 // compares bytes, so a file replaced by one of the same content parses nothing.
 // The snapshots' limits hold for all the files together: each file, in the
 // order they are named, may take what the files before it left.
-void refresh_function_source() {
+void refresh_function_source(RedrawCheck& check) {
   if (source.test_function != nullptr) return;
   source.tried_open = true;
   if (!source.paths_made) make_paths();
   SnapshotLimits left = SNAPSHOT_LIMITS;
-  for (int i = 0; i < source.count; ++i) {
+  for (int i = 0; i < source.count && !redraw_must_end(check); ++i) {
     FunctionFile& file = source.files[i];
     if (file.snapshot == nullptr) file.snapshot = create_snapshot();
     file.columns_current = false;
     if (follow_file_by_name(file.followed, file.path))
-      left = limits_left(left, take_snapshot(file.snapshot, file.followed.fd, left));
+      left = limits_left(left, take_snapshot(file.snapshot, file.followed.fd, left, check));
   }
+}
+
+void refresh_function_source() {
+  RedrawCheck never = start_redraw_check(nullptr, nullptr);
+  refresh_function_source(never);
 }
 
 // A caller that samples before any redraw has refreshed the sources gets the

@@ -85,4 +85,7 @@ const char* function_source_path(int source);
 // in use. Then takes the snapshot of the file's bytes that the redraw's
 // samples answer from: an edit saved before this call is seen by the redraw;
 // one saved later, by the next.
+// While a redraw works, its check is asked now and then; when it says the
+// program ends, the snapshots left to take are not taken.
+void refresh_function_source(RedrawCheck& check);
 void refresh_function_source();

@@ -15,7 +15,8 @@
 #include "plot/legend.h"
 
 bool redraw(RedrawCheck& check) {
-  refresh_function_source();
+  refresh_function_source(check);
+  if (redraw_must_stop(check)) return false;
   clear_screen();
   if (!trace_curve(check)) return false;
   if (view.grid_on != 0) draw_grid();
