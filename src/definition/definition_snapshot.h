@@ -59,3 +59,8 @@ bool snapshot_scans(const DefinitionSnapshot* snapshot);
 // answer each x alone: from the snapshot when it holds the file, by one pass
 // over the file's text when it scans it. False when the check stopped the pass.
 bool snapshot_columns(DefinitionSnapshot* snapshot, int fd, ColumnScan& scan, RedrawCheck& check);
+
+// The smallest bound of a piece that can match at or above x: the pieces'
+// answers change only there. +infinity when there is none, or when every x is
+// answered by the plain scan, whose bounds are not held.
+double snapshot_boundary_from(const DefinitionSnapshot* snapshot, double x);

@@ -47,6 +47,12 @@ FunctionReading source_reading(int source, double x);
 // answer source_reading at those x, without reading the file again.
 const FunctionReading* source_readings(int source, const double* xs, int count, RedrawCheck& check);
 
+// The smallest x at or above x where the answers of file `source` may change
+// from piece to piece: a bound of one of its pieces. +infinity when there is
+// none, or when they are not known (the parabola, a test function, a file
+// answered by the plain scan); callers then compare the pieces' numbers.
+double source_boundary_from(int source, double x);
+
 // A function that takes the place of the first file and the parabola, for
 // tests of the tracer; null restores the ordinary source.
 using TestFunction = FunctionAnswer (*)(double x);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/shown_text.h"
+
 namespace {
 
 constexpr const char* MOUNT_TABLE = "/proc/self/mountinfo";
@@ -29,22 +31,6 @@ bool same_look(const NameLook& a, const NameLook& b) {
   if (a.found != b.found) return false;
   return !a.found || (a.device == b.device && a.inode == b.inode && a.size == b.size &&
                       same_time(a.modified, b.modified) && same_time(a.changed, b.changed));
-}
-
-// The name as a message shows it: a control character as ^ and a letter
-// (^[ for Esc), so that no byte of it acts on the terminal.
-void write_shown_name(const char* name, char* out, size_t size) {
-  size_t at = 0;
-  for (const char* c = name; *c != '\0' && at + 3 < size; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte < 32 || byte == 127) {
-      out[at++] = '^';
-      out[at++] = static_cast<char>(byte ^ 64);
-    } else {
-      out[at++] = *c;
-    }
-  }
-  out[at] = '\0';
 }
 
 // The value of a limit in /proc/sys, or -1 when it cannot be read.
@@ -78,9 +64,9 @@ void describe_trouble(const FileWatch& watch, char* out, size_t size) {
 // Says once why the name cannot be watched, and follows it by stat from now on.
 void look_at_name_instead(ChangeWatch& changes, int i) {
   FileWatch& watch = changes.watches[i];
-  char shown[PATH_MAX + 32];
+  char shown[4 * PATH_MAX];  // room for every byte in caret notation
   char why[160];
-  write_shown_name(watch.name, shown, sizeof shown);
+  write_shown_text(watch.name, shown, sizeof shown);
   describe_trouble(watch, why, sizeof why);
   std::fprintf(stderr, "curvplot: %s cannot be watched for changes: %s; it is looked at twice a second instead\n",
                shown, why);

@@ -23,11 +23,7 @@ ChangeWatch changes;
 // The window's title: how many functions, the view and grid, and the point
 // under the pointer.
 void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
-  if (on_picture) {
-    format_pointer_title(view, px, py, out, size);
-  } else {
-    format_view_title(view, out, size, function_source_count());
-  }
+  format_read_out(view, on_picture, px, py, out, size);
 }
 
 // The questions are asked in the window when a person is there to answer:
@@ -54,7 +50,10 @@ AnswerSource choose_answer_source(bool ask) {
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
-  if (command.action != ArgumentAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+  if (command.action != ArgumentAction::RUN) {
+    const int status = finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output("curvplot") ? USAGE_ERROR_STATUS : status;
+  }
   // A prompt written to a closed pipe fails like any other write to an
   // unwritable standard output, which the questions do without; so does a
   // write to an X server that is gone, which then ends the program its own way.

@@ -4,8 +4,8 @@
 
 #include "base/display.h"
 #include "console/screen_text.h"
+#include "console/shown_text.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/mouse.h"
 #include "interaction/view.h"
@@ -17,11 +17,12 @@
 bool redraw(RedrawCheck& check) {
   refresh_function_source(check);
   if (redraw_must_stop(check)) return false;
-  clear_screen();
-  if (!trace_curve(check)) return false;
-  if (view.grid_on != 0) draw_grid();
-  if (view.numbers_on != 0) draw_labels();
-  draw_legend();
+  size_display(display, picture_size(view));
+  clear_screen(display);
+  if (!trace_curve(view, display, check)) return false;
+  if (view.grid_on != 0) draw_grid(view, display);
+  if (view.numbers_on != 0) draw_labels(view, display);
+  draw_legend(view, display);
   return true;
 }
 
@@ -178,13 +179,13 @@ int run_key_loop(const Platform& platform) {
 }
 
 bool start_up(const Platform& platform) {
-  build_function_table();
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
-    std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", graphics.reason);
+    std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", shown_text(graphics.reason).c_str());
     return false;
   }
-  clear_screen();
+  size_display(display, picture_size(view));
+  clear_screen(display);
   show_title(platform, DIALOGUE_TITLE);
   screen_text_start();
   run_settings_dialogue();

@@ -10,26 +10,26 @@
 namespace {
 
 // The x of every column, kept from redraw to redraw so that a redraw
-// allocates nothing.
+// allocates nothing once the picture has had its width.
 std::vector<double> column_xs;
 
 // The x passed to the function is the column's x rounded to double.
-double traced_x(int16_t px) { return static_cast<double>(column_x(view, px)); }
+double traced_x(const View& v, int px) { return static_cast<double>(column_x(v, px)); }
 
 // The row of a value, computed in extended precision and rounded once; the
 // test is made before rounding, and fails for a NaN.
-ColumnSample sample_of(bool defined, double value) {
+ColumnSample sample_of(const View& v, bool defined, double value) {
   if (!defined) return {false, 0};
-  const double r = static_cast<double>(row_of_y(view, value));
-  if (!(r >= 0 && r <= SCREEN_ROWS - 1)) return {false, 0};
+  const double r = static_cast<double>(row_of_y(v, value));
+  if (!(r >= 0 && r <= v.height - 1)) return {false, 0};
   return {true, static_cast<int16_t>(round_half_up(r))};
 }
 
 }  // namespace
 
-ColumnSample sample_column(int16_t px, int source) {
-  const FunctionAnswer f = source_value(source, traced_x(px));
-  return sample_of(f.defined, f.value);
+ColumnSample sample_column(const View& v, int16_t px, int source) {
+  const FunctionAnswer f = source_value(source, traced_x(v, px));
+  return sample_of(v, f.defined, f.value);
 }
 
 double round_half_up(double r) {
@@ -39,36 +39,36 @@ double round_half_up(double r) {
 
 // The first column of a run is plotted alone; every further column is joined
 // to the one before it, however far apart their rows are.
-bool trace_function(int source, RedrawCheck& check) {
+bool trace_function(const View& v, Display& d, int source, RedrawCheck& check) {
   if (source < 0 || source >= MAX_FUNCTION_FILES || source >= function_source_count()) return true;
-  column_xs.resize(SCREEN_COLUMNS);
-  for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) column_xs[static_cast<size_t>(px)] = traced_x(px);
-  const FunctionReading* readings = source_readings(source, column_xs.data(), SCREEN_COLUMNS, check);
+  column_xs.resize(static_cast<size_t>(v.width));
+  for (int px = 0; px < v.width; ++px) column_xs[static_cast<size_t>(px)] = traced_x(v, px);
+  const FunctionReading* readings = source_readings(source, column_xs.data(), v.width, check);
   if (readings == nullptr) return false;
-  set_colour(CURVE_COLOURS[source]);
+  set_colour(d, CURVE_COLOURS[source]);
   bool pen_down = false;
-  for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
-    const ColumnSample s = sample_of(readings[px].defined, readings[px].value);
+  for (int px = 0; px < v.width; ++px) {
+    const ColumnSample s = sample_of(v, readings[px].defined, readings[px].value);
     if (!s.visible) {
       pen_down = false;
       continue;
     }
     if (!pen_down) {
-      move_to(px, s.py);
+      move_to(d, px, s.py);
       pen_down = true;
     }
-    line_to(px, s.py);
+    line_to(d, px, s.py);
   }
   return true;
 }
 
-bool trace_curve(RedrawCheck& check) {
+bool trace_curve(const View& v, Display& d, RedrawCheck& check) {
   for (int source = 0; source < function_source_count(); ++source)
-    if (!trace_function(source, check) || redraw_must_stop(check)) return false;
+    if (!trace_function(v, d, source, check) || redraw_must_stop(check)) return false;
   return true;
 }
 
-void trace_curve() {
+void trace_curve(const View& v, Display& d) {
   RedrawCheck never = start_redraw_check(nullptr, nullptr);
-  trace_curve(never);
+  trace_curve(v, d, never);
 }

@@ -78,32 +78,28 @@ LegendLabel label_of(const char* name) {
   return label;
 }
 
-// Sets the glyph's pixels with its top left corner at (left, top), leaving the others.
-void draw_glyph(int left, int top, const uint8_t* glyph, uint8_t colour) {
+// Sets the glyph's pixels, each a k x k block, with its top left corner at
+// (left, top), leaving the others.
+void draw_glyph(Display& d, int left, int top, int k, const uint8_t* glyph, uint8_t colour) {
   for (int y = 0; y < CONSOLE_GLYPH_HEIGHT; ++y)
     for (int x = 0; x < CONSOLE_GLYPH_WIDTH; ++x)
-      if ((glyph[y] & (0x80u >> x)) != 0) display.pixels[top + y][left + x] = colour;
+      if ((glyph[y] & (0x80u >> x)) != 0)
+        fill_rectangle(d, left + x * k, top + y * k, left + x * k + k - 1, top + y * k + k - 1, colour);
 }
 
-void fill_rectangle(const LegendRectangle& box, uint8_t colour) {
-  for (int y = box.top; y <= box.bottom; ++y)
-    std::memset(&display.pixels[y][box.left], colour, static_cast<size_t>(box.right - box.left + 1));
-}
-
-void frame_rectangle(const LegendRectangle& box, int colour) {
-  set_colour(colour);
-  move_to(box.left, box.top);
-  line_to(box.right, box.top);
-  line_to(box.right, box.bottom);
-  line_to(box.left, box.bottom);
-  line_to(box.left, box.top);
+// A frame k pixels wide just inside the rectangle.
+void frame_rectangle(Display& d, const LegendRectangle& box, int k, uint8_t colour) {
+  fill_rectangle(d, box.left, box.top, box.right, box.top + k - 1, colour);
+  fill_rectangle(d, box.left, box.bottom - k + 1, box.right, box.bottom, colour);
+  fill_rectangle(d, box.left, box.top, box.left + k - 1, box.bottom, colour);
+  fill_rectangle(d, box.right - k + 1, box.top, box.right, box.bottom, colour);
 }
 
 }  // namespace
 
 // As wide as the longest label and as tall as the names, against the top
 // right corner.
-LegendRectangle legend_rectangle() {
+LegendRectangle legend_rectangle(const View& v) {
   const int count = function_source_count();
   if (count < 2) return {false, 0, 0, 0, 0};
   int longest = 0;
@@ -111,22 +107,26 @@ LegendRectangle legend_rectangle() {
     const int length = label_of(function_source_name(source)).length;
     if (length > longest) longest = length;
   }
-  const int inset = 2 * (1 + LEGEND_PADDING);
-  const int right = SCREEN_COLUMNS - 1 - LEGEND_MARGIN;
-  const int bottom = LEGEND_MARGIN + inset + count * CONSOLE_GLYPH_HEIGHT - 1;
-  return {true, right - (inset + longest * CONSOLE_GLYPH_WIDTH) + 1, LEGEND_MARGIN, right, bottom};
+  const int k = text_scale(v);
+  const int inset = 2 * k * (1 + LEGEND_PADDING);
+  const int right = v.width - 1 - k * LEGEND_MARGIN;
+  const int top = k * LEGEND_MARGIN;
+  const int bottom = top + inset + count * k * CONSOLE_GLYPH_HEIGHT - 1;
+  return {true, right - (inset + longest * k * CONSOLE_GLYPH_WIDTH) + 1, top, right, bottom};
 }
 
-void draw_legend() {
-  const LegendRectangle box = legend_rectangle();
+void draw_legend(const View& v, Display& d) {
+  const LegendRectangle box = legend_rectangle(v);
   if (!box.shown) return;
-  fill_rectangle(box, 0);
-  frame_rectangle(box, LEGEND_BORDER_COLOUR);
-  const int left = box.left + 1 + LEGEND_PADDING;
+  const int k = text_scale(v);
+  fill_rectangle(d, box.left, box.top, box.right, box.bottom, 0);
+  frame_rectangle(d, box, k, LEGEND_BORDER_COLOUR);
+  const int left = box.left + k * (1 + LEGEND_PADDING);
   for (int source = 0; source < function_source_count(); ++source) {
     const LegendLabel label = label_of(function_source_name(source));
-    const int top = box.top + 1 + LEGEND_PADDING + source * CONSOLE_GLYPH_HEIGHT;
-    for (int k = 0; k < label.length; ++k)
-      draw_glyph(left + k * CONSOLE_GLYPH_WIDTH, top, label.glyphs[k], static_cast<uint8_t>(CURVE_COLOURS[source]));
+    const int top = box.top + k * (1 + LEGEND_PADDING) + source * k * CONSOLE_GLYPH_HEIGHT;
+    for (int i = 0; i < label.length; ++i)
+      draw_glyph(d, left + i * k * CONSOLE_GLYPH_WIDTH, top, k, label.glyphs[i],
+                 static_cast<uint8_t>(CURVE_COLOURS[source]));
   }
 }

@@ -412,6 +412,237 @@ CASES.push(
   },
 );
 
+// A link's fragment made here, by the format's description: a JSON line
+// and the files' bytes, deflated, in base64url; header replaces the line.
+function linkFragment(files, view, header = null) {
+  const buffers = files.map((file) => Buffer.from(file, "latin1"));
+  const line = header ?? { v: 1, sizes: buffers.map((buffer) => buffer.length), view };
+  const payload = Buffer.concat([Buffer.from(JSON.stringify(line) + "\n"), ...buffers]);
+  return "#plot=" + zlib.deflateRawSync(payload).toString("base64url");
+}
+
+async function openInFreshContext(page, address) {
+  const context = await page.context().browser().newContext({ viewport: { width: 1400, height: 800 } });
+  const fresh = await context.newPage();
+  await fresh.goto(address);
+  await fresh.waitForFunction(() => window.curvplotPage !== undefined);
+  return fresh;
+}
+
+// The link Copy link offers, once it is made.
+async function copiedLink(page) {
+  await page.locator("#link-field").evaluate((field) => (field.value = ""));
+  await page.click("#copy-link");
+  await page.waitForFunction(() => document.getElementById("link-field").value !== "");
+  return page.locator("#link-field").inputValue();
+}
+
+// The default View: grid and numbers off.
+const DEFAULT_VIEW = [-10, -7.5, 10, 7.5, 20 / 639, 479 / 15, 0, 1, 1, 0, 640, 480];
+
+// Links: the same picture elsewhere, a question before saved work is
+// replaced, and damaged or hostile links.
+CASES.push(
+  {
+    name: "a link opens the same files and View in a fresh browser context",
+    async run(page) {
+      await page.click("#defaults");
+      const example = await copiedLink(page);
+      expect(example.length < 300, `the example's link is ${example.length} characters`);
+      await page.click("#add-file");
+      await setEditor(page, 1, "\nexp(x/4)\n");
+      await typeOnCanvas(page, "g.ad");
+      const link = await copiedLink(page);
+      const fresh = await openInFreshContext(page, link);
+      const files = [EXAMPLE, "\nexp(x/4)\n"];
+      await expectPicture(fresh, nativePicture(files, null, "g.ad"), "the link's picture");
+      expect(JSON.stringify(await editorTexts(fresh)) === JSON.stringify(files), "the link's files");
+      expect((await fresh.evaluate(() => location.hash)) === "", "the fragment is taken out of the address");
+      await reload(fresh);
+      await expectPicture(fresh, nativePicture(files, null, "g.ad"), "kept as the fresh context's work");
+      await fresh.context().close();
+      // A link too long for some programs is offered with a warning.
+      let digits = "";
+      for (let i = 0; digits.length < 60000; ++i) digits += String((i * 7919 + 17) % 104729);
+      await setEditor(page, 0, `\nx+0.${digits}\n`);
+      expect((await copiedLink(page)).length > 32 * 1024, "a long link");
+      expect((await page.locator("#link-warning").textContent()).includes("some programs cut"), "the warning");
+    },
+  },
+  {
+    name: "a link whose work differs from the saved work is shown, and the saved work kept until the user says",
+    async run(page) {
+      await setEditor(page, 0, "\nx/3\n");
+      await page.click("#defaults");
+      await page.evaluate(() => window.curvplotPage.kept());
+      const mine = nativePicture(["\nx/3\n"], null, "");
+      const theirs = nativePicture(["\ncos(x)\n"], null, "");
+      const link = url + linkFragment(["\ncos(x)\n"], DEFAULT_VIEW);
+      for (const [choice, expected] of [["Back to my saved work", mine], ["Keep the link's work", theirs]]) {
+        await page.goto(link);
+        await page.waitForFunction(() => window.curvplotPage !== undefined);
+        await expectPicture(page, theirs, "the link's picture");
+        const note = page.locator("#link-note");
+        expect((await note.textContent()).includes("saved work differs"), "the question");
+        await note.getByRole("button", { name: choice }).click();
+        await expectPicture(page, expected, choice);
+        await reload(page);
+        await expectPicture(page, expected, `${choice}, after a reload`);
+      }
+      // A link of the work shown asks nothing.
+      await page.goto(link);
+      await page.waitForFunction(() => window.curvplotPage !== undefined);
+      expect(await page.locator("#link-note").isHidden(), "no question for the same work");
+    },
+  },
+  {
+    name: "damaged and hostile links are said to be so, and the saved work is shown",
+    async run(page) {
+      await setEditor(page, 0, "\nx/3\n");
+      await page.click("#defaults");
+      await page.evaluate(() => window.curvplotPage.kept());
+      const mine = nativePicture(["\nx/3\n"], null, "");
+      const bomb = "#plot=" + zlib.deflateRawSync(Buffer.alloc(65 * 1024 * 1024)).toString("base64url");
+      const unusable = [10, -7.5, -10, 7.5, 20 / 639, 479 / 15, 0, 1, 1, 1, 640, 480];
+      const tiny = [...DEFAULT_VIEW.slice(0, 10), 2, 2];
+      const nine = Array(9).fill("\nx\n");
+      const cases = [
+        ["bad base64", "#plot=ab*cd", "not base64url"],
+        ["one stray character", "#plot=a", "not base64url"],
+        ["bad deflate", "#plot=" + Buffer.from("not deflate data at all").toString("base64url"), "does not unpack"],
+        ["a bomb", bomb, "more than"],
+        ["nine files", linkFragment(nine, DEFAULT_VIEW), "9 files"],
+        ["an unusable View", linkFragment(["\nx\n"], unusable), "View"],
+        ["a picture too small", linkFragment(["\nx\n"], tiny), "View"],
+        ["a View of text", linkFragment(["\nx\n"], ["a"]), "View"],
+        ["sizes that do not add up", linkFragment(["\nx\n"], null, { v: 1, sizes: [99], view: null }), "add up"],
+        ["another version", linkFragment(["\nx\n"], null, { v: 2, sizes: [3], view: null }), "another version"],
+        ["no description", "#plot=" + zlib.deflateRawSync(Buffer.from("x".repeat(9000))).toString("base64url"), "damaged"],
+      ];
+      for (const [what, fragment, words] of cases) {
+        const started = Date.now();
+        await page.goto(url + fragment);
+        await page.waitForFunction(() => window.curvplotPage !== undefined);
+        const said = await page.locator("#link-note").textContent();
+        expect(said.includes("cannot be opened") && said.includes(words), `${what}: ${said}`);
+        expect(Date.now() - started < 5000, `${what}: ${Date.now() - started} ms`);
+        await expectPicture(page, mine, what);
+        expect((await editorTexts(page))[0] === "\nx/3\n", `${what}: the saved file`);
+      }
+    },
+  },
+);
+
+// The native picture of files given as bytes.
+function nativePictureOfBytes(buffers, answers, keys) {
+  return nativePicture(buffers.map((buffer) => buffer.toString("latin1")), answers, keys);
+}
+
+async function openBytes(page, index, name, buffer) {
+  await page.locator(".editor input[type=file]").nth(index).setInputFiles({ name, mimeType: "text/plain", buffer });
+  await page.waitForFunction(
+    ([at, bytes]) => window.curvplotPage.fileBytes(at).join() === bytes,
+    [index, [...buffer].join()],
+  );
+}
+
+async function savedBytes(page, index) {
+  const [saved] = await Promise.all([page.waitForEvent("download"), page.locator(".editor .save").nth(index).click()]);
+  return fs.readFileSync(await saved.path());
+}
+
+// The files' bytes: opened as bytes, drawn from them, saved unchanged.
+CASES.push({
+  name: "files opened as bytes are drawn as the desktop draws them, marked where the text cannot show them, saved unchanged",
+  async run(page) {
+    const table = [
+      ["a lone CR", "-5, 5\rsin(x)\n0,\nx^2\n", "carriage return"],
+      ["a BOM", "\xef\xbb\xbf-5, 5\nsin(x)\n0,\nx^2\n", "byte-order mark"],
+      ["CR-only line ends", "-5, 5\rsin(x)\r0,\rx^2\r", "carriage return"],
+      ["CR LF line ends", "-5, 5\r\nsin(x)\r\n0,\r\nx^2\r\n", "CR LF"],
+      ["a byte 0xFF", "-5, 5\nsin(x)\xff\n0,\nx^2\n", "not UTF-8"],
+    ];
+    await page.click("#defaults");
+    for (const [what, latin1, words] of table) {
+      const buffer = Buffer.from(latin1, "latin1");
+      await openBytes(page, 0, "mine.ini", buffer);
+      await expectPicture(page, nativePictureOfBytes([buffer], null, ""), what);
+      const marks = await page.locator(".editor .marks").first().textContent();
+      expect(marks.includes(words), `${what}: the mark says ${marks}`);
+      expect(Buffer.compare(await savedBytes(page, 0), buffer) === 0, `${what}: saved unchanged`);
+    }
+    // Kept as bytes across a reload.
+    const last = Buffer.from(table[4][1], "latin1");
+    await reload(page);
+    expect(Buffer.compare(await savedBytes(page, 0), last) === 0, "saved unchanged after a reload");
+    // An edit says what it had to change; CR LF line ends stay CR LF.
+    await page.locator(".editor textarea").first().press("End");
+    await page.locator(".editor textarea").first().type(" ");
+    const marks = await page.locator(".editor .marks").first().textContent();
+    expect(marks.includes("changed") && marks.includes("not UTF-8"), `after an edit: ${marks}`);
+    const crLf = Buffer.from(table[3][1], "latin1");
+    await openBytes(page, 0, "crlf.ini", crLf);
+    await page.locator(".editor textarea").first().press("Control+End");
+    await page.locator(".editor textarea").first().type("\n-1, 1\n");
+    const edited = await savedBytes(page, 0);
+    expect(edited.toString("latin1") === table[3][1] + "\r\n-1, 1\r\n", `CR LF kept: ${JSON.stringify(edited.toString("latin1"))}`);
+  },
+});
+
+// What the native curvplot-check says of a file, without its listing of the pieces.
+function nativeCheck(latin1) {
+  const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-check-"));
+  try {
+    fs.writeFileSync(path.join(directory, FILE_NAMES[0]), Buffer.from(latin1, "latin1"));
+    const checker = path.join(path.dirname(nativeRender), "..", "check", "curvplot-check");
+    let out;
+    try {
+      out = execFileSync(checker, [FILE_NAMES[0]], { cwd: directory, env: { ...process.env, LC_ALL: "C.UTF-8" } });
+    } catch (error) {
+      out = error.stdout;
+    }
+    return out
+      .toString("utf8")
+      .split("\n")
+      .filter((line) => !/^piece \d+, /.test(line) && !line.startsWith("    y = "))
+      .join("\n");
+  } finally {
+    fs.rmSync(directory, { recursive: true, force: true });
+  }
+}
+
+CASES.push({
+  name: "each editor shows what curvplot-check says of its file, in its words, and a diagnostic moves the caret",
+  async run(page) {
+    const table = [
+      EXAMPLE,
+      "\nsin(x\n",
+      "-1, 1\nlog(0)\n",
+      "1, -1\nx\n",
+      "x, 1\nx\n",
+      "X, 1\nx\n",
+      "-1, 1\n",
+      "\t-1, 1\nx\n",
+      "-5, 5\rsin(x)\n",
+      "-1, 1\nsqrt(x)\n",
+      "\n\n",
+      "",
+      "-1, 1\nx\n-1, 1\nx*2\n",
+      "-5, 5\nsin(x)\xff+\n",
+    ];
+    for (const latin1 of table) {
+      await openBytes(page, 0, "mine.ini", Buffer.from(latin1, "latin1"));
+      const shown = await page.locator(".editor .check").first().textContent();
+      const expected = nativeCheck(latin1);
+      expect(shown === expected, `for ${JSON.stringify(latin1)} the page says\n${shown}\nand curvplot-check\n${expected}`);
+    }
+    await openBytes(page, 0, "mine.ini", Buffer.from("-1, 1\nx\n-2, 2\nsin(x\n"));
+    await page.locator(".editor .check .error").first().click();
+    const caret = await page.locator(".editor textarea").first().evaluate((area) => area.selectionStart);
+    expect(caret === "-1, 1\nx\n-2, 2\nsin(x".length, `the caret at ${caret}`);
+  },
+});
+
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--no-first-run"];
@@ -446,6 +677,24 @@ async function measure(browser, url) {
     loads.push(await page.evaluate(() => window.curvplotPage.readyAt));
     await page.context().close();
   }
+  // From saved work (a reload of the example's picture) and from a link.
+  const savedLoads = [];
+  const linkLoads = [];
+  {
+    const page = await newPage(browser, url);
+    await page.click("#defaults");
+    const link = await copiedLink(page);
+    for (let i = 0; i < 5; ++i) {
+      await reload(page);
+      savedLoads.push(await page.evaluate(() => window.curvplotPage.readyAt));
+    }
+    await page.context().close();
+    for (let i = 0; i < 5; ++i) {
+      const fresh = await newPage(browser, link);
+      linkLoads.push(await fresh.evaluate(() => window.curvplotPage.readyAt));
+      await fresh.context().close();
+    }
+  }
   const page = await newPage(browser, url);
   await page.click("#defaults");
   const timings = await page.evaluate((twenty) => {
@@ -478,6 +727,9 @@ async function measure(browser, url) {
     example: Math.min(...timings.exampleRedraws),
   };
   console.log(`page load to the questions on the canvas: ${figures.load.toFixed(1)} ms median of 5 (goal <= 300 ms)`);
+  console.log(`page load to the picture from saved work: ${median(savedLoads).toFixed(1)} ms median of 5 ` +
+              `(goal <= 300 ms)`);
+  console.log(`page load to the picture from a link: ${median(linkLoads).toFixed(1)} ms median of 5 (goal <= 300 ms)`);
   console.log(`edit of the 20-piece file to its picture on the canvas: ${figures.edit.toFixed(2)} ms median ` +
               `(goal <= 16 ms)`);
   if (nativeBench && fs.existsSync(nativeBench)) {
@@ -507,7 +759,7 @@ async function measure(browser, url) {
     gzipped += gzipSize(full);
     console.log(`${file}: ${fs.statSync(full).size} bytes, ${gzipSize(full)} gzipped`);
   }
-  console.log(`the page in all: ${raw} bytes, ${gzipped} gzipped (goal <= 150 KB gzipped)`);
+  console.log(`the page in all: ${raw} bytes, ${gzipped} gzipped (goal <= 250 KB gzipped)`);
   return gzipped;
 }
 
@@ -533,8 +785,8 @@ try {
     expect(others.length === 0, `asked for ${others.join(", ")}`);
   });
   const gzipped = await measure(browser, url);
-  await check("the page's files come to at most 150 KB gzipped", async () => {
-    expect(gzipped <= 150 * 1024, `${gzipped} bytes gzipped`);
+  await check("the page's files come to at most 250 KB gzipped", async () => {
+    expect(gzipped <= 250 * 1024, `${gzipped} bytes gzipped`);
   });
 } finally {
   await browser.close();

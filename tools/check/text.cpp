@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "base/c_locale_number.h"
+#include "base/decimal_text.h"
+#include "console/shown_text.h"
 
 namespace {
 
@@ -44,10 +46,9 @@ double read_out_of_range(const std::string& text) { return convert_in_c_locale(t
 }  // namespace
 
 std::string format_number(double value) {
-  if (std::isnan(value)) return "nan";  // whatever its sign bit says
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  write_shortest_double(value, buffer, sizeof buffer);
+  return buffer;
 }
 
 std::optional<double> parse_number(std::string_view text) {
@@ -62,11 +63,7 @@ std::optional<double> parse_number(std::string_view text) {
   return value;
 }
 
-std::string printable(std::string_view line) {
-  std::string out;
-  for (const char c : line) append_shown(out, static_cast<unsigned char>(c));
-  return out;
-}
+std::string printable(std::string_view line) { return shown_text(line); }
 
 std::string location_text(std::string_view name, int64_t line, size_t column) {
   return std::string(name) + ":" + std::to_string(line) + ":" + std::to_string(column);

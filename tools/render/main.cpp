@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csetjmp>
@@ -18,10 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/shown_text.h"
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
 #include "interaction/arguments.h"
 #include "interaction/headless.h"
+#include "interaction/size_option.h"
 #include "render/escapes.h"
 #include "render/events.h"
 #include "render/png_picture.h"
@@ -32,8 +35,8 @@ constexpr int FAILURE_STATUS = 2;
 constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
 
 constexpr const char* HELP =
-    "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE] "
-    "[DEFINITION...]\n"
+    "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--size WxH] [--scale N] "
+    "[-o FILE] [DEFINITION...]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
@@ -45,7 +48,7 @@ constexpr const char* HELP =
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
     "                  (\\x00\\x47 is Home)\n"
     "  --events EVENTS mouse events after the keys, separated by ';', on the picture's\n"
-    "                  pixels (column 0 to 639, row 0 to 479; others are off the picture):\n"
+    "                  pixels (column 0 to W-1, row 0 to H-1; others are off the picture):\n"
     "                    wheel-in C R / wheel-out C R  one wheel notch away / towards\n"
     "                    wheel N C R                   N notches (fractions add up)\n"
     "                    drag C0 R0 C1 R1              left button from (C0,R0) to (C1,R1): pan\n"
@@ -57,13 +60,17 @@ constexpr const char* HELP =
     "                  the same escapes; without it the default view applies (\"y\\n\")\n"
     "  --dialogue      stop before the first picture: write the screen as the\n"
     "                  questions and answers leave it (no keys are pressed)\n"
-    "  --scale N       enlarge each pixel to N x N (1 to 16, default 1)\n"
+    "  --size WxH      the picture's width and height in pixels (W 64 to 8192, H 48 to\n"
+    "                  8192; default 640x480)\n"
+    "  --scale N       enlarge each pixel to N x N (1 to 16, default 1; the PNG at most\n"
+    "                  10240 pixels on a side)\n"
     "  -o FILE         the PNG to write (default \"curvplot.png\"; \"-\" is standard output)\n"
     "  -h, --help      show this text\n"
     "  --version       show the version\n";
 
 constexpr OptionRule OPTION_RULES[] = {
-    {"--keys", true}, {"--events", true}, {"--answers", true}, {"--dialogue", false}, {"--scale", true}, {"-o", true},
+    {"--keys", true}, {"--events", true}, {"--answers", true}, {"--dialogue", false},
+    {"--size", true}, {"--scale", true},  {"-o", true},
 };
 constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", MAX_FUNCTION_FILES, true};
 
@@ -74,6 +81,7 @@ struct Options {
   std::string answers;
   bool has_answers = false;
   bool dialogue = false;
+  PictureSize size = DEFAULT_PICTURE;
   int scale = 1;
   std::string output = DEFAULT_OUTPUT;
   std::vector<const char*> definitions;  // the definition files' names, each once; none for the default
@@ -121,9 +129,15 @@ ArgumentResult read_option_values(const ParsedArguments& parsed, Options& option
       result = {false, "the answers cannot hold a NUL byte"};
     if (!result.ok) return {false, "--answers: " + result.error};
   }
+  if (const char* size = option_value(RULES, parsed, "--size")) {
+    if (!read_picture_size(size, options.size)) return {false, std::string("--size: ") + SIZE_RULE};
+  }
   if (const char* scale = option_value(RULES, parsed, "--scale")) {
     result = parse_scale(scale, options.scale);
     if (!result.ok) return {false, "--scale: " + result.error};
+    if (std::max(options.size.width, options.size.height) * options.scale > MAX_PNG_SIDE)
+      return {false,
+              "--scale: the picture enlarged would be more than " + std::to_string(MAX_PNG_SIDE) + " pixels on a side"};
   }
   if (const char* output = option_value(RULES, parsed, "-o")) {
     options.output = output;
@@ -169,7 +183,7 @@ Target target_of(const std::string& path) {
 }
 
 bool report_failure(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "curvplot-render: cannot write %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "curvplot-render: cannot write %s: %s\n", shown_text(path).c_str(), shown_text(reason).c_str());
   return false;
 }
 
@@ -289,19 +303,42 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
   return true;
 }
 
+// The place a name leads to, its links followed: its folder's real path
+// and its last component, whether or not the file is there.
+std::string place_of(const std::string& name) {
+  const std::string path = target_of(name).path;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr) return path;
+  return std::string(resolved) + "/" + last;
+}
+
 // Whether writing the picture to output ("-": standard output) would
 // overwrite the definition file it is drawn from: the same device and inode,
-// through whatever name or link leads to either.
+// through whatever name or link leads to either, or, for a definition file
+// that is not there (yet), the same place by name.
 bool output_is_definition(const std::string& output, const char* definition) {
   struct stat read_from, written_to;
-  if (stat(definition, &read_from) != 0 || !S_ISREG(read_from.st_mode)) return false;
-  const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
-  return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
+  if (stat(definition, &read_from) == 0 && S_ISREG(read_from.st_mode)) {
+    const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
+    if (looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino) return true;
+  }
+  return output != "-" && place_of(output) == place_of(definition);
+}
+
+// Whether the output is standard output: "-", or a name the system gives
+// its descriptor.
+bool names_standard_output(const std::string& output) {
+  return output == "-" || output == "/dev/stdout" || output == "/dev/fd/1" || output == "/proc/self/fd/1";
 }
 
 // Writes the picture to path ("-": standard output); on failure says why on standard error, and a
 // file that was there is left intact wherever it can be replaced safely.
 bool save_picture(const std::string& path, int scale) {
+  if (standard_output_was_closed() && names_standard_output(path))
+    return report_failure(path == "-" ? "standard output" : path, std::strerror(EBADF));
   if (path == "-") {
     std::string error;
     return write_and_close(stdout, scale, false, error) || report_failure("standard output", error);
@@ -342,8 +379,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < function_source_count(); ++i) {
     const char* definition = function_source_name(i);
     if (output_is_definition(options.output, definition)) {
-      const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
-      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
+      const std::string shown = options.output == "-" ? "standard output" : shown_text(options.output);
+      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown.c_str(),
+                   shown_text(definition).c_str());
       return FAILURE_STATUS;
     }
   }
@@ -351,9 +389,10 @@ int main(int argc, char** argv) {
   const std::vector<MouseEvent>& mice = options.events.mice;
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {
-    run_headless_dialogue(answers);
+    run_headless_dialogue(answers, options.size);
   } else {
-    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()));
+    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()),
+                 options.size);
   }
   return save_picture(options.output, options.scale) ? 0 : FAILURE_STATUS;
 }

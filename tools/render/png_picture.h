@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <string>
 
-// The largest enlargement of a pixel.
+// The largest enlargement of a pixel, and the most pixels the enlarged
+// picture may have on a side: the default picture's width enlarged so.
 constexpr int MAX_SCALE = 16;
+constexpr int MAX_PNG_SIDE = 640 * MAX_SCALE;
 
 // Writes the picture to file. False with error set (the system's reason for
 // a failed write) on failure.
