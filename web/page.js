@@ -732,6 +732,7 @@ document.getElementById("copy-link").addEventListener("click", async () => {
 function start() {
   writeFiles(allIndexes());
   stage = plotter._page_start(files.length);
+  applySize();
   paint();
   canvas.focus();
   keepSoon("state");
@@ -749,6 +750,7 @@ function showWork(view) {
   const shown = plotter._page_show_view(files.length, ...view);
   if (shown < 0) return false;
   stage = shown;
+  applySize();
   paint();
   keepSoon("state");
   return true;
@@ -825,9 +827,15 @@ canvas.addEventListener(
 );
 
 // The largest whole-number scale at which the picture fits beside the
-// editors, at least 1.
+// editors, at least 1; with Fit the canvas's box is the page's style's, and
+// the picture has its device pixels.
 function fitScale() {
   const [width, height] = [canvas.width, canvas.height];
+  if (fitting()) {
+    canvas.style.width = canvas.style.height = "";
+    readOut.style.maxWidth = canvas.getBoundingClientRect().width + "px";
+    return;
+  }
   const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (width / height));
   const scale = Math.max(1, Math.floor(room / width));
   canvas.style.width = width * scale + "px";
@@ -835,7 +843,58 @@ function fitScale() {
   readOut.style.maxWidth = width * scale + "px";
 }
 
-window.addEventListener("resize", fitScale);
+// ---- The picture's size: 640 × 480, or Fit -------------------------------
+// Fit makes the picture the size of the canvas's box in device pixels, and
+// follows the box as the browser's window is resized; the View keeps its
+// centre and units per pixel, as the window's does. The choice is remembered.
+
+const sizeChoice = document.getElementById("size");
+const SIZE_KEY = "curvplot-size";
+
+function fitting() {
+  return sizeChoice.value === "fit";
+}
+
+try {
+  sizeChoice.value = localStorage.getItem(SIZE_KEY) === "fit" ? "fit" : "fixed";
+} catch {
+  sizeChoice.value = "fixed";
+}
+
+// The picture's size the choice asks for, within the sizes a picture may have.
+function chosenSize() {
+  if (!fitting()) return [COLUMNS, ROWS];
+  const ratio = window.devicePixelRatio || 1;
+  const box = canvas.getBoundingClientRect();
+  const clamp = (value, lowest, highest) => Math.min(highest, Math.max(lowest, Math.round(value)));
+  return [
+    clamp((box.width - canvas.clientLeft * 2) * ratio, CONSTANTS.minWidth, CONSTANTS.maxWidth),
+    clamp((box.height - canvas.clientTop * 2) * ratio, CONSTANTS.minHeight, CONSTANTS.maxHeight),
+  ];
+}
+
+function applySize() {
+  canvas.classList.toggle("fit", fitting());
+  fitScale();
+  const [width, height] = chosenSize();
+  const fields = viewFields();
+  if (fields[10] === width && fields[11] === height) return;
+  const resized = plotter._page_resize(width, height);
+  if (resized >= 0) stage = resized;
+  afterCommand();
+}
+
+sizeChoice.addEventListener("change", () => {
+  try {
+    localStorage.setItem(SIZE_KEY, sizeChoice.value);
+  } catch {
+    // a storage that refuses forgets the choice; the picture still follows it
+  }
+  applySize();
+  canvas.focus();
+});
+window.addEventListener("resize", () => (fitting() ? applySize() : fitScale()));
+canvas.classList.toggle("fit", fitting());
 fitScale();
 
 document.getElementById("defaults").addEventListener("click", () => {

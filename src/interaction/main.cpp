@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
   start_change_watch(changes, followed, function_source_count());
   const AnswerSource answers = choose_answer_source(command.ask);
-  const int status = main_loop(sdl_window_platform(read_out_view, &changes, answers));
+  view.width = command.size.width;
+  view.height = command.size.height;
+  const int status = main_loop(sdl_window_platform(read_out_view, &changes, answers, command.sized));
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }

@@ -117,6 +117,20 @@ int take_mouse(const Platform& platform, KeyLoopState& loop) {
   return KEY_LOOP_GOES_ON;
 }
 
+// A new picture size keeps the View's centre and units per pixel; a drag goes
+// on from the View it leaves. A burst of sizes (a window edge dragged) is
+// redrawn once, as the mouse's events are.
+int take_resize(const Platform& platform, KeyLoopState& loop) {
+  if (platform.read_size == nullptr) return KEY_LOOP_GOES_ON;
+  const PictureSize size = platform.read_size(platform.context);
+  if (!is_picture_size(size) || size == picture_size(view)) return KEY_LOOP_GOES_ON;
+  resize_view(size);
+  anchor_drag(loop.mouse);
+  loop.redraw_due = true;
+  if (platform.poll_key == nullptr) return redraw_now(platform, loop);
+  return KEY_LOOP_GOES_ON;
+}
+
 // The second code of an extended key is dropped, so it is never taken for a
 // command; a code that is no key (a mouse event, a change of the file) is
 // never a second code, and a 0 that such a code follows waits for none:
@@ -136,6 +150,8 @@ int take_code(const Platform& platform, KeyLoopState& loop, int code) {
     return redraw_now(platform, loop);
   } else if (code == KEY_MOUSE) {
     return take_mouse(platform, loop);
+  } else if (code == KEY_RESIZE) {
+    return take_resize(platform, loop);
   } else if (code == 0) {
     loop.second_code_next = true;
   } else {
@@ -179,12 +195,12 @@ int run_key_loop(const Platform& platform) {
 }
 
 bool start_up(const Platform& platform) {
+  size_display(display, picture_size(view));
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", shown_text(graphics.reason).c_str());
     return false;
   }
-  size_display(display, picture_size(view));
   clear_screen(display);
   show_title(platform, DIALOGUE_TITLE);
   screen_text_start();
