@@ -13,24 +13,29 @@ namespace {
 // real wheel does, and a hostile count would otherwise zoom for a long time.
 constexpr double MAX_NOTCHES_AT_ONCE = 64;
 
-// The bound after one notch about the fixed point: fixed - (fixed - bound) / 2
-// zooming in, fixed - (fixed - bound) * 2 zooming out.
-double zoomed_bound(double fixed, double bound, bool zoom_in) {
-  const Extended distance = Extended{fixed} - bound;
-  return static_cast<double>(Extended{fixed} - (zoom_in ? distance / 2 : distance * 2));
-}
-
 }  // namespace
 
-bool zoom_about_pixel(int column, int row, bool zoom_in) {
+bool zoom_about_pixel_by(const View& from, int column, int row, double factor) {
+  if (!std::isfinite(factor) || factor <= 0) return false;
   const View before = view;
-  const double px = pixel_x(view, column), py = pixel_y(view, row);
-  view.mX = zoomed_bound(px, before.mX, zoom_in);
-  view.MX = zoomed_bound(px, before.MX, zoom_in);
-  view.mY = zoomed_bound(py, before.mY, zoom_in);
-  view.MY = zoomed_bound(py, before.MY, zoom_in);
+  const double px = pixel_x(from, column), py = pixel_y(from, row);
+  const auto zoomed = [factor](double fixed, double bound) {
+    return static_cast<double>(Extended{fixed} - (Extended{fixed} - bound) * factor);
+  };
+  view = from;
+  view.mX = zoomed(px, from.mX);
+  view.MX = zoomed(px, from.MX);
+  view.mY = zoomed(py, from.mY);
+  view.MY = zoomed(py, from.MY);
   update_scales();
   return keep_view_if_usable(before);
+}
+
+// A notch halves the distances (exactly, as a division by 2 would) or
+// doubles them.
+bool zoom_about_pixel(int column, int row, bool zoom_in) {
+  const View from = view;
+  return zoom_about_pixel_by(from, column, row, zoom_in ? 0.5 : 2);
 }
 
 // The shifts are rounded to double before they move the bounds, as the pan
