@@ -46,6 +46,10 @@ FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x);
 // The number of that piece, counted from 1 in file order; 0 when none holds x.
 int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x);
 
+// A count that grows whenever what the snapshot answers may have changed: its
+// bytes were parsed again, or it let them go.
+uint64_t snapshot_version(const DefinitionSnapshot* snapshot);
+
 // The smallest bound of a piece that can match at or above x: the pieces'
 // answers change only there. +infinity when there is none, or when every x is
 // answered by the plain scan, whose bounds are not held.

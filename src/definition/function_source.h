@@ -43,6 +43,11 @@ FunctionReading source_reading(int source, double x);
 // answered by the plain scan); callers then compare the pieces' numbers.
 double source_boundary_from(int source, double x);
 
+// A count that changes whenever the functions may have: a file parsed again
+// or let go, names set, a reset, a test function put in place. What is worked
+// out from the functions' answers is kept while it stays the same.
+uint64_t function_source_generation();
+
 // A function that takes the place of the first file and the parabola, for
 // tests of the tracer; null restores the ordinary source.
 using TestFunction = FunctionAnswer (*)(double x);

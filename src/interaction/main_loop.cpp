@@ -13,6 +13,7 @@
 #include "plot/grid.h"
 #include "plot/labels.h"
 #include "plot/legend.h"
+#include "plot/markers.h"
 
 void redraw() {
   refresh_function_source();
@@ -21,6 +22,7 @@ void redraw() {
   trace_curve(view, display);
   if (view.grid_on != 0) draw_grid(view, display);
   if (view.numbers_on != 0) draw_labels(view, display);
+  if (view.points_on != 0) draw_markers(view, display);
   draw_legend(view, display);
 }
 
