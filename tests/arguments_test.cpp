@@ -49,6 +49,8 @@ TEST(arguments, the_rules_every_program_shares) {
       {{"--span", "1"}, ArgumentAction::USAGE_ERROR, "option '--span' needs two values"},
       {{"-h", "--bogus"}, ArgumentAction::HELP, ""},
       {{"a", "--help"}, ArgumentAction::HELP, ""},
+      {{"-h", "-h"}, ArgumentAction::HELP, ""},  // answered at the first: the rest is not read
+      {{"--help", "--help"}, ArgumentAction::HELP, ""},
       {{"--version", "a", "b", "c", "d"}, ArgumentAction::VERSION, ""},
       {{"--bogus", "--help"}, ArgumentAction::USAGE_ERROR, "unknown option '--bogus'"},
       {{"--key"}, ArgumentAction::USAGE_ERROR, "unknown option '--key'"},

@@ -157,6 +157,7 @@ function writeFiles(indexes) {
   for (const index of indexes) {
     unwritten = unwritten.filter((name) => name !== fileName(index));
     if (!writeFile(index)) unwritten.push(fileName(index));
+    checkSoon(files[index]);
   }
 }
 
@@ -164,13 +165,74 @@ function allIndexes() {
   return files.map((_, index) => index);
 }
 
-// Files changed: written, the picture drawn again from them, and kept.
+// Files changed: written (and checked), the picture drawn again from them, and kept.
 function filesChanged(indexes) {
   writeFiles(indexes);
   plotter._page_files_changed(files.length);
   paint();
   for (const index of indexes) keepSoon(index);
   keepSoon("state");
+}
+
+// ---- What curvplot-check says of each file --------------------------------
+
+// Files up to this size are checked at each edit; larger ones once the
+// typing pauses, as a check reads the whole file.
+const CHECK_AT_ONCE = 1024 * 1024;
+const CHECK_DELAY_MS = 300;
+
+function checkSoon(file) {
+  clearTimeout(file.checkTimer);
+  if (file.bytes.length <= CHECK_AT_ONCE) showCheck(file);
+  else file.checkTimer = setTimeout(() => showCheck(file), CHECK_DELAY_MS);
+}
+
+// The check's report under the editor, in the check's own words: the
+// pieces' count, each diagnostic (a click on it puts the caret at its
+// place), the counts.
+function showCheck(file) {
+  const index = indexOf(file);
+  if (index < 0) return;
+  const count = plotter._page_check(index);
+  const marks = plotter._page_check_marks() >> 2;
+  const part = (which) => plotter.UTF8ToString(plotter._page_check_part(which));
+  const report = file.element.querySelector(".check");
+  report.replaceChildren(part(-1));
+  for (let i = 0; i < count; ++i) {
+    const at = marks + 3 * i;
+    const place = { line: plotter.HEAP32[at], column: plotter.HEAP32[at + 1] };
+    const item = document.createElement("span");
+    item.className = plotter.HEAP32[at + 2] === 1 ? "diagnostic error" : "diagnostic warning";
+    item.tabIndex = 0;
+    item.setAttribute("role", "button");
+    item.textContent = part(i);
+    item.addEventListener("click", () => moveCaret(file, place));
+    item.addEventListener("keydown", (event) => {
+      if (event.key === "Enter" || event.key === " ") {
+        event.preventDefault();
+        moveCaret(file, place);
+      }
+    });
+    report.append(item);
+  }
+  report.append(part(-2));
+}
+
+// Puts the editor's caret at a diagnostic's line and byte column.
+function moveCaret(file, place) {
+  const lines = file.area.value.split("\n");
+  let offset = 0;
+  for (let i = 0; i < place.line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
+  const line = lines[Math.min(place.line, lines.length) - 1] || "";
+  let characters = 0;
+  let bytes = 0;
+  for (const character of line) {
+    if (bytes >= place.column - 1) break;
+    bytes += encoder.encode(character).length;
+    characters += character.length;
+  }
+  file.area.focus();
+  file.area.setSelectionRange(offset + characters, offset + characters);
 }
 
 // What an editor cannot show of its bytes as they are: { kind: words },
@@ -301,8 +363,9 @@ function addEditor(bytes) {
     '<button type="button" class="remove" title="Remove this function">Remove</button>' +
     '<input type="file" hidden></header>' +
     '<p class="marks" hidden></p>' +
-    '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>';
-  const file = { element, area: element.querySelector("textarea"), bytes: null, changed: [] };
+    '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>' +
+    '<pre class="check"></pre>';
+  const file = { element, area: element.querySelector("textarea"), bytes: null, changed: [], checkTimer: 0 };
   setBytes(file, bytes);
   const chooser = element.querySelector("input");
   file.area.addEventListener("input", () => {
@@ -669,6 +732,7 @@ document.getElementById("copy-link").addEventListener("click", async () => {
 function start() {
   writeFiles(allIndexes());
   stage = plotter._page_start(files.length);
+  applySize();
   paint();
   canvas.focus();
   keepSoon("state");
@@ -686,6 +750,7 @@ function showWork(view) {
   const shown = plotter._page_show_view(files.length, ...view);
   if (shown < 0) return false;
   stage = shown;
+  applySize();
   paint();
   keepSoon("state");
   return true;
@@ -762,9 +827,15 @@ canvas.addEventListener(
 );
 
 // The largest whole-number scale at which the picture fits beside the
-// editors, at least 1.
+// editors, at least 1; with Fit the canvas's box is the page's style's, and
+// the picture has its device pixels.
 function fitScale() {
   const [width, height] = [canvas.width, canvas.height];
+  if (fitting()) {
+    canvas.style.width = canvas.style.height = "";
+    readOut.style.maxWidth = canvas.getBoundingClientRect().width + "px";
+    return;
+  }
   const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (width / height));
   const scale = Math.max(1, Math.floor(room / width));
   canvas.style.width = width * scale + "px";
@@ -772,7 +843,58 @@ function fitScale() {
   readOut.style.maxWidth = width * scale + "px";
 }
 
-window.addEventListener("resize", fitScale);
+// ---- The picture's size: 640 × 480, or Fit -------------------------------
+// Fit makes the picture the size of the canvas's box in device pixels, and
+// follows the box as the browser's window is resized; the View keeps its
+// centre and units per pixel, as the window's does. The choice is remembered.
+
+const sizeChoice = document.getElementById("size");
+const SIZE_KEY = "curvplot-size";
+
+function fitting() {
+  return sizeChoice.value === "fit";
+}
+
+try {
+  sizeChoice.value = localStorage.getItem(SIZE_KEY) === "fit" ? "fit" : "fixed";
+} catch {
+  sizeChoice.value = "fixed";
+}
+
+// The picture's size the choice asks for, within the sizes a picture may have.
+function chosenSize() {
+  if (!fitting()) return [COLUMNS, ROWS];
+  const ratio = window.devicePixelRatio || 1;
+  const box = canvas.getBoundingClientRect();
+  const clamp = (value, lowest, highest) => Math.min(highest, Math.max(lowest, Math.round(value)));
+  return [
+    clamp((box.width - canvas.clientLeft * 2) * ratio, CONSTANTS.minWidth, CONSTANTS.maxWidth),
+    clamp((box.height - canvas.clientTop * 2) * ratio, CONSTANTS.minHeight, CONSTANTS.maxHeight),
+  ];
+}
+
+function applySize() {
+  canvas.classList.toggle("fit", fitting());
+  fitScale();
+  const [width, height] = chosenSize();
+  const fields = viewFields();
+  if (fields[10] === width && fields[11] === height) return;
+  const resized = plotter._page_resize(width, height);
+  if (resized >= 0) stage = resized;
+  afterCommand();
+}
+
+sizeChoice.addEventListener("change", () => {
+  try {
+    localStorage.setItem(SIZE_KEY, sizeChoice.value);
+  } catch {
+    // a storage that refuses forgets the choice; the picture still follows it
+  }
+  applySize();
+  canvas.focus();
+});
+window.addEventListener("resize", () => (fitting() ? applySize() : fitScale()));
+canvas.classList.toggle("fit", fitting());
 fitScale();
 
 document.getElementById("defaults").addEventListener("click", () => {

@@ -2,8 +2,10 @@
 // them: options and operands in any order; "--" ends the options, and a lone
 // "-" is an operand; a long option's value is "--opt=VALUE" or the next
 // argument, a short one's the rest of the word or the next argument; an option
-// given twice is a usage error; "-h" is "--help". A usage error is one line
-// and the hint "Try 'PROGRAM --help' for more information.".
+// given twice is a usage error; "-h" is "--help", and it and "--version" are
+// answered as soon as they are met, so what follows them (a second "--help"
+// too) is not read. A usage error is one line and the hint "Try 'PROGRAM
+// --help' for more information.".
 #pragma once
 
 #include <cstdio>

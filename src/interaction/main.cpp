@@ -58,7 +58,10 @@ int main(int argc, char** argv) {
   const char* followed[MAX_FUNCTION_FILES];
   for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
   const AnswerSource answers = choose_answer_source(command.ask);
-  const int status = main_loop(sdl_window_platform(read_out_view, followed, function_source_count(), answers));
+  view.width = command.size.width;
+  view.height = command.size.height;
+  const int status =
+      main_loop(sdl_window_platform(read_out_view, followed, function_source_count(), answers, command.sized));
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }

@@ -74,6 +74,19 @@ void take_mouse(const Platform& platform, KeyLoopState& loop) {
   if (loop.redraw_due && platform.poll_key == nullptr) redraw_now(platform, loop);
 }
 
+// A new picture size keeps the View's centre and units per pixel; a drag goes
+// on from the View it leaves. A burst of sizes (a window edge dragged) is
+// redrawn once, as the mouse's events are.
+void take_resize(const Platform& platform, KeyLoopState& loop) {
+  if (platform.read_size == nullptr) return;
+  const PictureSize size = platform.read_size(platform.context);
+  if (!is_picture_size(size) || size == picture_size(view)) return;
+  resize_view(size);
+  anchor_drag(loop.mouse);
+  loop.redraw_due = true;
+  if (platform.poll_key == nullptr) redraw_now(platform, loop);
+}
+
 }  // namespace
 
 // The second code of an extended key is dropped, so it is never taken for a
@@ -94,6 +107,8 @@ int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
     redraw_now(platform, loop);
   } else if (code == KEY_MOUSE) {
     take_mouse(platform, loop);
+  } else if (code == KEY_RESIZE) {
+    take_resize(platform, loop);
   } else if (code == 0) {
     loop.second_code_next = true;
   } else {
@@ -123,12 +138,12 @@ int run_key_loop(const Platform& platform) {
 }
 
 bool start_up(const Platform& platform) {
+  size_display(display, picture_size(view));
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", shown_text(graphics.reason).c_str());
     return false;
   }
-  size_display(display, picture_size(view));
   clear_screen(display);
   show_title(platform, DIALOGUE_TITLE);
   screen_text_start();

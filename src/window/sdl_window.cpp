@@ -74,6 +74,7 @@ struct SdlWindow {
   FileWatch watches[MAX_FOLLOWED_NAMES];  // change notification for each name (fd -1 when none)
   bool file_changed;                      // a watch saw a change not yet redrawn
   AnswerSource answers;                   // where the start-up questions take their answers from
+  bool follows_size;                      // the picture takes the window's size in device pixels
 };
 
 SdlWindow sdl;
@@ -89,7 +90,7 @@ void load_vga_palette(SDL_Palette* palette) {
 // ---- Presenting ----------------------------------------------------------
 
 Placement place_picture(int width, int height) {
-  const int scale = std::max(1, std::min(width / display.width, height / display.height));
+  const int scale = sdl.follows_size ? 1 : std::max(1, std::min(width / display.width, height / display.height));
   return {(width - display.width * scale) / 2, (height - display.height * scale) / 2, scale};
 }
 
@@ -206,10 +207,20 @@ struct PicturePixel {
   int column, row;  // 0 when not on the picture
 };
 
+// Mouse events come in the window's own units, which a display that scales
+// makes fewer than its device pixels.
 PicturePixel pixel_at(int window_x, int window_y) {
-  int width = 0, height = 0;
+  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
   SDL_GetWindowSize(sdl.window, &width, &height);
-  const Placement at = place_picture(width, height);
+  SDL_GetWindowSizeInPixels(sdl.window, &pixel_width, &pixel_height);
+  if (width > 0 && height > 0 && pixel_width > 0 && pixel_height > 0) {
+    window_x = static_cast<int>(static_cast<long long>(window_x) * pixel_width / width);
+    window_y = static_cast<int>(static_cast<long long>(window_y) * pixel_height / height);
+  } else {
+    pixel_width = width;
+    pixel_height = height;
+  }
+  const Placement at = place_picture(pixel_width, pixel_height);
   const int dx = window_x - at.x, dy = window_y - at.y;
   const bool on_picture = dx >= 0 && dy >= 0 && dx < display.width * at.scale && dy < display.height * at.scale;
   return {on_picture, on_picture ? dx / at.scale : 0, on_picture ? dy / at.scale : 0};
@@ -255,6 +266,24 @@ void push_mouse(MouseAction action, MouseButton button, int window_x, int window
                                                                 pixel.column, pixel.row, notches};
   ++sdl.mice_size;
   push_code(KEY_MOUSE);
+}
+
+// The window's size in device pixels, as a size a picture may have: a
+// window smaller or larger than those shows a part of the picture, or the
+// picture centred on black.
+PictureSize drawable_size() {
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(sdl.window, &width, &height);
+  return {std::clamp(width, MIN_WIDTH, MAX_WIDTH), std::clamp(height, MIN_HEIGHT, MAX_HEIGHT)};
+}
+
+// Once the picture is up and follows the window, a window of another size
+// than the raster's asks for a KEY_RESIZE; read_size then gives the size
+// the window has when the key loop comes to it.
+void push_resize_when_due() {
+  if (!sdl.follows_size || !sdl.picture_drawn || sdl.window == nullptr) return;
+  const PictureSize size = drawable_size();
+  if (size.width != display.width || size.height != display.height) push_code(KEY_RESIZE);
 }
 
 void push_extended(int second_code) {
@@ -406,8 +435,11 @@ void take_system_event(const SDL_SysWMmsg& message) {
 
 void take_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED: sdl.frame_stale = true; break;
+    case SDL_WINDOWEVENT_EXPOSED: sdl.frame_stale = true; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      sdl.frame_stale = true;
+      push_resize_when_due();
+      break;
     case SDL_WINDOWEVENT_LEAVE:
       sdl.pointer_on_picture = false;
       sdl.read_out_stale = true;
@@ -692,6 +724,17 @@ void show_window_icon() {
   if (icon != nullptr) SDL_SetWindowIcon(sdl.window, icon.get());
 }
 
+// On a display that scales, a window of W x H units has more device pixels:
+// it is made as many units smaller as brings its device pixels to the raster's.
+void fit_window_to_device_pixels() {
+  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
+  SDL_GetWindowSize(sdl.window, &width, &height);
+  SDL_GetWindowSizeInPixels(sdl.window, &pixel_width, &pixel_height);
+  if (pixel_width <= 0 || pixel_height <= 0 || (pixel_width == width && pixel_height == height)) return;
+  SDL_SetWindowSize(sdl.window, static_cast<int>(static_cast<long long>(display.width) * width / pixel_width),
+                    static_cast<int>(static_cast<long long>(display.height) * height / pixel_height));
+}
+
 // Starts SDL's video on X11 or Wayland (never its invisible fallbacks) and
 // opens the window, shown black until the first redraw. A lost X server
 // ends the program from then on.
@@ -704,9 +747,11 @@ GraphicsResult open_window(void*) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return failure_naming_display(SDL_GetError());
   XSetIOErrorHandler(end_on_lost_x_server);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the Linefeed key
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (sdl.follows_size ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   sdl.window = SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, display.width,
-                                display.height, SDL_WINDOW_RESIZABLE);
+                                display.height, flags);
   if (sdl.window == nullptr || raster_surface() == nullptr) return failure_naming_display(SDL_GetError());
+  if (sdl.follows_size) fit_window_to_device_pixels();
   show_window_icon();
   std::strcpy(sdl.title, "curvplot");
   present_frame();
@@ -722,7 +767,10 @@ void after_redraw(void*) {
   sdl.frame_stale = true;
   sdl.picture_drawn = true;
   sdl.read_out_stale = true;
+  push_resize_when_due();  // the window may have been resized during the questions
 }
+
+PictureSize read_size(void*) { return drawable_size(); }
 
 MouseEvent read_mouse(void*) { return sdl.mouse_read; }
 
@@ -735,17 +783,19 @@ void show_box(void*, const PictureBox* box) {
 }  // namespace
 
 Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
-                             AnswerSource answers) {
+                             AnswerSource answers, bool follows_size) {
   sdl.read_out = read_out;
   sdl.followed_count = 0;
   for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
     if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
   sdl.answers = answers;
+  sdl.follows_size = follows_size;
   return {.enter_graphics_mode = open_window,
           .read_key = read_key,
           .set_title = set_title,
           .after_redraw = after_redraw,
           .read_mouse = read_mouse,
           .show_box = show_box,
-          .poll_key = poll_key};
+          .poll_key = poll_key,
+          .read_size = read_size};
 }

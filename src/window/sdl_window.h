@@ -29,8 +29,13 @@ enum class AnswerSource {
 // MAX_FOLLOWED_NAMES are not watched). While the start-up questions
 // wait, the window shows them and takes the answers from `answers`; it
 // listens to the window throughout, so the break keys end the program.
+// The window opens with the View's picture size in device pixels. Unless the
+// picture follows_size, that picture is shown enlarged by the largest whole
+// number that fits the window; when it does, each resize of the window gives
+// the key loop a KEY_RESIZE to the window's size in device pixels (SDL's
+// high-DPI drawable size), within the sizes a picture may have.
 // The window lives until the program ends; SDL is never shut down, because its
 // shutdown can meet one of its own wake-up messages still on the way to the
 // destroyed window, an X error that would end the program with status 1.
 Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
-                             AnswerSource answers);
+                             AnswerSource answers, bool follows_size = false);

@@ -96,6 +96,11 @@ class Session:
             stdout=stdout, stderr=subprocess.PIPE,
             preexec_fn=prepare)
         self.program_pid = self.process.pid if launcher is None else None
+        # The picture's size: --size's, and then the window's after each resize.
+        self.size = (SCREEN_COLUMNS, SCREEN_ROWS)
+        if "--size" in arguments:
+            self.size = tuple(int(n) for n in arguments[list(arguments).index("--size") + 1].split("x"))
+        self.start_size = self.size
         self.codes = []  # every key code typed before the first mouse event
         self.events = []  # curvplot-render's --events items since then: mouse events and keys
         try:
@@ -170,6 +175,12 @@ class Session:
         self.xdotool(*words)
         self.events += events
 
+    def resize(self, width, height):
+        """Resizes the window (of a picture that follows it) to width x height."""
+        self.xdotool("windowsize", self.window, str(width), str(height))
+        self.events.append(f"resize {width} {height}")
+        self.size = (width, height)
+
     def capture(self):
         dump = subprocess.run([need_tool("xwd", "x11-apps"), "-silent", "-id", self.window],
                               env=self.env, capture_output=True)
@@ -184,6 +195,8 @@ class Session:
         keys = "".join(render_escape(c) for c in (self.codes if codes is None else codes))
         out = os.path.join(self.workdir, "expected.png")
         command = [self.args.render, "--keys", keys, "-o", out, *names]
+        if self.start_size != (SCREEN_COLUMNS, SCREEN_ROWS):
+            command[1:1] = ["--size", "x".join(map(str, self.start_size))]
         if codes is None and self.events:
             command[3:3] = ["--events", "; ".join(self.events)]
         if definition is not FROM_WORKDIR:
@@ -201,8 +214,8 @@ class Session:
         check(result.returncode == 0, f"curvplot-render failed ({result.returncode}): {result.stderr}")
         picture = read_png(out)
         os.unlink(out)
-        check((picture.width, picture.height) == (SCREEN_COLUMNS, SCREEN_ROWS),
-              f"curvplot-render drew {picture.width}x{picture.height}")
+        want = self.size if codes is None else self.start_size
+        check((picture.width, picture.height) == want, f"curvplot-render drew {picture.width}x{picture.height}")
         return picture
 
     def expect_picture(self, label, definition=FROM_WORKDIR, picture=None, names=()):
@@ -215,9 +228,9 @@ class Session:
         deadline = time.monotonic() + SETTLE_TIMEOUT
         while True:
             capture = self.capture()
-            scale = max(1, min(capture.width // SCREEN_COLUMNS, capture.height // SCREEN_ROWS))
-            left = (capture.width - SCREEN_COLUMNS * scale) // 2
-            top = (capture.height - SCREEN_ROWS * scale) // 2
+            scale = max(1, min(capture.width // picture.width, capture.height // picture.height))
+            left = (capture.width - picture.width * scale) // 2
+            top = (capture.height - picture.height * scale) // 2
             expected = expected_pixels(picture, capture, scale, left, top)
             if capture.pixels == expected:
                 return capture
@@ -811,7 +824,7 @@ def scenario_dialogue_window(args, server):
         session.end_with_escape()
 
 
-HELP_START = "Usage: curvplot [--ask] [FILE...]\n       curvplot --help | --version\n"
+HELP_START = "Usage: curvplot [--ask] [--size WxH] [FILE...]\n       curvplot --help | --version\n"
 
 
 def scenario_command_line(args, _server):
@@ -879,10 +892,11 @@ class ExactView:
     formulas of the mouse's commands, in exact arithmetic rounded as the
     plotter rounds."""
 
-    def __init__(self, m_x, big_x, m_y, big_y):
+    def __init__(self, m_x, big_x, m_y, big_y, width=SCREEN_COLUMNS, height=SCREEN_ROWS):
         self.m_x, self.big_x, self.m_y, self.big_y = m_x, big_x, m_y, big_y
-        self.xscale = dbl(ext(ext(Fraction(big_x) - Fraction(m_x)) / 639))
-        self.yscale = dbl(ext(479 / ext(Fraction(big_y) - Fraction(m_y))))
+        self.width, self.height = width, height
+        self.xscale = dbl(ext(ext(Fraction(big_x) - Fraction(m_x)) / (width - 1)))
+        self.yscale = dbl(ext((height - 1) / ext(Fraction(big_y) - Fraction(m_y))))
 
     def bounds(self):
         return (self.m_x, self.big_x, self.m_y, self.big_y)
@@ -909,7 +923,18 @@ class ExactView:
         return moved
 
     def box(self, c0, r0, c1, r1):
-        return ExactView(self.px(min(c0, c1)), self.px(max(c0, c1)), self.py(max(r0, r1)), self.py(min(r0, r1)))
+        return ExactView(self.px(min(c0, c1)), self.px(max(c0, c1)), self.py(max(r0, r1)), self.py(min(r0, r1)),
+                         self.width, self.height)
+
+    def resized(self, width, height):
+        """The View after the picture becomes width x height: the centre and
+        the units per pixel kept."""
+        cx = ext(Fraction(self.m_x) + ext(ext(Fraction(self.big_x) - Fraction(self.m_x)) / 2))
+        cy = ext(Fraction(self.m_y) + ext(ext(Fraction(self.big_y) - Fraction(self.m_y)) / 2))
+        half_width = ext(ext((width - 1) * Fraction(self.xscale)) / 2)
+        half_height = ext(ext((height - 1) / Fraction(self.yscale)) / 2)
+        return ExactView(dbl(ext(cx - half_width)), dbl(ext(cx + half_width)), dbl(ext(cy - half_height)),
+                         dbl(ext(cy + half_height)), width, height)
 
 
 VIEW_TITLE = re.compile(r"x " + NUMBER + " … " + NUMBER + ", y " + NUMBER + " … " + NUMBER)
@@ -991,6 +1016,34 @@ def scenario_mouse(args, server):
         session.expect_picture("a box too narrow and the grid off")
         check(session.process.poll() is None, "curvplot ended after Esc let go of a box")
         expect_view(session, exact, "a box let go and a box too narrow")
+        session.end_with_escape()
+
+
+def scenario_sized_window(args, server):
+    """curvplot --size opens a window of that many pixels; resizing it gives
+    the picture the window's size, with the View of the resize formula worked
+    out here (the centre and the units per pixel kept), and the picture is
+    curvplot-render's for the same keys and resize events."""
+    with Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE},
+                 arguments=("--size", "800x500")) as session:
+        session.xdotool("windowmove", session.window, "0", "0")  # xwd captures only what is on the screen
+        capture = session.expect_picture("first picture at 800x500")
+        check((capture.width, capture.height) == (800, 500), f"the window opened at {capture.width}x{capture.height}")
+        exact = ExactView(-10, 10, -6.25, 6.25, 800, 500)
+        expect_view(session, exact, "the start at 800x500")
+        session.wait_for_title(lambda t: "800×500" in t, "one naming the size 800×500")
+        session.type_keys("g", "n", "period")
+        session.expect_picture("grid, numbers and a zoom")
+        exact = ExactView(-5, 5, -3.125, 3.125, 800, 500)
+        for width, height in ((1001, 701), (700, 333)):
+            session.resize(width, height)
+            exact = exact.resized(width, height)
+            expect_view(session, exact, f"resizing to {width}x{height}")
+            capture = session.expect_picture(f"resized to {width}x{height}")
+            check((capture.width, capture.height) == (width, height),
+                  f"window is {capture.width}x{capture.height} after resizing to {width}x{height}")
+        session.type_keys("a")
+        session.expect_picture("a pan after the resizes")
         session.end_with_escape()
 
 
@@ -1447,7 +1500,7 @@ SCENARIOS = {
     "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
-    "mouse_scaled": scenario_mouse_scaled, "mouse_in_dialogue": scenario_mouse_in_dialogue,
+    "mouse_scaled": scenario_mouse_scaled, "sized_window": scenario_sized_window, "mouse_in_dialogue": scenario_mouse_in_dialogue,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
     "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
     "background_job": scenario_background_job, "line_ends": scenario_line_ends,

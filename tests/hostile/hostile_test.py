@@ -181,6 +181,15 @@ CASES = [
     Case("render: a picture replaced whole", "render", ["-o", "old.png"], setup=old_picture,
          afterwards=lambda d: read_png(os.path.join(d, "old.png")).width == 640
          and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    # An output that names a definition file given, by name where the file is not there (yet).
+    *[Case(f"render: -o naming the definition file {what}", "render", ["-o", output, name], setup=setup, status=2,
+           words=["it is the definition file"], afterwards=lambda d, left=left: sorted(os.listdir(d)) == left)
+      for what, output, name, setup, left in (
+          ("that is missing", "new.ini", "new.ini", None, []),
+          ("that is missing, by another path", "./sub/../new.ini", "new.ini", lambda d: os.mkdir(os.path.join(d, "sub")),
+           ["sub"]),
+          ("through a dangling link", "missing.ini", "link.ini",
+           lambda d: os.symlink("missing.ini", os.path.join(d, "link.ini")), ["link.ini"]))],
     # What is asked for on a closed standard output is lost: a message and status 2. Where nothing is to
     # be written there, the program runs as usual.
     Case("render: -o /dev/stdout with standard output closed", "render", ["-o", "/dev/stdout"], setup=example,

@@ -30,6 +30,7 @@
 #include "files/text_file.h"
 #include "interaction/arguments.h"
 #include "points_report.h"
+#include "report.h"
 #include "text.h"
 
 namespace {
@@ -87,9 +88,16 @@ constexpr const char* HELP =
     "roots of f1 - f2. A cell never bridges two pieces or an undefined stretch.\n"
     "\n"
     "Numbers are read in the C locale and written so that they read back to the same\n"
-    "double. Exit status: 0 when there are no errors (warnings allowed) or the\n"
-    "question was answered, 1 when the file has errors or --eval fails, 2 for a usage\n"
-    "error or a file that cannot be read.\n";
+    "double; a value of --at or --x beyond the doubles, too large or so small that it\n"
+    "reads as 0, is refused.\n"
+    "\n"
+    "Exit status: 0 when there are no errors (warnings allowed) or the question was\n"
+    "answered; 1 when the file has errors or --eval fails; 2 for a usage error (an\n"
+    "unknown or repeated option, a value that does not read or is beyond the doubles,\n"
+    "options that do not go together, an --eval expression that is too long), a file\n"
+    "that cannot be read or is not a regular file, a standard output that cannot be\n"
+    "written or was closed, memory that runs out, or a standard descriptor that\n"
+    "cannot be opened.\n";
 
 constexpr OptionRule OPTION_RULES[] = {{"--at", true},           {"--eval", true},  {"--x", true},
                                        {"--points", true, true}, {"--cells", true}, {"--format", true}};
@@ -111,7 +119,18 @@ struct ParseResult {
   std::string error;
 };
 
-// The number an option's value reads as, when the option was given.
+// Whether the digits before a number text's exponent are not all zeros.
+bool names_nonzero(std::string_view text) {
+  for (const char c : text) {
+    if (c == 'e' || c == 'E') return false;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+// The number an option's value reads as, when the option was given. A value
+// beyond the doubles either way is refused: too large for them, or so small
+// that it reads as 0.
 ParseResult read_number_option(const ParsedArguments& parsed, const char* option, std::optional<double>& out) {
   const char* value = option_value(RULES, parsed, option);
   if (value == nullptr) return {true, {}};
@@ -120,6 +139,9 @@ ParseResult read_number_option(const ParsedArguments& parsed, const char* option
     return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
   if (!std::isfinite(*out))
     return {false, "the value of " + std::string(option) + " is beyond the range of doubles: \"" + value + "\""};
+  if (*out == 0 && names_nonzero(value))
+    return {false, "the value of " + std::string(option) + " is below the range of doubles (it reads as 0): \"" +
+                       value + "\""};
   return {true, {}};
 }
 
@@ -207,16 +229,6 @@ void print_piece(const Piece& piece, size_t number) {
   else std::printf("    y = %s\n", printable(piece.expression_text).c_str());
 }
 
-// The diagnostic's line and the quote of its line with the caret; quoted
-// holds the line's bytes from where the quote starts.
-void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view quoted, size_t length) {
-  std::printf("%s: %s: %s\n", location_text(name, d.line, d.column).c_str(),
-              d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
-  std::fputs(caret_display(quoted, d.column - 1, length).c_str(), stdout);
-}
-
-std::string count_text(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
-
 // A file's name as the messages show it: with its control characters written
 // as ^J, ^[ and so on, as the lines are. A name may hold any byte but the
 // slash, and one holding a line feed or a terminal's escape sequence would
@@ -256,19 +268,17 @@ int run_check(const std::string& name, bool& listed_before) {
   listener.start = [&](size_t count) {
     if (listed_before) std::printf("\n");
     listed_before = true;
-    std::printf("%s: %zu %s\n", shown_name(name).c_str(), count, count == 1 ? "piece" : "pieces");
+    std::printf("%s\n", pieces_line(shown_name(name), count).c_str());
   };
   listener.piece = print_piece;
   listener.diagnostic = [&](const Diagnostic& d, std::string_view quoted, size_t length) {
     if (!any_diagnostic) std::printf("\n");
     any_diagnostic = true;
-    print_diagnostic(shown_name(name), d, quoted, length);
+    std::fputs(diagnostic_text(shown_name(name), d, quoted, length).c_str(), stdout);
   };
   const CheckCounts counts = check_definition(*file, listener);
   close_text_file(*file);
-  if (counts.errors + counts.warnings == 0) std::printf("no problems found\n");
-  else
-    std::printf("%s, %s\n", count_text(counts.errors, "error").c_str(), count_text(counts.warnings, "warning").c_str());
+  std::printf("%s\n", counts_line(counts).c_str());
   return counts.errors > 0 ? EXIT_ERRORS : EXIT_CLEAN;
 }
 

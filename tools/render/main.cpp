@@ -56,6 +56,8 @@ constexpr const char* HELP =
     "                    press B C R / release B C R   button B (left, right) down / up\n"
     "                    move C R                      the pointer moves\n"
     "                    key K                         the key of code K (key 27: Esc)\n"
+    "                    resize W H                    the picture becomes W x H, keeping the\n"
+    "                                                  View's centre and units per pixel\n"
     "  --answers TEXT  the dialogue's answers as typed, with \\n for each Enter and\n"
     "                  the same escapes; without it the default view applies (\"y\\n\")\n"
     "  --dialogue      stop before the first picture: write the screen as the\n"
@@ -303,14 +305,29 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
   return true;
 }
 
+// The place a name leads to, its links followed: its folder's real path
+// and its last component, whether or not the file is there.
+std::string place_of(const std::string& name) {
+  const std::string path = target_of(name).path;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr) return path;
+  return std::string(resolved) + "/" + last;
+}
+
 // Whether writing the picture to output ("-": standard output) would
 // overwrite the definition file it is drawn from: the same device and inode,
-// through whatever name or link leads to either.
+// through whatever name or link leads to either, or, for a definition file
+// that is not there (yet), the same place by name.
 bool output_is_definition(const std::string& output, const char* definition) {
   struct stat read_from, written_to;
-  if (stat(definition, &read_from) != 0 || !S_ISREG(read_from.st_mode)) return false;
-  const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
-  return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
+  if (stat(definition, &read_from) == 0 && S_ISREG(read_from.st_mode)) {
+    const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
+    if (looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino) return true;
+  }
+  return output != "-" && place_of(output) == place_of(definition);
 }
 
 // Whether the output is standard output: "-", or a name the system gives
@@ -376,8 +393,10 @@ int main(int argc, char** argv) {
   if (options.dialogue) {
     run_headless_dialogue(answers, options.size);
   } else {
-    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()),
-                 options.size);
+    const std::vector<PictureSize>& sizes = options.events.sizes;
+    run_headless_script({codes.data(), static_cast<int>(codes.size()), mice.data(), static_cast<int>(mice.size()),
+                         sizes.data(), static_cast<int>(sizes.size())},
+                        answers, options.size);
   }
   return save_picture(options.output, options.scale) ? 0 : FAILURE_STATUS;
 }
