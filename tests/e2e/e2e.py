@@ -19,15 +19,17 @@ import ctypes.util
 import os
 import pty
 import re
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 from fractions import Fraction
 
-from whole_program import (PROMPTS, Failure, Picture, XServer, check, describe_difference, draw_console,
+from whole_program import (PROMPTS, VGA_PALETTE, Failure, Picture, XServer, check, describe_difference, draw_console,
                            expected_pixels, load_font, need_tool, parse_xwd, program_environment, read_png, read_rgb_png,
                            write_ppm)
 
@@ -810,6 +812,178 @@ def scenario_live_way(args, server):
         session.end_with_escape()
 
 
+def read_bmp(path):
+    """A BMP file of 24 or 32 bits a pixel as (width, height, RGB bytes, rows top to bottom)."""
+    with open(path, "rb") as file:
+        data = file.read()
+    check(data[:2] == b"BM", f"{path} is not a BMP file")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    check(bits in (24, 32), f"{path} has {bits} bits a pixel")
+    pixel_bytes, row_bytes = bits // 8, (width * bits // 8 + 3) // 4 * 4
+    rows = []
+    for y in range(abs(height)):
+        at = offset + y * row_bytes
+        row = data[at:at + width * pixel_bytes]
+        rgb = bytearray(width * 3)
+        for channel in range(3):
+            rgb[channel::3] = row[2 - channel::pixel_bytes]
+        rows.append(bytes(rgb))
+    if height > 0:
+        rows.reverse()
+    return width, height, b"".join(rows)
+
+
+class FrameSession:
+    """The plotter under SDL's dummy video driver, which saves every frame it
+    shows as a BMP file in the working directory."""
+
+    def __init__(self, args, files):
+        self.args = args
+        self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-dummy-")
+        for name, text in files.items():
+            write_in_place(os.path.join(self.workdir, name), text)
+        env = program_environment(None)
+        env.update(SDL_VIDEODRIVER="dummy", SDL_VIDEO_DUMMY_SAVE_FRAMES="1")
+        self.process = subprocess.Popen([args.program], cwd=self.workdir, env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.process.stdin.write(b"y\n")
+        self.process.stdin.close()
+        self.frames_seen = 0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stderr.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def expect_frame(self, label, definition):
+        """Waits for a frame, shown after the ones seen so far, that is what
+        curvplot-render draws from the definition text."""
+        expected = render_rgb(self.args, self.workdir, definition)
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"{label}: curvplot ended with {self.process.returncode}: "
+                              + self.process.stderr.read().decode(errors="replace"))
+            frames = sorted(name for name in os.listdir(self.workdir) if name.endswith(".bmp"))
+            for name in frames[self.frames_seen:]:
+                try:
+                    width, height, rgb = read_bmp(os.path.join(self.workdir, name))
+                except (Failure, struct.error):
+                    continue  # still being written
+                if (width, height, rgb) == (SCREEN_COLUMNS, SCREEN_ROWS, expected):
+                    self.frames_seen = frames.index(name) + 1
+                    return
+            time.sleep(0.02)
+        raise Failure(f"{label}: no frame under the dummy video driver showed the expected picture")
+
+
+def render_rgb(args, workdir, definition):
+    """curvplot-render's picture of a definition text, in the default view, as RGB bytes."""
+    name, out = os.path.join(workdir, "expected.txt"), os.path.join(workdir, "expected.png")
+    write_in_place(name, definition)
+    result = subprocess.run([args.render, "-o", out, name], capture_output=True, text=True,
+                            env=program_environment(None))
+    check(result.returncode == 0, f"curvplot-render failed ({result.returncode}): {result.stderr}")
+    picture = read_png(out)
+    return bytes(c for index in picture.indices for c in VGA_PALETTE[index])
+
+
+def scenario_live_dummy_driver(args, _server):
+    """Under SDL's dummy video driver, with no X server at all, the picture
+    follows the file as it is saved: written in place and renamed over."""
+    with FrameSession(args, {"curvplot.ini": DEFINITION_FILE}) as session:
+        session.expect_frame("first picture", DEFINITION_FILE)
+        path = os.path.join(session.workdir, "curvplot.ini")
+        for label, save, text in (("written in place", write_in_place, LINE_FILE),
+                                  ("renamed over", save_by_rename, CUBIC_FILE)):
+            save(path, text)
+            session.expect_frame(label, text)
+
+
+def beyond_limits(workdir):
+    """A definition file beyond the snapshot's limits, 4.2 million pieces (25
+    MB) of which only the last covers the view, under eight names (hard
+    links, eight definition files): a redraw reads it eight times over."""
+    path = os.path.join(workdir, SLOW_NAMES[0])
+    with open(path, "wb") as file:
+        file.write(b"9,9\nx\n" * 4_200_000 + b"-1000, 1000\nsin(x)\n")
+    for name in SLOW_NAMES[1:]:
+        os.link(path, os.path.join(workdir, name))
+
+
+SLOW_NAMES = [f"big{k}.ini" for k in range(8)]
+# The longest a break key, the close button or a lost display may take to end
+# the program during a redraw, from the moment it was sent.
+AT_ONCE = 0.1
+
+
+def seconds_to_end(process, timeout):
+    """How long the process takes to end from now, to the millisecond (a
+    wait with a timeout polls more coarsely than that)."""
+    started = time.monotonic()
+    descriptor = os.pidfd_open(process.pid)
+    try:
+        select.select([descriptor], [], [], timeout)
+    finally:
+        os.close(descriptor)
+    return time.monotonic() - started
+
+
+def slow_session(args, server):
+    """The plotter on the slow files, its first redraw under way."""
+    session = Session(args, server, "y\n", setup=beyond_limits, arguments=SLOW_NAMES)
+    time.sleep(0.3)  # past the title the window opens with, which the questions' title follows
+    session.wait_for_title(lambda title: title == "curvplot", "the title of the questions answered")
+    time.sleep(0.1)
+    check(session.title() == "curvplot", f"the first redraw is over already: the title is {session.title()!r}")
+    return session
+
+
+def scenario_slow_redraw(args, server):
+    """During a redraw of eight files beyond the snapshot's limits: Ctrl-C,
+    the close button and a lost X server end the program at once; keys typed
+    meanwhile abandon the redraw, and one redraw shows the View they leave."""
+    for how in ("Ctrl-C in the window", "the close button"):
+        with slow_session(args, server) as session:
+            BREAKS[how](session)
+            elapsed = seconds_to_end(session.process, 2.0)
+            killed_by_sigint(session, how + " during a redraw")
+            print(f"{how} during a redraw: the program ended {elapsed * 1000:.0f} ms after it was sent")
+            check(elapsed < AT_ONCE, f"{how} during a redraw took {elapsed:.3f} s to end the program")
+    own_server = XServer()
+    try:
+        with slow_session(args, own_server) as session:
+            own_server.process.kill()
+            own_server.process.wait()
+            elapsed = seconds_to_end(session.process, 3.0)
+            expect_lost_server(session, own_server, "during a redraw")
+            print(f"the X server killed during a redraw: the program ended {elapsed * 1000:.0f} ms after")
+            check(elapsed < AT_ONCE, f"with the X server killed during a redraw the program took {elapsed:.3f} s")
+    finally:
+        if own_server.process.poll() is None:
+            own_server.close()
+    keys = ("period", "period", "a", "g", "w", "t")
+    with slow_session(args, server) as session:
+        session.type_keys(*keys)
+        started = time.monotonic()
+        session.wait_for_title(shows_view, "the read-out of a finished redraw")
+        elapsed = time.monotonic() - started
+        started = time.monotonic()
+        session.expect_picture("the keys typed during a redraw", names=SLOW_NAMES)
+        one_redraw = time.monotonic() - started
+        print(f"{len(keys)} keys typed during the first redraw: the next finished redraw, showing the View they "
+              f"leave, came {elapsed:.2f} s after them; curvplot-render draws it in {one_redraw:.2f} s")
+        check(elapsed < 2 * one_redraw, f"the keys typed during a redraw took {elapsed:.2f} s to show, "
+              f"more than two redraws ({one_redraw:.2f} s each, as curvplot-render draws them)")
+        session.end_with_escape()
+
+
 def scenario_dialogue_window(args, server):
     """While the questions wait on a pipe that stays open, Ctrl-C in the window
     and the close button end the program as in the key loop; other keys wait
@@ -1498,6 +1672,7 @@ SCENARIOS = {
     "title": scenario_title, "window_icon": scenario_window_icon, "points": scenario_points,
     "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
+    "live_dummy_driver": scenario_live_dummy_driver, "slow_redraw": scenario_slow_redraw,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
     "mouse_scaled": scenario_mouse_scaled, "sized_window": scenario_sized_window, "mouse_in_dialogue": scenario_mouse_in_dialogue,
@@ -1506,7 +1681,7 @@ SCENARIOS = {
     "background_job": scenario_background_job, "line_ends": scenario_line_ends,
     **{f"failed_reads_{source}": failed_reads_scenario(source) for source in ("pipe", "window", "terminal")},
 }
-WITHOUT_SERVER = ("no_display", "command_line", "lost_server")
+WITHOUT_SERVER = ("no_display", "command_line", "lost_server", "live_dummy_driver")
 
 
 def main():
