@@ -299,6 +299,20 @@ const CASES = [
     },
   },
   {
+    name: "key p rings the points as curvplot-render does, and the read-out names the one near the pointer",
+    async run(page) {
+      await page.click("#defaults");
+      await typeOnCanvas(page, "p");
+      await expectPicture(page, nativePicture([EXAMPLE], null, "p"), "points ringed");
+      const box = await page.locator("#picture").boundingBox();
+      const scale = (box.width - 2) / 640;
+      // sin's minimum at -pi/2: column (10 - pi/2) * 639 / 20, about 269.3; row (7.5 + 1) * 479 / 15, about 271.4.
+      await page.mouse.move(box.x + 1 + (271 + 0.5) * scale, box.y + 1 + (273 + 0.5) * scale);
+      const text = await readOut(page);
+      expect(/minimum of .*: x = \u22121\.57079632\d*, f = \u22121$/.test(text), `read-out near the minimum: ${text}`);
+    },
+  },
+  {
     name: "a local file opened into the editor, the editor saved, the picture saved as PNG",
     async run(page) {
       const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-open-"));
