@@ -716,7 +716,8 @@ async function openLink(askFirst) {
   ]);
 }
 
-window.addEventListener("hashchange", () => openLink(true));
+let linkOpening = Promise.resolve(); // the opening of the last link
+window.addEventListener("hashchange", () => (linkOpening = openLink(true)));
 
 document.getElementById("copy-link").addEventListener("click", async () => {
   const link = await linkToWork();
@@ -1039,6 +1040,9 @@ document.getElementById("new").addEventListener("click", () => {
 
 // ---- The start ----------------------------------------------------------
 
+// The service worker keeps the page's files for the visits without a server.
+if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js", { type: "module" }).catch(() => {});
+
 const [opened, claimed] = await storageOpening;
 database = opened.database;
 if (opened.error) storageRefused(opened.error);
@@ -1063,4 +1067,5 @@ window.curvplotPage = {
   kept: () => keepNow(),
   fileBytes: (index) => [...files[index].bytes],
   view: () => viewFields(),
+  linkOpened: () => linkOpening,
 };

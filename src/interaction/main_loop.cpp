@@ -13,6 +13,7 @@
 #include "plot/grid.h"
 #include "plot/labels.h"
 #include "plot/legend.h"
+#include "plot/markers.h"
 
 bool redraw(RedrawCheck& check) {
   refresh_function_source(check);
@@ -22,6 +23,7 @@ bool redraw(RedrawCheck& check) {
   if (!trace_curve(view, display, check)) return false;
   if (view.grid_on != 0) draw_grid(view, display);
   if (view.numbers_on != 0) draw_labels(view, display);
+  if (view.points_on != 0) draw_markers(view, display);
   draw_legend(view, display);
   return true;
 }
