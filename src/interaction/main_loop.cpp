@@ -14,7 +14,9 @@
 #include "plot/labels.h"
 #include "plot/legend.h"
 
-bool redraw(RedrawCheck& check) {
+namespace {
+
+bool draw_picture(RedrawCheck& check) {
   refresh_function_source(check);
   if (redraw_must_stop(check)) return false;
   size_display(display, picture_size(view));
@@ -24,6 +26,15 @@ bool redraw(RedrawCheck& check) {
   if (view.numbers_on != 0) draw_labels(view, display);
   draw_legend(view, display);
   return true;
+}
+
+}  // namespace
+
+// Whether drawn or stopped, a redraw leaves no definition file open.
+bool redraw(RedrawCheck& check) {
+  const bool drawn = draw_picture(check);
+  release_function_files();
+  return drawn;
 }
 
 void redraw() {
