@@ -6,20 +6,23 @@
 #pragma once
 
 #include "base/mouse_event.h"
+#include "base/pixel_box.h"
 #include "interaction/view.h"
 
 // A box covering fewer columns or rows than this zooms into nothing.
 constexpr int MIN_BOX_PIXELS = 4;
 
-// The plane point of pixel (column, row) as the tracer forms a sample's x:
-// mX + column * xscale and MY - row / yscale, each rounded to double.
-double pixel_x(const View& v, int column);
-double pixel_y(const View& v, int row);
-
 // One wheel notch at pixel (column, row): zoom_in halves the width and height
 // about the pixel's plane point, otherwise they double; the point stays under
 // the pixel. False, the View unchanged, when the result is not usable.
 bool zoom_about_pixel(int column, int row, bool zoom_in);
+
+// A pinch of two fingers from the View `from`: the bounds move about the
+// plane point of pixel (column, row) of `from` as a wheel notch's do, with the
+// notch's factor 1/2 (or 2) replaced by `factor`, the fingers' distance at the
+// pinch's start over their distance now. False, the View unchanged, when
+// the factor is not finite and positive or the result is not usable.
+bool zoom_about_pixel_by(const View& from, int column, int row, double factor);
 
 // The View becomes at_press (the View when the drag's button went down at
 // (c0, r0)) moved by the pointer's travel to (c1, r1), with at_press's
@@ -69,4 +72,4 @@ bool cancel_box(MouseState& mouse);
 void anchor_drag(MouseState& mouse);
 
 // The box to outline while one is held: true with its pixels in box.
-bool held_box(const MouseState& mouse, PictureBox& box);
+bool held_box(const MouseState& mouse, PixelBox& box);
