@@ -206,7 +206,7 @@ double source_boundary_from(int index, double x) {
 bool source_scans(int index) {
   if (index < 0 || index >= source.count || source.test_function != nullptr) return false;
   const FunctionFile& file = source.files[index];
-  return file.followed.open && snapshot_scans(file.snapshot);
+  return file.followed.in_use && snapshot_scans(file.snapshot);
 }
 
 void set_test_function(TestFunction function) {
