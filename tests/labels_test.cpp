@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -376,6 +377,28 @@ TEST_F(LabelsTest, labels_count_from_the_offset_as_written_in_views_a_few_ulps_w
       check_picture();
     }
   }
+}
+
+// Random views as the trial drew them: a centre of any magnitude, a width and
+// a height of 1 to 2,000 of its ulps, with the grid off and on.
+TEST_F(LabelsTest, labels_count_from_the_offset_as_written_in_random_narrow_views) {
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> exponent(-30, 30), ulps(1, 2000), mantissa(-9.99, 9.99);
+  int shown = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const double x = mantissa(random) * std::pow(10.0, exponent(random)),
+                 y = mantissa(random) * std::pow(10.0, exponent(random));
+    const double width = ulps(random) * (std::nextafter(std::fabs(x), INFINITY) - std::fabs(x));
+    const double height = ulps(random) * (std::nextafter(std::fabs(y), INFINITY) - std::fabs(y));
+    char answers[256];
+    std::snprintf(answers, sizeof answers, "n\n%.17g, %.17g, %.17g, %.17g\n%d, %.17g, %.17g\n", x + width / 2,
+                  y + height / 2, x - width / 2, y - height / 2, trial % 2, width / 8, height / 8);
+    SCOPED_TRACE(answers);
+    render("n", answers);
+    const LabelCounts counts = check_picture();
+    shown += counts.x + counts.y;
+  }
+  EXPECT_GE(shown, 300 * 6) << "most views show labels on both axes";
 }
 
 // Ticks first, then one notation for the axis: not "... 80000 90000 1e+05".
