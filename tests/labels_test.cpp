@@ -126,15 +126,20 @@ ExactDecimal parse_decimal(const std::string& text) {
   return normalised(d);
 }
 
-// The exact value of an extended number: its high and low doubles add up to
-// it exactly in a long double (at least 64 bits of significand), whose
-// expansion printf writes exactly when asked for enough digits.
+ExactDecimal add(const ExactDecimal& a, const ExactDecimal& b);
+
+// The exact expansion of a double, which printf writes when asked for enough digits.
+ExactDecimal exact_double(double v) {
+  std::vector<char> text(1300);
+  std::snprintf(text.data(), text.size(), "%.1150e", v);
+  return parse_decimal(text.data());
+}
+
+// The exact value of an extended number: its high and low doubles (the low
+// one the few bits the high one leaves) add up to it exactly.
 ExactDecimal exact_value(Extended x) {
   const double high = static_cast<double>(x), low = static_cast<double>(x - Extended{high});
-  const long double whole = static_cast<long double>(high) + low;
-  std::vector<char> text(1300);
-  std::snprintf(text.data(), text.size(), "%.1150Le", whole);
-  return parse_decimal(text.data());
+  return add(exact_double(high), exact_double(low));
 }
 
 // The digits of d with exponent lowered to `exponent`.
