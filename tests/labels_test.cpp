@@ -1,7 +1,9 @@
 // The numbers on the picture, read back from the raster with glyphs this test
-// takes from the font file itself: every label must say a number that lies in
-// its tick's column (or row), in order, apart from its neighbours, inside the
-// picture and clear of the legend, over a table of views the keys reach.
+// takes from the font file itself: every label must say a number that, added
+// to the offset's as exact decimals, lies in its tick's column (or row), in
+// order, in one notation along its axis, apart from its neighbours, inside the
+// picture and clear of the legend, over a table of views the keys reach and
+// views a few ulps wide.
 #include "plot/labels.h"
 
 #include <gtest/gtest.h>
