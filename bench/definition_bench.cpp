@@ -3,7 +3,8 @@
 // call); the 640 function answers of a redraw beside muparser evaluating the
 // matched expression 640 times from its compiled form plus one read of the
 // file; a redraw of eight such files beside a redraw of one; and a 100 MB
-// file redrawn after a change and unchanged.
+// file redrawn after a change and unchanged; finding the points of interest
+// over the default View, and a redraw with them marked, beside a redraw.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <muParser.h>
@@ -23,6 +24,7 @@
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
+#include "plot/markers.h"
 
 namespace {
 
@@ -204,15 +206,44 @@ std::vector<std::pair<double, std::string>> last_expression(const std::string& b
   return {{HUGE_VAL, bytes.substr(start, end - start)}};
 }
 
-#define FILE_BENCHMARKS(name, bytes)                                                        \
-  void BM_redraw_##name(benchmark::State& s) { redraw_from(s, bytes, #name); }              \
-  void BM_redraw_large_##name(benchmark::State& s) { redraw_from(s, bytes, #name, LARGE); } \
-  BENCHMARK(BM_redraw_large_##name)->Unit(benchmark::kMicrosecond);                         \
-  void BM_floor_##name(benchmark::State& s) { pread_floor(s, bytes, #name); }               \
-  void BM_answers_##name(benchmark::State& s) { answers_from(s, bytes, #name); }            \
-  BENCHMARK(BM_redraw_##name)->Unit(benchmark::kMicrosecond);                               \
-  BENCHMARK(BM_floor_##name)->Unit(benchmark::kMicrosecond);                                \
-  BENCHMARK(BM_answers_##name)->Unit(benchmark::kMicrosecond);
+// Finding the points of interest over the default View, one cell a column,
+// as a View change asks of a redraw with the points marked.
+void find_points_from(benchmark::State& state, const std::string& bytes, const char* name) {
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(write_fixture(name, bytes));
+  reset_function_source();
+  apply_default_view();
+  view.points_on = 1;
+  redraw();
+  for (auto _ : state) {
+    reset_markers();
+    benchmark::DoNotOptimize(lay_out_markers(view).markers.size());
+  }
+  view.points_on = 0;
+  reset_function_source();
+  std::filesystem::current_path(old_dir);
+}
+
+// A redraw of an unchanged View with the points marked: the rings only.
+void redraw_marked_from(benchmark::State& state, const std::string& bytes, const char* name) {
+  view.points_on = 1;
+  redraw_from(state, bytes, name);
+  view.points_on = 0;
+}
+
+#define FILE_BENCHMARKS(name, bytes)                                                         \
+  void BM_redraw_##name(benchmark::State& s) { redraw_from(s, bytes, #name); }               \
+  void BM_redraw_large_##name(benchmark::State& s) { redraw_from(s, bytes, #name, LARGE); }  \
+  BENCHMARK(BM_redraw_large_##name)->Unit(benchmark::kMicrosecond);                          \
+  void BM_floor_##name(benchmark::State& s) { pread_floor(s, bytes, #name); }                \
+  void BM_answers_##name(benchmark::State& s) { answers_from(s, bytes, #name); }             \
+  BENCHMARK(BM_redraw_##name)->Unit(benchmark::kMicrosecond);                                \
+  BENCHMARK(BM_floor_##name)->Unit(benchmark::kMicrosecond);                                 \
+  BENCHMARK(BM_answers_##name)->Unit(benchmark::kMicrosecond);                               \
+  void BM_find_points_##name(benchmark::State& s) { find_points_from(s, bytes, #name); }     \
+  void BM_redraw_marked_##name(benchmark::State& s) { redraw_marked_from(s, bytes, #name); } \
+  BENCHMARK(BM_find_points_##name)->Unit(benchmark::kMicrosecond);                           \
+  BENCHMARK(BM_redraw_marked_##name)->Unit(benchmark::kMicrosecond);
 
 FILE_BENCHMARKS(example, EXAMPLE)
 FILE_BENCHMARKS(twenty_pieces, twenty_pieces())
@@ -266,6 +297,12 @@ struct RatioReporter : benchmark::ConsoleReporter {
       if (large > 0 && redraw > 0)
         std::printf("redraw of %s at %dx%d: %.3f times the cost per column at 640x480 (goal <= 1.3)\n", name,
                     LARGE.width, LARGE.height, (large / LARGE.width) / (redraw / SCREEN_COLUMNS));
+      const double find = times["BM_find_points_" + n], marked = times["BM_redraw_marked_" + n];
+      if (find > 0 && redraw > 0)
+        std::printf("finding the points of %s over the default view: %.3f redraws (goal <= 10)\n", name, find / redraw);
+      if (marked > 0 && redraw > 0)
+        std::printf("redraw of %s with the points marked, View unchanged: %.3f times one without (goal <= 1.1)\n", name,
+                    marked / redraw);
       const double eight = times["BM_redraw_eight_" + n];
       if (eight > 0 && redraw > 0)
         std::printf("redraw of 8 files like %s: %.3f times a redraw of one (goal <= 8.5)\n", name, eight / redraw);
@@ -309,6 +346,42 @@ void time_hundred_megabytes() {
   std::filesystem::current_path(old_dir);
 }
 
+// A file beyond the snapshot's limits: 16.6 million pieces of 6 bytes (100
+// MB), none of which covers the view, and a last one that covers it all, so
+// that the pass reads the whole file. Timed: a redraw of it, one of eight
+// copies, each its own file, and beside them one column answered alone by
+// the plain scan, which is what each column cost before the one pass.
+void time_beyond_limits() {
+  std::string bytes;
+  bytes.reserve(101u << 20);
+  while (bytes.size() < 100'000'000) bytes += "9,9\nx\n";
+  bytes += "-1000, 1000\nsin(x/3)*cos(x)+fabs(x-1.25)/(x*x+3)\n";
+  const size_t pieces = bytes.size() / 6;
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(write_fixture("beyond", bytes));
+  std::string().swap(bytes);
+  static const char* const names[] = {"1.ini", "2.ini", "3.ini", "4.ini", "5.ini", "6.ini", "7.ini", "8.ini"};
+  for (const char* copy : names)
+    std::filesystem::copy_file("curvplot.ini", copy, std::filesystem::copy_options::overwrite_existing);
+  reset_function_source();
+  apply_default_view();
+  refresh_function_source();
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(function_value(0.5));
+  const double column = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double one = seconds_of_redraw();
+  one = std::min(one, seconds_of_redraw());
+  set_definition_file_names(names, 8);
+  const double eight = seconds_of_redraw();
+  std::printf(
+      "file beyond the limits (%zu pieces, 100 MB): redraw %.3f s (goal <= 2 s), 8 such files %.3f s (goal <= 16 s); "
+      "one column read alone %.3f s, so 640 columns a file read once each %.0f s, %.0f times the one pass\n",
+      pieces, one, eight, column, column * 640, column * 640 / one);
+  set_definition_file_name(DEFINITION_FILE_NAME);
+  reset_function_source();
+  std::filesystem::current_path(old_dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -316,6 +389,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   time_hundred_megabytes();
+  time_beyond_limits();
   std::filesystem::remove_all(bench_dir());
   return 0;
 }

@@ -27,6 +27,7 @@
 #include "interaction/dialogue.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
+#include "interaction/mouse.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
 #include "render/png_picture.h"
@@ -64,6 +65,8 @@ struct Page {
   std::vector<int32_t> check_marks;      // their places, as page_check_marks gives them
   std::vector<uint8_t> picture;          // the PNG last made for saving
   PictureSize size;                      // the picture's size the page asks for: 640x480, or the canvas's box
+  View pinch_from;                       // the View when the pinch began
+  int pinch_column, pinch_row;           // the raster pixel it zooms about
 };
 
 Page page{.size = DEFAULT_PICTURE};
@@ -442,6 +445,27 @@ EMSCRIPTEN_KEEPALIVE int page_mouse(int action, int button, int on_picture, int 
   page.mouse = {
       static_cast<MouseAction>(action), static_cast<MouseButton>(button), on, on ? column : 0, on ? row : 0, notches};
   return page_key(KEY_MOUSE);
+}
+
+// A pinch of two fingers on the picture: begins from the View as it is, about
+// the raster pixel between the fingers when they came down. Ends a gesture
+// of the mouse, which its release would have ended. Taken only while the
+// picture is up.
+EMSCRIPTEN_KEEPALIVE void page_pinch_start(int column, int row) {
+  if (page.stage != PAGE_PICTURE) return;
+  page.pinch_from = view;
+  page.pinch_column = column;
+  page.pinch_row = row;
+  page.key_loop.mouse.gesture = Gesture::NONE;
+  page.box[0] = 0;
+}
+
+// The fingers' distance at the pinch's start over their distance now: the
+// View is the start's zoomed by that factor. Returns the stage.
+EMSCRIPTEN_KEEPALIVE int page_pinch(double factor) {
+  if (page.stage != PAGE_PICTURE) return page.stage;
+  if (zoom_about_pixel_by(page.pinch_from, page.pinch_column, page.pinch_row, factor)) redraw();
+  return page.stage;
 }
 
 // The box held by a right drag, to outline over the canvas: shown (0 or 1),

@@ -42,6 +42,7 @@ struct View {
   int16_t numbers_on;           // nonzero: the axes' numbers are drawn
   int width = DEFAULT_WIDTH;    // W: the picture's pixel columns
   int height = DEFAULT_HEIGHT;  // H: its pixel rows
+  int16_t points_on = 0;        // nonzero: the points of interest are marked
 };
 
 inline PictureSize picture_size(const View& v) { return {v.width, v.height}; }

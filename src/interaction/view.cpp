@@ -99,6 +99,7 @@ bool apply_command(int code) {
       return true;
     case 'g': view.grid_on = view.grid_on != 0 ? 0 : 1; return true;
     case 'n': view.numbers_on = view.numbers_on != 0 ? 0 : 1; return true;
+    case 'p': view.points_on = view.points_on != 0 ? 0 : 1; return true;
     default: return false;
   }
 }

@@ -25,7 +25,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/shown_text.h"
-#include "files/file_watch.h"
+#include "files/change_watch.h"
 #include "interaction/title.h"
 #include "window/window_icon.h"
 
@@ -61,20 +61,18 @@ struct SdlWindow {
   int queue_head, queue_size;
   MouseEvent mice[KEY_QUEUE_SIZE];  // the events of the codes KEY_MOUSE in the queue, oldest first
   int mice_head, mice_size;
-  MouseEvent mouse_read;                           // the event of the KEY_MOUSE last read
-  bool box_shown;                                  // a box is outlined over the picture
-  PictureBox box;                                  // the box outlined, in raster pixels
-  char title[TITLE_SIZE];                          // the title last shown
-  ReadOut read_out;                                // formats the title from the view and the pointer
-  bool picture_drawn;                              // a redraw has happened: the title may read out the view
-  bool break_requested;                            // Ctrl-C or the close button came: every wait ends
-  XDisplay* x_display;                             // the X connection, null on another video driver
-  const char* followed_names[MAX_FOLLOWED_NAMES];  // the definition files' names, watched for changes
-  int followed_count;
-  FileWatch watches[MAX_FOLLOWED_NAMES];  // change notification for each name (fd -1 when none)
-  bool file_changed;                      // a watch saw a change not yet redrawn
-  AnswerSource answers;                   // where the start-up questions take their answers from
-  bool follows_size;                      // the picture takes the window's size in device pixels
+  MouseEvent mouse_read;   // the event of the KEY_MOUSE last read
+  bool box_shown;          // a box is outlined over the picture
+  PictureBox box;          // the box outlined, in raster pixels
+  char title[TITLE_SIZE];  // the title last shown
+  ReadOut read_out;        // formats the title from the view and the pointer
+  bool picture_drawn;      // a redraw has happened: the title may read out the view
+  bool break_requested;    // Ctrl-C or the close button came: every wait ends
+  XDisplay* x_display;     // the X connection, null on another video driver
+  ChangeWatch* changes;    // the program's watch of its files, null: none
+  bool file_changed;       // the watch saw a change not yet redrawn
+  AnswerSource answers;    // where the start-up questions take their answers from
+  bool follows_size;       // the picture takes the window's size in device pixels
 };
 
 SdlWindow sdl;
@@ -509,31 +507,62 @@ bool take_pending_event() {
   return true;
 }
 
-// Sleeps until the X connection, the file watch or (when extra_fd is not -1)
-// another descriptor has something to read; true when extra_fd is readable.
-// Events Xlib already holds would not wake poll(), so the caller has taken
-// them all, and the requests written so far are flushed first. A change
-// seen on any watch is noted in file_changed: changes of several files that
-// arrive together make one redraw.
+// The longest one sleep lasts when the display gives no descriptor to wait
+// on: SDL's own wait, then a look at the other descriptors, in turn.
+constexpr int SLEEP_SLICE_MS = 50;
+
+// Where the waiting descriptors lie among those polled.
+struct WaitingSet {
+  pollfd fds[2 + MAX_CHANGE_DESCRIPTORS];
+  int count;
+  int changes_first, changes_count;  // the change watch's
+  int extra;                         // extra_fd's place, -1 when not polled
+};
+
+WaitingSet waiting_set(int extra_fd) {
+  WaitingSet set{};
+  if (sdl.x_display != nullptr) set.fds[set.count++] = {ConnectionNumber(sdl.x_display), POLLIN, 0};
+  set.changes_first = set.count;
+  set.changes_count = sdl.changes != nullptr ? change_descriptors(*sdl.changes, set.fds + set.count) : 0;
+  set.count += set.changes_count;
+  set.extra = extra_fd >= 0 ? set.count : -1;
+  if (extra_fd >= 0) set.fds[set.count++] = {extra_fd, POLLIN, 0};
+  return set;
+}
+
+// Sleeps until the window, a followed file (through the program's change
+// watch) or (when extra_fd is not -1) another descriptor has something; true
+// when extra_fd is readable. A change seen is noted in file_changed: changes
+// of several files that arrive together make one redraw. On X11 one poll()
+// waits on the connection and the rest together: events Xlib already holds
+// would not wake it, so the caller has taken them all, and the requests
+// written so far are flushed first. On another video driver SDL's own wait
+// serves, for the whole wait when nothing else is waited on, else in slices.
 bool wait_for_input(int extra_fd) {
-  XFlush(sdl.x_display);
-  if (XEventsQueued(sdl.x_display, QueuedAlready) > 0) return false;
-  constexpr int EXTRA = 1 + MAX_FOLLOWED_NAMES;
-  pollfd waiting[EXTRA + 1];
-  waiting[0] = {ConnectionNumber(sdl.x_display), POLLIN, 0};
-  for (int i = 0; i < MAX_FOLLOWED_NAMES; ++i) waiting[1 + i] = {sdl.watches[i].fd, POLLIN, 0};
-  waiting[EXTRA] = {extra_fd, POLLIN, 0};
-  if (poll(waiting, EXTRA + 1, -1) < 0) return false;
-  for (int i = 0; i < MAX_FOLLOWED_NAMES; ++i)
-    if ((waiting[1 + i].revents & POLLIN) != 0 && take_file_events(sdl.watches[i])) sdl.file_changed = true;
-  return (waiting[EXTRA].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  if (sdl.x_display != nullptr) {
+    XFlush(sdl.x_display);
+    if (XEventsQueued(sdl.x_display, QueuedAlready) > 0) return false;
+  }
+  WaitingSet set = waiting_set(extra_fd);
+  int timeout = sdl.changes != nullptr ? change_wait_timeout(*sdl.changes) : -1;
+  if (sdl.x_display == nullptr) {
+    if (set.count == 0 && timeout < 0) {
+      if (SDL_WaitEvent(nullptr) == 0) sdl.break_requested = true;
+      return false;
+    }
+    SDL_WaitEventTimeout(nullptr, timeout < 0 || timeout > SLEEP_SLICE_MS ? SLEEP_SLICE_MS : timeout);
+    timeout = 0;
+  }
+  if (poll(set.fds, static_cast<nfds_t>(set.count), timeout) < 0) return false;
+  if (sdl.changes != nullptr && take_changes(*sdl.changes, set.fds + set.changes_first, set.changes_count))
+    sdl.file_changed = true;
+  return set.extra >= 0 && (set.fds[set.extra].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 // Blocks for one key code. Only when no event is pending are the title and
 // the raster put on the screen, so a burst of keys or pointer moves is not
 // held up by showing each; a change of the definition file counts once all
-// keys are read. Without an X connection the wait is SDL's own, and changes
-// are not watched.
+// keys are read.
 int read_key(void*) {
   for (;;) {
     if (sdl.break_requested) return KEY_BREAK;
@@ -548,11 +577,7 @@ int read_key(void*) {
       present_frame();  // it may read events meanwhile: look again before sleeping
       continue;
     }
-    if (sdl.x_display != nullptr) {
-      wait_for_input(-1);
-    } else if (SDL_WaitEvent(nullptr) == 0) {
-      return KEY_BREAK;
-    }
+    wait_for_input(-1);
   }
 }
 
@@ -564,20 +589,6 @@ int poll_key(void*) {
     if (sdl.queue_size > 0) return pop_code();
     if (!take_pending_event()) return KEY_NONE;
   }
-}
-
-// Sleeps until the window or (when extra_fd is not -1) another descriptor
-// has something; true when extra_fd is readable. Without an X connection
-// SDL's own wait serves, looking at extra_fd every 50 ms.
-bool sleep_until_input(int extra_fd) {
-  if (sdl.x_display != nullptr) return wait_for_input(extra_fd);
-  if (extra_fd == -1) {
-    if (SDL_WaitEvent(nullptr) == 0) sdl.break_requested = true;
-    return false;
-  }
-  SDL_WaitEventTimeout(nullptr, 50);
-  pollfd waiting = {extra_fd, POLLIN, 0};
-  return poll(&waiting, 1, 0) > 0 && (waiting.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 // Shows what the console has drawn since the last frame before the wait
@@ -600,7 +611,7 @@ long read_answers(void*, char* into, size_t room) {
     if (take_pending_event()) continue;
     if (sdl.break_requested) return 0;
     if (present_if_stale()) continue;
-    if (sleep_until_input(STDIN_FILENO)) return read(STDIN_FILENO, into, room);
+    if (wait_for_input(STDIN_FILENO)) return read(STDIN_FILENO, into, room);
   }
 }
 
@@ -630,7 +641,7 @@ long read_window_answers(void*, char* into, size_t room) {
     if (edit_queued_codes()) continue;
     if (take_pending_event()) continue;
     if (present_if_stale()) continue;
-    if (sleep_until_input(terminal)) return read(terminal, into, room);
+    if (wait_for_input(terminal)) return read(terminal, into, room);
   }
 }
 
@@ -642,19 +653,12 @@ XDisplay* x_display_of(SDL_Window* window) {
   return info.info.x11.display;
 }
 
-// On X11 the waits sleep on the connection and the file watch together, and
-// the dialogue's reads of standard input listen to the window. Answers typed
-// in the window are taken on any video driver.
-void start_waiting_on_x11() {
+// On X11 the waits sleep on the connection beside the change watch and
+// standard input; on any video driver the dialogue's reads listen to the
+// window, and answers typed in the window are taken.
+void start_waiting() {
   sdl.x_display = x_display_of(sdl.window);
-  for (FileWatch& watch : sdl.watches) watch.fd = -1;
-  if (sdl.answers != AnswerSource::STANDARD_INPUT) {
-    console_use_input(read_window_answers, nullptr);
-  } else if (sdl.x_display != nullptr) {
-    console_use_input(read_answers, nullptr);
-  }
-  if (sdl.x_display == nullptr) return;
-  for (int i = 0; i < sdl.followed_count; ++i) start_file_watch(sdl.watches[i], sdl.followed_names[i]);
+  console_use_input(sdl.answers != AnswerSource::STANDARD_INPUT ? read_window_answers : read_answers, nullptr);
 }
 
 // ---- A lost X server ---------------------------------------------------------
@@ -755,7 +759,7 @@ GraphicsResult open_window(void*) {
   show_window_icon();
   std::strcpy(sdl.title, "curvplot");
   present_frame();
-  start_waiting_on_x11();
+  start_waiting();
   return {true, nullptr};
 }
 
@@ -782,12 +786,9 @@ void show_box(void*, const PictureBox* box) {
 
 }  // namespace
 
-Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
-                             AnswerSource answers, bool follows_size) {
+Platform sdl_window_platform(ReadOut read_out, ChangeWatch* changes, AnswerSource answers, bool follows_size) {
   sdl.read_out = read_out;
-  sdl.followed_count = 0;
-  for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
-    if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
+  sdl.changes = changes;
   sdl.answers = answers;
   sdl.follows_size = follows_size;
   return {.enter_graphics_mode = open_window,

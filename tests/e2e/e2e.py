@@ -19,15 +19,17 @@ import ctypes.util
 import os
 import pty
 import re
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 from fractions import Fraction
 
-from whole_program import (PROMPTS, Failure, Picture, XServer, check, describe_difference, draw_console,
+from whole_program import (PROMPTS, VGA_PALETTE, Failure, Picture, XServer, check, describe_difference, draw_console,
                            expected_pixels, load_font, need_tool, parse_xwd, program_environment, read_png, read_rgb_png,
                            write_ppm)
 
@@ -40,7 +42,7 @@ DIALOGUE_TITLE = "curvplot: answer the questions"  # the title while the start-u
 KEY_CODES = {
     "Escape": [27], "Return": [13], "BackSpace": [8], "Tab": [9], "space": [32],
     "comma": [44], "period": [46], "a": [97], "d": [100], "w": [119], "x": [120],
-    "b": [98], "t": [116], "g": [103], "n": [110], "q": [113], "shift+a": [65], "shift+g": [71], "shift+n": [78],
+    "b": [98], "t": [116], "g": [103], "n": [110], "p": [112], "q": [113], "shift+a": [65], "shift+g": [71], "shift+n": [78],
     "shift+w": [87], "shift+comma": [60],
     "Up": [0, 72], "Down": [0, 80], "Left": [0, 75], "Right": [0, 77],
     "Home": [0, 71], "End": [0, 79], "Prior": [0, 73], "Next": [0, 81],
@@ -542,6 +544,32 @@ def scenario_title(args, server):
         session.end_with_escape()
 
 
+def scenario_points(args, server):
+    """Key p rings the points of interest as curvplot-render --keys p draws
+    them, and the title names the point within 6 pixels of the pointer, with
+    its x in the shortest text; p again takes the rings away."""
+    files = {"curvplot.ini": ",\nsin(x)\n"}
+    with Session(args, server, "y\n", files=files) as session:
+        session.xdotool("mousemove", "1390", "1090")  # off the window, which opens centred on the screen
+        session.type_keys("g", "p")
+        session.expect_picture("the points ringed")
+        # The root at pi: column (pi + 10) * 639 / 20, nearest 420; the row of 0, 239.5, goes up to 240.
+        for px, py, want in ((421, 242, "— root of curvplot.ini: x = 3.141592653589793"),
+                             (320, 240, "— root of curvplot.ini: x = 0"),
+                             (370, 208, "— maximum of curvplot.ini: x = 1.5707963"),
+                             (380, 100, None)):
+            session.xdotool("mousemove", "--window", session.window, str(px), str(py))
+            if want is None:
+                session.wait_for_title(lambda t: cursor_coordinates(t) is not None and " f(" in t and " of " not in t,
+                                       f"the value at pixel ({px}, {py}), away from every ring")
+            else:
+                session.wait_for_title(lambda t, w=want: w in t, f"{want!r} with the pointer at ({px}, {py})")
+        session.xdotool("mousemove", "1390", "1090")
+        session.type_keys("p")
+        session.expect_picture("the rings gone")
+        session.end_with_escape()
+
+
 def scenario_window_icon(args, server):
     """The window carries the application icon (_NET_WM_ICON), pixel for pixel
     the build's icon of that size, opaque, so panels and task switchers show it."""
@@ -781,6 +809,178 @@ def scenario_live_way(args, server):
         session.expect_picture("the middle link pointed elsewhere", CUBIC_FILE)
         write_in_place(os.path.join(session.workdir, "d3", "other.ini"), WAVE_FILE)
         session.expect_picture("its new target written", WAVE_FILE)
+        session.end_with_escape()
+
+
+def read_bmp(path):
+    """A BMP file of 24 or 32 bits a pixel as (width, height, RGB bytes, rows top to bottom)."""
+    with open(path, "rb") as file:
+        data = file.read()
+    check(data[:2] == b"BM", f"{path} is not a BMP file")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    check(bits in (24, 32), f"{path} has {bits} bits a pixel")
+    pixel_bytes, row_bytes = bits // 8, (width * bits // 8 + 3) // 4 * 4
+    rows = []
+    for y in range(abs(height)):
+        at = offset + y * row_bytes
+        row = data[at:at + width * pixel_bytes]
+        rgb = bytearray(width * 3)
+        for channel in range(3):
+            rgb[channel::3] = row[2 - channel::pixel_bytes]
+        rows.append(bytes(rgb))
+    if height > 0:
+        rows.reverse()
+    return width, height, b"".join(rows)
+
+
+class FrameSession:
+    """The plotter under SDL's dummy video driver, which saves every frame it
+    shows as a BMP file in the working directory."""
+
+    def __init__(self, args, files):
+        self.args = args
+        self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-dummy-")
+        for name, text in files.items():
+            write_in_place(os.path.join(self.workdir, name), text)
+        env = program_environment(None)
+        env.update(SDL_VIDEODRIVER="dummy", SDL_VIDEO_DUMMY_SAVE_FRAMES="1")
+        self.process = subprocess.Popen([args.program], cwd=self.workdir, env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.process.stdin.write(b"y\n")
+        self.process.stdin.close()
+        self.frames_seen = 0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stderr.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def expect_frame(self, label, definition):
+        """Waits for a frame, shown after the ones seen so far, that is what
+        curvplot-render draws from the definition text."""
+        expected = render_rgb(self.args, self.workdir, definition)
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"{label}: curvplot ended with {self.process.returncode}: "
+                              + self.process.stderr.read().decode(errors="replace"))
+            frames = sorted(name for name in os.listdir(self.workdir) if name.endswith(".bmp"))
+            for name in frames[self.frames_seen:]:
+                try:
+                    width, height, rgb = read_bmp(os.path.join(self.workdir, name))
+                except (Failure, struct.error):
+                    continue  # still being written
+                if (width, height, rgb) == (SCREEN_COLUMNS, SCREEN_ROWS, expected):
+                    self.frames_seen = frames.index(name) + 1
+                    return
+            time.sleep(0.02)
+        raise Failure(f"{label}: no frame under the dummy video driver showed the expected picture")
+
+
+def render_rgb(args, workdir, definition):
+    """curvplot-render's picture of a definition text, in the default view, as RGB bytes."""
+    name, out = os.path.join(workdir, "expected.txt"), os.path.join(workdir, "expected.png")
+    write_in_place(name, definition)
+    result = subprocess.run([args.render, "-o", out, name], capture_output=True, text=True,
+                            env=program_environment(None))
+    check(result.returncode == 0, f"curvplot-render failed ({result.returncode}): {result.stderr}")
+    picture = read_png(out)
+    return bytes(c for index in picture.indices for c in VGA_PALETTE[index])
+
+
+def scenario_live_dummy_driver(args, _server):
+    """Under SDL's dummy video driver, with no X server at all, the picture
+    follows the file as it is saved: written in place and renamed over."""
+    with FrameSession(args, {"curvplot.ini": DEFINITION_FILE}) as session:
+        session.expect_frame("first picture", DEFINITION_FILE)
+        path = os.path.join(session.workdir, "curvplot.ini")
+        for label, save, text in (("written in place", write_in_place, LINE_FILE),
+                                  ("renamed over", save_by_rename, CUBIC_FILE)):
+            save(path, text)
+            session.expect_frame(label, text)
+
+
+def beyond_limits(workdir):
+    """A definition file beyond the snapshot's limits, 4.2 million pieces (25
+    MB) of which only the last covers the view, under eight names (hard
+    links, eight definition files): a redraw reads it eight times over."""
+    path = os.path.join(workdir, SLOW_NAMES[0])
+    with open(path, "wb") as file:
+        file.write(b"9,9\nx\n" * 4_200_000 + b"-1000, 1000\nsin(x)\n")
+    for name in SLOW_NAMES[1:]:
+        os.link(path, os.path.join(workdir, name))
+
+
+SLOW_NAMES = [f"big{k}.ini" for k in range(8)]
+# The longest a break key, the close button or a lost display may take to end
+# the program during a redraw, from the moment it was sent.
+AT_ONCE = 0.1
+
+
+def seconds_to_end(process, timeout):
+    """How long the process takes to end from now, to the millisecond (a
+    wait with a timeout polls more coarsely than that)."""
+    started = time.monotonic()
+    descriptor = os.pidfd_open(process.pid)
+    try:
+        select.select([descriptor], [], [], timeout)
+    finally:
+        os.close(descriptor)
+    return time.monotonic() - started
+
+
+def slow_session(args, server):
+    """The plotter on the slow files, its first redraw under way."""
+    session = Session(args, server, "y\n", setup=beyond_limits, arguments=SLOW_NAMES)
+    time.sleep(0.3)  # past the title the window opens with, which the questions' title follows
+    session.wait_for_title(lambda title: title == "curvplot", "the title of the questions answered")
+    time.sleep(0.1)
+    check(session.title() == "curvplot", f"the first redraw is over already: the title is {session.title()!r}")
+    return session
+
+
+def scenario_slow_redraw(args, server):
+    """During a redraw of eight files beyond the snapshot's limits: Ctrl-C,
+    the close button and a lost X server end the program at once; keys typed
+    meanwhile abandon the redraw, and one redraw shows the View they leave."""
+    for how in ("Ctrl-C in the window", "the close button"):
+        with slow_session(args, server) as session:
+            BREAKS[how](session)
+            elapsed = seconds_to_end(session.process, 2.0)
+            killed_by_sigint(session, how + " during a redraw")
+            print(f"{how} during a redraw: the program ended {elapsed * 1000:.0f} ms after it was sent")
+            check(elapsed < AT_ONCE, f"{how} during a redraw took {elapsed:.3f} s to end the program")
+    own_server = XServer()
+    try:
+        with slow_session(args, own_server) as session:
+            own_server.process.kill()
+            own_server.process.wait()
+            elapsed = seconds_to_end(session.process, 3.0)
+            expect_lost_server(session, own_server, "during a redraw")
+            print(f"the X server killed during a redraw: the program ended {elapsed * 1000:.0f} ms after")
+            check(elapsed < AT_ONCE, f"with the X server killed during a redraw the program took {elapsed:.3f} s")
+    finally:
+        if own_server.process.poll() is None:
+            own_server.close()
+    keys = ("period", "period", "a", "g", "w", "t")
+    with slow_session(args, server) as session:
+        session.type_keys(*keys)
+        started = time.monotonic()
+        session.wait_for_title(shows_view, "the read-out of a finished redraw")
+        elapsed = time.monotonic() - started
+        started = time.monotonic()
+        session.expect_picture("the keys typed during a redraw", names=SLOW_NAMES)
+        one_redraw = time.monotonic() - started
+        print(f"{len(keys)} keys typed during the first redraw: the next finished redraw, showing the View they "
+              f"leave, came {elapsed:.2f} s after them; curvplot-render draws it in {one_redraw:.2f} s")
+        check(elapsed < 2 * one_redraw, f"the keys typed during a redraw took {elapsed:.2f} s to show, "
+              f"more than two redraws ({one_redraw:.2f} s each, as curvplot-render draws them)")
         session.end_with_escape()
 
 
@@ -1469,9 +1669,10 @@ def scenario_line_ends(args, server):
 SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
-    "title": scenario_title, "window_icon": scenario_window_icon,
+    "title": scenario_title, "window_icon": scenario_window_icon, "points": scenario_points,
     "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
+    "live_dummy_driver": scenario_live_dummy_driver, "slow_redraw": scenario_slow_redraw,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
     "mouse_scaled": scenario_mouse_scaled, "sized_window": scenario_sized_window, "mouse_in_dialogue": scenario_mouse_in_dialogue,
@@ -1480,7 +1681,7 @@ SCENARIOS = {
     "background_job": scenario_background_job, "line_ends": scenario_line_ends,
     **{f"failed_reads_{source}": failed_reads_scenario(source) for source in ("pipe", "window", "terminal")},
 }
-WITHOUT_SERVER = ("no_display", "command_line", "lost_server")
+WITHOUT_SERVER = ("no_display", "command_line", "lost_server", "live_dummy_driver")
 
 
 def main():
