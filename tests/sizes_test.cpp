@@ -207,3 +207,24 @@ TEST_F(sizes, text_at_scale_k_is_the_default_text_enlarged) {
   EXPECT_EQ(wrong, 0) << "pixels of the legend";
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
+
+// A clear, by columns after a sparse picture or whole after a dense one,
+// leaves nothing of what was drawn: the curve, the grid, the numbers, the
+// points' rings and the legend.
+TEST_F(sizes, a_clear_leaves_nothing_of_the_picture_before) {
+  const char* names[] = {"first.ini", "second.ini"};
+  for (const bool dense : {false, true}) {
+    for (const PictureSize size : {PictureSize{640, 480}, PictureSize{1921, 1081}}) {
+      SCOPED_TRACE(std::to_string(size.width) + (dense ? " dense" : " sparse"));
+      set_definition_file_names(names, dense ? 2 : 1);
+      draw(size, parabola, dense);
+      view.numbers_on = dense ? 1 : 0;
+      view.points_on = 1;
+      redraw();
+      EXPECT_GT(std::count_if(display.pixels.begin(), display.pixels.end(), [](uint8_t c) { return c != 0; }), 100);
+      clear_screen(display);
+      EXPECT_EQ(std::count_if(display.pixels.begin(), display.pixels.end(), [](uint8_t c) { return c != 0; }), 0);
+    }
+  }
+  set_definition_file_name(DEFINITION_FILE_NAME);
+}
