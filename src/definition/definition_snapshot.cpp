@@ -301,6 +301,10 @@ SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimit
   return take_snapshot(snapshot, fd, limits, never);
 }
 
+SnapshotLimits snapshot_holding(const DefinitionSnapshot* snapshot) {
+  return snapshot == nullptr ? SnapshotLimits{0, 0} : holding(*snapshot);
+}
+
 void clear_snapshot(DefinitionSnapshot* snapshot) {
   if (snapshot == nullptr) return;
   release_memory(*snapshot);
