@@ -188,12 +188,12 @@ TEST_F(sizes, text_at_scale_k_is_the_default_text_enlarged) {
   const char* names[] = {"first.ini", "a rather longer name.ini"};
   set_definition_file_names(names, 2);
   draw({640, 480}, nowhere, false);
-  const LegendRectangle one = legend_rectangle(view);
+  const PixelBox one = legend_rectangle(view);
   const std::vector<uint8_t> legend = display.pixels;
   set_definition_file_names(names, 2);
   draw({1283, 999}, nowhere, false);
-  const LegendRectangle two = legend_rectangle(view);
-  ASSERT_TRUE(one.shown && two.shown);
+  const PixelBox two = legend_rectangle(view);
+  ASSERT_TRUE(!is_empty(one) && !is_empty(two));
   EXPECT_EQ(two.right, 1283 - 1 - 8);
   EXPECT_EQ(two.top, 8);
   EXPECT_EQ(two.right - two.left + 1, 2 * (one.right - one.left + 1));
