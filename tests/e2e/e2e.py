@@ -1063,6 +1063,22 @@ def scenario_slow_redraw(args, server):
               f"leave, came {elapsed:.2f} s after them; curvplot-render draws it in {one_redraw:.2f} s")
         check(elapsed < 2 * one_redraw, f"the keys typed during a redraw took {elapsed:.2f} s to show, "
               f"more than two redraws ({one_redraw:.2f} s each, as curvplot-render draws them)")
+        # The mouse counts once there is a picture: during the redraw of a key,
+        # five wheel notches, a drag and another key.
+        session.events = ["key 103", *["wheel-in 320 240"] * 5, "drag 100 100 250 180", "key 97"]
+        expected = session.render(names=SLOW_NAMES)
+        session.xdotool("key", "g")
+        time.sleep(0.3)
+        notches = [word for _ in range(5) for word in ("click", "4")]
+        drag = [("mousemove", 100, 100), ("mousedown", 1), *moves(100, 100, 250, 180, 6), ("mouseup", 1)]
+        session.mouse([("mousemove", 320, 240), *[tuple(notches[k:k + 2]) for k in range(0, 10, 2)], *drag], [])
+        session.xdotool("key", "a")
+        started = time.monotonic()
+        session.expect_picture("the wheel, a drag and keys during a redraw", picture=expected)
+        elapsed = time.monotonic() - started
+        print(f"a key, 5 wheel notches, a drag and a key during a redraw: their picture came {elapsed:.2f} s "
+              "after them")
+        check(elapsed < 2 * one_redraw, f"the mouse and keys during a redraw took {elapsed:.2f} s to show")
         session.end_with_escape()
 
 
