@@ -491,14 +491,26 @@ TEST_F(LabelsTest, every_grid_density_the_keys_reach) {
 }
 
 // Two files: the legend stands in the top right corner, and no label near it,
-// even with the horizontal axis (and so the x labels) along the top.
+// even with the horizontal axis (and so the x labels) along the top; the
+// labels away from it are still shown.
 TEST_F(LabelsTest, labels_keep_clear_of_the_legend) {
   for (const char* name : {"first.ini", "second.ini"}) write_file(name, "\nx/2\n");
   const char* const names[] = {"first.ini", "second.ini"};
   set_definition_file_names(names, 2);
-  for (const char* answers : {"n\n10, 0.1, -10, -14.9\n1, 1, 1\n", "n\n10, 0.1, -10, -14.9\n0, 1, 1\n"}) {
-    render("gn", answers);
-    check_picture();
+  const struct Row {
+    const char* answers;
+    int least_x, least_y;  // labels each axis must show at least
+  } rows[] = {
+      {"n\n10, 0.1, -10, -14.9\n1, 1, 1\n", 5, 4},
+      {"n\n10, 0.1, -10, -14.9\n0, 1, 1\n", 10, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answers);
+    render("gn", row.answers);
+    ASSERT_FALSE(is_empty(legend_rectangle(view)));
+    const LabelCounts counts = check_picture();
+    EXPECT_GE(counts.x, row.least_x);
+    EXPECT_GE(counts.y, row.least_y);
   }
 }
 
