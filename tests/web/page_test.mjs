@@ -112,15 +112,15 @@ function escapeForRender(text) {
 
 // The native program's picture of the files, answers (null: the defaults)
 // and command keys; with dialogue, the screen the answers leave.
-function nativePicture(files, answers, keys, dialogue = false, events = "") {
+function nativePicture(files, answers, keys, dialogue = false, events = "", names = FILE_NAMES) {
   const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-"));
   try {
-    files.forEach((text, i) => fs.writeFileSync(path.join(directory, FILE_NAMES[i]), text));
+    files.forEach((text, i) => fs.writeFileSync(path.join(directory, names[i]), text));
     const args = ["--keys", escapeForRender(keys), "-o", "picture.png"];
     if (answers !== null) args.push("--answers", escapeForRender(answers));
     if (dialogue) args.push("--dialogue");
     if (events) args.push("--events", events);
-    args.push(...FILE_NAMES.slice(0, files.length));
+    args.push(...names.slice(0, files.length));
     execFileSync(nativeRender, args, { cwd: directory });
     return pngIndexes(fs.readFileSync(path.join(directory, "picture.png")));
   } finally {
@@ -188,9 +188,24 @@ async function check(name, body) {
   }
 }
 
+// Says where the canvas differs from the native picture: how many pixels,
+// in which box, and which colours stand for which.
 async function expectPicture(page, expected, what) {
-  const differing = differingPixels(await canvasIndexes(page), expected);
-  if (differing !== 0) throw new Error(`${what}: ${differing} pixels differ from the native picture`);
+  const got = await canvasIndexes(page);
+  const differing = differingPixels(got, expected);
+  if (differing === 0) return;
+  let [left, top, right, bottom] = [Infinity, Infinity, -1, -1];
+  const pairs = {};
+  const width = got.length === expected.length ? 640 : 0;
+  for (let i = 0; width && i < got.length; ++i) {
+    if (got[i] === expected[i]) continue;
+    const [x, y] = [i % width, Math.floor(i / width)];
+    [left, right, top, bottom] = [Math.min(left, x), Math.max(right, x), Math.min(top, y), Math.max(bottom, y)];
+    const pair = `${got[i]} for ${expected[i]}`;
+    pairs[pair] = (pairs[pair] ?? 0) + 1;
+  }
+  throw new Error(`${what}: ${differing} pixels differ from the native picture, from (${left}, ${top}) to ` +
+                  `(${right}, ${bottom}): ${JSON.stringify(pairs)}`);
 }
 
 function expect(condition, message) {
@@ -246,7 +261,17 @@ const CASES = [
       await expectPicture(page, nativePicture(files, null, ""), "three functions");
       expect((await readOut(page)).includes("3 functions"), "the read-out counts the functions");
       await page.locator(".editor .remove").nth(1).click();
-      await expectPicture(page, nativePicture([EXAMPLE, "\nexp(x/4)\n"], null, ""), "one removed");
+      // The other files keep their names; a new one takes the name left free.
+      const kept = ["curvplot.ini", "curvplot-3.ini"];
+      await expectPicture(page, nativePicture([EXAMPLE, "\nexp(x/4)\n"], null, "", false, "", kept), "one removed");
+      const shownNames = await page.locator(".editor .name").allTextContents();
+      expect(JSON.stringify(shownNames) === JSON.stringify(kept), `the names: ${shownNames}`);
+      await page.click("#add-file");
+      const three = ["curvplot.ini", "curvplot-3.ini", "curvplot-2.ini"];
+      const added = [EXAMPLE, "\nexp(x/4)\n", "\ncos(x)\n"];
+      await expectPicture(page, nativePicture(added, null, "", false, "", three), "one added");
+      await reload(page);
+      await expectPicture(page, nativePicture(added, null, "", false, "", three), "after a reload");
     },
   },
   {
