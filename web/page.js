@@ -94,6 +94,8 @@ function sizeCanvas() {
 
 function paint() {
   sizeCanvas();
+  const label = viewText();
+  if (canvas.getAttribute("aria-label") !== label) canvas.setAttribute("aria-label", label);
   document.getElementById("answer-row").hidden = stage !== STAGE.questions;
   document.getElementById("commands").hidden = stage !== STAGE.picture;
   const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + imageWords.length);
@@ -117,6 +119,19 @@ function outlineBox() {
   context.fillRect(left, bottom, width, 1);
   context.fillRect(left, top, 1, height);
   context.fillRect(right, top, 1, height);
+}
+
+// What the picture shows, in words: the title's text of the View, or the
+// questions' note. The canvas's text alternative.
+function viewText() {
+  if (stage === STAGE.ended) return `curvplot ended (exit status ${plotter._page_status()})`;
+  return plotter.UTF8ToString(plotter._page_read_out(0, -1, -1));
+}
+
+// Says a text to a screen reader, once.
+function announce(text) {
+  const region = document.getElementById("announce");
+  region.textContent = region.textContent === text ? text + "\u00a0" : text;
 }
 
 function showReadOut() {
@@ -343,10 +358,21 @@ function download(name, blob) {
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
 
+// Each editor named for its file and keyed by its curve's colour, which
+// follows the editors' order.
 function renameEditors() {
   files.forEach((file, index) => {
-    file.element.querySelector(".name").textContent = fileName(index);
-    file.element.querySelector(".remove").disabled = files.length === 1;
+    const name = fileName(index);
+    const colour = CONSTANTS.curveColours[index];
+    const [r, g, b] = PALETTE[colour];
+    const element = file.element;
+    element.querySelector(".name").textContent = name;
+    element.querySelector(".swatch").style.background = `rgb(${r}, ${g}, ${b})`;
+    element.querySelector(".colour").textContent = ` (${CONSTANTS.colourNames[colour]})`;
+    element.querySelector(".open").setAttribute("aria-label", `Open into ${name}`);
+    element.querySelector(".save").setAttribute("aria-label", `Save ${name}`);
+    element.querySelector(".remove").setAttribute("aria-label", `Remove ${name}`);
+    element.querySelector(".remove").disabled = files.length === 1;
   });
   document.getElementById("add-file").disabled = files.length >= MAX_FILES;
 }
@@ -363,6 +389,8 @@ function setBytes(file, bytes) {
   showMarks(file);
 }
 
+let editorsMade = 0; // for the editors' element ids
+
 // The lowest slot no editor has.
 function freeSlot() {
   for (let slot = 0; ; ++slot) if (!files.some((file) => file.slot === slot)) return slot;
@@ -372,15 +400,18 @@ function addEditor(bytes, slot = freeSlot()) {
   const element = document.createElement("div");
   element.className = "editor";
   element.innerHTML =
-    '<header><span class="name"></span>' +
+    '<header><span class="swatch" aria-hidden="true"></span>' +
+    '<label class="label"><span class="name"></span><span class="colour"></span></label>' +
     '<button type="button" class="open" title="Open a file from this computer into the editor">Open…</button>' +
     '<button type="button" class="save" title="Save the editor\'s file">Save</button>' +
     '<button type="button" class="remove" title="Remove this function">Remove</button>' +
     '<input type="file" hidden></header>' +
     '<p class="marks" hidden></p>' +
-    '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>' +
+    '<textarea spellcheck="false" autocomplete="off"></textarea>' +
     '<pre class="check"></pre>';
   const file = { element, area: element.querySelector("textarea"), bytes: null, changed: [], checkTimer: 0, slot };
+  file.area.id = `editor-${++editorsMade}`;
+  element.querySelector(".label").htmlFor = file.area.id;
   setBytes(file, bytes);
   const chooser = element.querySelector("input");
   file.area.addEventListener("input", () => {
@@ -785,10 +816,15 @@ function showWork(view) {
   return true;
 }
 
+// A command done: the picture drawn again, what it shows said, the work kept.
 function afterCommand() {
+  const before = canvas.getAttribute("aria-label");
   paint();
+  if (canvas.getAttribute("aria-label") !== before) announce(canvas.getAttribute("aria-label"));
   keepSoon("state");
 }
+
+document.getElementById("read-aloud").addEventListener("click", () => announce(readOut.textContent));
 
 // Tab and Shift+Tab move the focus on, as on any page; Esc stays the
 // plotter's key.

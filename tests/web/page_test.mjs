@@ -850,6 +850,66 @@ CASES.push({
   },
 });
 
+const axeSource = fs.readFileSync(
+  path.join(path.dirname(new URL(import.meta.url).pathname), "node_modules", "axe-core", "axe.min.js"),
+  "utf8",
+);
+
+async function axeViolations(page) {
+  await page.evaluate(axeSource);
+  const found = await page.evaluate(async () => (await window.axe.run(document)).violations);
+  return found.map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+}
+
+// Every keyboard and screen reader.
+CASES.push(
+  {
+    name: "Tab and Shift+Tab leave the canvas, Esc on it stays the plotter's key; the canvas's text is the view's",
+    async run(page) {
+      await page.focus("#picture");
+      await page.keyboard.press("Tab");
+      expect(await page.evaluate(() => document.activeElement.id === "answer"), "Tab: the answer field");
+      await page.keyboard.press("Shift+Tab");
+      expect(await page.evaluate(() => document.activeElement.id === "picture"), "Shift+Tab: back on the canvas");
+      await page.keyboard.press("Shift+Tab");
+      expect(await page.evaluate(() => document.activeElement.id !== "picture"), "Shift+Tab: before the canvas");
+      await page.click("#defaults");
+      const label = await page.locator("#picture").getAttribute("aria-label");
+      expect(label === "curvplot — x −10 … 10, y −7.5 … 7.5, grid 1 × 1 off", `the canvas's text: ${label}`);
+      await typeOnCanvas(page, "g");
+      const said = await page.locator("#announce").textContent();
+      expect(said.includes("grid 1 × 1 on"), `said after a key: ${said}`);
+      // A pointer move changes the read-out, and nothing is said.
+      const box = await page.locator("#picture").boundingBox();
+      await page.mouse.move(box.x + 100, box.y + 100);
+      expect((await page.locator("#announce").textContent()) === said, "nothing said on a pointer move");
+      await page.focus("#picture");
+      await page.keyboard.press("Escape");
+      expect((await readOut(page)).includes("exit status 27"), "Esc ended the plotter");
+      expect(await page.evaluate(() => document.activeElement.id === "picture"), "the canvas keeps the focus");
+    },
+  },
+  {
+    name: "every editor's controls are named for its file and its curve's colour; axe-core finds no violation",
+    async run(page) {
+      expect((await axeViolations(page)).length === 0, `while the questions wait: ${await axeViolations(page)}`);
+      await page.click("#add-file");
+      await page.click("#defaults");
+      await page.click("#copy-link");
+      await page.waitForFunction(() => document.getElementById("link-field").value !== "");
+      await setEditor(page, 1, "\nsin(x\n");
+      expect(await page.getByRole("button", { name: "Open into curvplot-2.ini" }).isVisible(), "Open into …");
+      expect(await page.getByRole("button", { name: "Save curvplot-2.ini" }).isVisible(), "Save …");
+      expect(await page.getByRole("button", { name: "Remove curvplot-2.ini" }).isVisible(), "Remove …");
+      const editor = page.getByRole("textbox", { name: "curvplot-2.ini (light green)", exact: true });
+      expect((await editor.count()) === 1, "the editor named for its file and colour");
+      expect((await page.getByRole("heading", { level: 1 }).count()) === 1, "a heading");
+      const violations = await axeViolations(page);
+      expect(violations.length === 0, `with the picture: ${violations.join("; ")}`);
+    },
+  },
+);
+
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--no-first-run"];
