@@ -1,7 +1,9 @@
 // The numbers on the picture, read back from the raster with glyphs this test
-// takes from the font file itself: every label must say a number that lies in
-// its tick's column (or row), in order, apart from its neighbours, inside the
-// picture and clear of the legend, over a table of views the keys reach.
+// takes from the font file itself: every label must say a number that, added
+// to the offset's as exact decimals, lies in its tick's column (or row), in
+// order, in one notation along its axis, apart from its neighbours, inside the
+// picture and clear of the legend, over a table of views the keys reach and
+// views a few ulps wide.
 #include "plot/labels.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,15 +128,20 @@ ExactDecimal parse_decimal(const std::string& text) {
   return normalised(d);
 }
 
-// The exact value of an extended number: its high and low doubles add up to
-// it exactly in a long double (at least 64 bits of significand), whose
-// expansion printf writes exactly when asked for enough digits.
+ExactDecimal add(const ExactDecimal& a, const ExactDecimal& b);
+
+// The exact expansion of a double, which printf writes when asked for enough digits.
+ExactDecimal exact_double(double v) {
+  std::vector<char> text(1300);
+  std::snprintf(text.data(), text.size(), "%.1150e", v);
+  return parse_decimal(text.data());
+}
+
+// The exact value of an extended number: its high and low doubles (the low
+// one the few bits the high one leaves) add up to it exactly.
 ExactDecimal exact_value(Extended x) {
   const double high = static_cast<double>(x), low = static_cast<double>(x - Extended{high});
-  const long double whole = static_cast<long double>(high) + low;
-  std::vector<char> text(1300);
-  std::snprintf(text.data(), text.size(), "%.1150Le", whole);
-  return parse_decimal(text.data());
+  return add(exact_double(high), exact_double(low));
 }
 
 // The digits of d with exponent lowered to `exponent`.
@@ -270,9 +278,9 @@ LabelCounts check_picture() {
   check_axis(layout.y, false, boxes, counts.y);
   for (size_t i = 0; i < boxes.size(); ++i)
     for (size_t k = i + 1; k < boxes.size(); ++k) EXPECT_FALSE(boxes_touch(boxes[i], boxes[k])) << i << " " << k;
-  const LegendRectangle legend = legend_rectangle(view);
+  const PixelBox legend = legend_rectangle(view);
   for (const PixelBox& box : boxes) {
-    EXPECT_FALSE(legend.shown && boxes_touch(box, {legend.left, legend.top, legend.right, legend.bottom}));
+    EXPECT_FALSE(!is_empty(legend) && boxes_touch(box, legend));
   }
   return counts;
 }
@@ -376,6 +384,28 @@ TEST_F(LabelsTest, labels_count_from_the_offset_as_written_in_views_a_few_ulps_w
       check_picture();
     }
   }
+}
+
+// Random views as the trial drew them: a centre of any magnitude, a width and
+// a height of 1 to 2,000 of its ulps, with the grid off and on.
+TEST_F(LabelsTest, labels_count_from_the_offset_as_written_in_random_narrow_views) {
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> exponent(-30, 30), ulps(1, 2000), mantissa(-9.99, 9.99);
+  int shown = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const double x = mantissa(random) * std::pow(10.0, exponent(random)),
+                 y = mantissa(random) * std::pow(10.0, exponent(random));
+    const double width = ulps(random) * (std::nextafter(std::fabs(x), INFINITY) - std::fabs(x));
+    const double height = ulps(random) * (std::nextafter(std::fabs(y), INFINITY) - std::fabs(y));
+    char answers[256];
+    std::snprintf(answers, sizeof answers, "n\n%.17g, %.17g, %.17g, %.17g\n%d, %.17g, %.17g\n", x + width / 2,
+                  y + height / 2, x - width / 2, y - height / 2, trial % 2, width / 8, height / 8);
+    SCOPED_TRACE(answers);
+    render("n", answers);
+    const LabelCounts counts = check_picture();
+    shown += counts.x + counts.y;
+  }
+  EXPECT_GE(shown, 300 * 6) << "most views show labels on both axes";
 }
 
 // Ticks first, then one notation for the axis: not "... 80000 90000 1e+05".

@@ -108,11 +108,11 @@ function paint() {
 // The box a right drag holds, outlined over the picture one pixel wide;
 // the raster keeps the picture under it.
 function outlineBox() {
-  const box = plotter.HEAP32.subarray(plotter._page_box() >> 2, (plotter._page_box() >> 2) + 5);
-  if (box[0] === 0) return;
+  const at = plotter._page_box() >> 2;
+  const [left, top, right, bottom] = plotter.HEAP32.subarray(at, at + 4);
+  if (right < left) return;
   const [r, g, b] = PALETTE[BOX_COLOUR];
   context.fillStyle = `rgb(${r}, ${g}, ${b})`;
-  const [left, top, right, bottom] = [box[1], box[2], box[3], box[4]];
   const width = right - left + 1;
   const height = bottom - top + 1;
   context.fillRect(left, top, width, 1);

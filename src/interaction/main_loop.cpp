@@ -15,7 +15,9 @@
 #include "plot/legend.h"
 #include "plot/markers.h"
 
-bool redraw(RedrawCheck& check) {
+namespace {
+
+bool draw_picture(RedrawCheck& check) {
   refresh_function_source(check);
   if (redraw_must_stop(check)) return false;
   size_display(display, picture_size(view));
@@ -26,6 +28,15 @@ bool redraw(RedrawCheck& check) {
   if (view.points_on != 0) draw_markers(view, display);
   draw_legend(view, display);
   return true;
+}
+
+}  // namespace
+
+// Whether drawn or stopped, a redraw leaves no definition file open.
+bool redraw(RedrawCheck& check) {
+  const bool drawn = draw_picture(check);
+  release_function_files();
+  return drawn;
 }
 
 void redraw() {
@@ -66,7 +77,7 @@ RedrawVerdict look_at_input(void* context) {
 // The box held, or none, outlined over the picture as shown.
 void show_held_box(const Platform& platform, const MouseState& mouse) {
   if (platform.show_box == nullptr) return;
-  PictureBox box;
+  PixelBox box;
   platform.show_box(platform.context, held_box(mouse, box) ? &box : nullptr);
 }
 

@@ -183,8 +183,8 @@ void format_cursor_title(const View& view, int px, int py, char* out, size_t siz
                          const FunctionReading* readings) {
   TitleText text = start_text(out, size);
   append_view(text, view, function_count);
-  const double x = static_cast<double>(column_x(view, px));
-  const double y = static_cast<double>(row_y(view, py));
+  const double x = pixel_x(view, px);
+  const double y = pixel_y(view, py);
   append(text, " \u2014 x = ");
   append_exact(text, x);
   append(text, ", y = ");
@@ -209,7 +209,7 @@ void format_pointer_title(const View& view, int px, int py, char* out, size_t si
     return;
   }
   FunctionReading readings[MAX_FUNCTION_FILES];
-  const double x = static_cast<double>(column_x(view, px));
+  const double x = pixel_x(view, px);
   for (int i = 0; i < count; ++i) readings[i] = source_reading(i, x);
   format_cursor_title(view, px, py, out, size, count, readings);
   TitleText text = continue_text(out, size);

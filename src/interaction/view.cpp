@@ -1,7 +1,5 @@
 #include "interaction/view.h"
 
-#include <cmath>
-
 View view;
 
 // One division in double: 10 H is exact.
@@ -106,12 +104,10 @@ bool apply_command(int code) {
 
 }  // namespace
 
-bool view_is_usable(const View& v) {
-  const bool bounds = std::isfinite(v.mX) && std::isfinite(v.MX) && std::isfinite(v.mY) && std::isfinite(v.MY) &&
-                      v.MX > v.mX && v.MY > v.mY;
-  const bool scales = std::isfinite(v.xscale) && v.xscale != 0 && std::isfinite(v.yscale) && v.yscale != 0;
-  const bool grid = std::isfinite(v.GX) && v.GX > 0 && std::isfinite(v.GY) && v.GY > 0;
-  return bounds && scales && grid;
+bool keep_view_if_usable(const View& before) {
+  if (view_is_usable(view)) return true;
+  view = before;
+  return false;
 }
 
 // Far enough in one direction a bound overflows or a spacing reaches 0; the
@@ -119,6 +115,6 @@ bool view_is_usable(const View& v) {
 bool apply_key_command(int code) {
   const View before = view;
   if (!apply_command(code)) return false;
-  if (!view_is_usable(view)) view = before;
+  keep_view_if_usable(before);
   return true;
 }

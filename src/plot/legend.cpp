@@ -5,6 +5,7 @@
 
 #include "base/console_font.h"
 #include "base/display.h"
+#include "base/utf8.h"
 #include "definition/function_source.h"
 #include "plot/curve.h"
 
@@ -16,36 +17,6 @@ struct LegendLabel {
   int length;
 };
 
-constexpr unsigned NOT_A_CHARACTER = ~0u;
-
-// The code point of the UTF-8 character that text starts with, and its byte
-// count; NOT_A_CHARACTER with a count of 1 for a byte that starts none (an
-// overlong form, a surrogate, a sequence cut short by the end of the text).
-unsigned decode_character(const unsigned char* text, int& bytes) {
-  static constexpr unsigned LOWEST[] = {0, 0, 0x80, 0x800, 0x10000};
-  bytes = 1;
-  const unsigned lead = text[0];
-  if (lead < 0x80) return lead;
-  int count = 0;
-  if (lead >= 0xC2 && lead < 0xE0) {
-    count = 2;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    count = 3;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    count = 4;
-  } else {
-    return NOT_A_CHARACTER;
-  }
-  unsigned code = lead & (0x7Fu >> count);
-  for (int k = 1; k < count; ++k) {
-    if ((text[k] & 0xC0) != 0x80) return NOT_A_CHARACTER;
-    code = code << 6 | (text[k] & 0x3Fu);
-  }
-  if (code < LOWEST[count] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return NOT_A_CHARACTER;
-  bytes = count;
-  return code;
-}
-
 // A character's glyph: the font's for Latin-1 characters, the box for others.
 const uint8_t* glyph_of(unsigned code) { return code <= 0xFF ? CONSOLE_FONT[code] : CONSOLE_BOX_GLYPH; }
 
@@ -53,7 +24,7 @@ int character_count(const char* name) {
   int count = 0;
   for (const auto* at = reinterpret_cast<const unsigned char*>(name); *at != '\0'; ++count) {
     int bytes = 0;
-    decode_character(at, bytes);
+    decode_utf8(at, bytes);
     at += bytes;
   }
   return count;
@@ -71,7 +42,7 @@ LegendLabel label_of(const char* name) {
   }
   for (const auto* at = reinterpret_cast<const unsigned char*>(name); *at != '\0'; --skip) {
     int bytes = 0;
-    const unsigned code = decode_character(at, bytes);
+    const unsigned code = decode_utf8(at, bytes);
     at += bytes;
     if (skip <= 0) label.glyphs[label.length++] = glyph_of(code);
   }
@@ -88,7 +59,7 @@ void draw_glyph(Display& d, int left, int top, int k, const uint8_t* glyph, uint
 }
 
 // A frame k pixels wide just inside the rectangle.
-void frame_rectangle(Display& d, const LegendRectangle& box, int k, uint8_t colour) {
+void frame_rectangle(Display& d, const PixelBox& box, int k, uint8_t colour) {
   fill_rectangle(d, box.left, box.top, box.right, box.top + k - 1, colour);
   fill_rectangle(d, box.left, box.bottom - k + 1, box.right, box.bottom, colour);
   fill_rectangle(d, box.left, box.top, box.left + k - 1, box.bottom, colour);
@@ -99,9 +70,9 @@ void frame_rectangle(Display& d, const LegendRectangle& box, int k, uint8_t colo
 
 // As wide as the longest label and as tall as the names, against the top
 // right corner.
-LegendRectangle legend_rectangle(const View& v) {
+PixelBox legend_rectangle(const View& v) {
   const int count = function_source_count();
-  if (count < 2) return {false, 0, 0, 0, 0};
+  if (count < 2) return NO_PIXELS;
   int longest = 0;
   for (int source = 0; source < count; ++source) {
     const int length = label_of(function_source_name(source)).length;
@@ -112,12 +83,12 @@ LegendRectangle legend_rectangle(const View& v) {
   const int right = v.width - 1 - k * LEGEND_MARGIN;
   const int top = k * LEGEND_MARGIN;
   const int bottom = top + inset + count * k * CONSOLE_GLYPH_HEIGHT - 1;
-  return {true, right - (inset + longest * k * CONSOLE_GLYPH_WIDTH) + 1, top, right, bottom};
+  return {right - (inset + longest * k * CONSOLE_GLYPH_WIDTH) + 1, top, right, bottom};
 }
 
 void draw_legend(const View& v, Display& d) {
-  const LegendRectangle box = legend_rectangle(v);
-  if (!box.shown) return;
+  const PixelBox box = legend_rectangle(v);
+  if (is_empty(box)) return;
   const int k = text_scale(v);
   fill_rectangle(d, box.left, box.top, box.right, box.bottom, 0);
   frame_rectangle(d, box, k, LEGEND_BORDER_COLOUR);
