@@ -10,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/screen_text.h"
 #include "plot/curve.h"
+#include "plot/drawing.h"
 #include "plot/grid.h"
 #include "plot/labels.h"
 #include "plot/legend.h"
@@ -17,6 +18,7 @@
 void redraw() {
   refresh_function_source();
   clear_screen();
+  begin_drawing(SCREEN_COLUMNS, SCREEN_ROWS);
   trace_curve();
   if (view.grid_on != 0) draw_grid();
   if (view.numbers_on != 0) draw_labels();

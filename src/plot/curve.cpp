@@ -5,17 +5,18 @@
 #include "definition/function_source.h"
 #include "platform/display.h"
 #include "platform/view.h"
+#include "plot/drawing.h"
 
 ColumnSample sample_column(int16_t px, int source) {
   // The x passed to the function is rounded to double; the row is computed in
   // extended precision and rounded once.
   const double x = static_cast<double>(column_x(view, px));
   const FunctionAnswer f = source_value(source, x);
-  if (!f.defined) return {false, 0};
+  if (!f.defined) return {false, 0, 0};
   const double r = static_cast<double>(row_of_y(view, f.value));
   // The test is made before rounding, and fails for a NaN.
-  if (!(r >= 0 && r <= SCREEN_ROWS - 1)) return {false, 0};
-  return {true, static_cast<int16_t>(round_half_up(r))};
+  if (!(r >= 0 && r <= SCREEN_ROWS - 1)) return {false, 0, 0};
+  return {true, static_cast<int16_t>(round_half_up(r)), r};
 }
 
 double round_half_up(double r) {
@@ -23,11 +24,10 @@ double round_half_up(double r) {
   return r - f < 0.5 ? f : std::ceil(r);
 }
 
-// The first column of a run is plotted alone; every further column is joined
-// to the one before it, however far apart their rows are.
+// Each run of visible columns is one curve of the drawing: its first column
+// is plotted alone, every further one joined to the one before it.
 void trace_function(int source) {
   if (source < 0 || source >= MAX_FUNCTION_FILES) return;
-  set_colour(CURVE_COLOURS[source]);
   bool pen_down = false;
   for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
     const ColumnSample s = sample_column(px, source);
@@ -36,10 +36,10 @@ void trace_function(int source) {
       continue;
     }
     if (!pen_down) {
-      move_to(px, s.py);
+      begin_curve(CURVE_COLOURS[source]);
       pen_down = true;
     }
-    line_to(px, s.py);
+    add_curve_point({px, s.py, s.r});
   }
 }
 

@@ -16,6 +16,7 @@ constexpr int CURVE_COLOURS[MAX_FUNCTION_FILES] = {CURVE_COLOUR, 10, 11, 13, 12,
 struct ColumnSample {
   bool visible;  // f is defined at the column's x and its row lies on the screen
   int16_t py;    // the row, when visible
+  double r;      // the row before rounding, when visible
 };
 
 // The screen row of function source's curve in column px, when there is one.

@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/view.h"
+#include "plot/drawing.h"
 
 namespace {
 
@@ -55,17 +56,11 @@ void draw_grid() {
   const double w = column_width(view);
   for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
     const int16_t k = column_colour(w, px);
-    if (k == 0) continue;
-    set_colour(k);
-    move_to(px, 0);
-    line_to(px, SCREEN_ROWS - 1);
+    if (k != 0) add_line(k, px, 0, px, SCREEN_ROWS - 1);
   }
   const double h = row_height(view);
   for (int16_t py = 0; py < SCREEN_ROWS; ++py) {
     const int16_t k = row_colour(h, py);
-    if (k == 0) continue;
-    set_colour(k);
-    move_to(0, py);
-    line_to(SCREEN_COLUMNS - 1, py);
+    if (k != 0) add_line(k, 0, py, SCREEN_COLUMNS - 1, py);
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/label_font.h"
 #include "plot/curve.h"
+#include "plot/drawing.h"
 #include "plot/grid.h"
 
 LabelLayout label_layout;
@@ -581,48 +582,26 @@ bool same_legend(const LegendRectangle& a, const LegendRectangle& b) {
 
 // ---- Drawing ---------------------------------------------------------------
 
-void fill_box(const PixelBox box, uint8_t colour) {
-  const auto width = static_cast<size_t>(box.right - box.left + 1);
-  for (int y = box.top; y <= box.bottom; ++y) std::memset(&display.pixels[y][box.left], colour, width);
-}
-
-// The eight pixels of a glyph row of each bit pattern: LABEL_COLOUR where a
-// bit is set, black elsewhere.
-constexpr struct GlyphRows {
-  uint8_t of[256][LABEL_GLYPH_WIDTH] = {};
-  constexpr GlyphRows() {
-    for (int bits = 0; bits < 256; ++bits)
-      for (int x = 0; x < LABEL_GLYPH_WIDTH; ++x)
-        of[bits][x] = (bits & (0x80 >> x)) != 0 ? static_cast<uint8_t>(LABEL_COLOUR) : 0;
-  }
-} GLYPH_ROWS;
-
-// Writes the glyph's cell with its top left corner at (left, top), a row at
-// a time: the cell lies in the label's box, which is black already.
-void draw_glyph(const uint8_t* glyph, int left, int top) {
-  for (int y = 0; y < LABEL_GLYPH_HEIGHT; ++y)
-    std::memcpy(&display.pixels[top + y][left], GLYPH_ROWS.of[glyph[y]], LABEL_GLYPH_WIDTH);
-}
-
-// The black margin first, then the glyphs' set pixels.
+// The black margin first, then the glyphs.
 void draw_label(const Label& label) {
   if (!label.shown) return;
   const PixelBox box = label.box;
-  fill_box({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, 0);
-  char text[LABEL_TEXT_SIZE];
-  std::memcpy(text, label.text, sizeof text);
-  for (int k = 0; k < LABEL_TEXT_SIZE && text[k] != '\0'; ++k)
-    draw_glyph(LABEL_FONT[static_cast<unsigned char>(text[k])], box.left + k * LABEL_GLYPH_WIDTH, box.top);
+  add_box(0, box.left - 1, box.top - 1, box.right + 1, box.bottom + 1);
+  const int length = static_cast<int>(strnlen(label.text, LABEL_TEXT_SIZE));
+  add_text(LABEL_COLOUR, TextFont::NUMBER, false, box.left, box.top, label.text, length);
 }
 
 // Short marks across the axis (or the edge) at every tick, in the axis's colour.
 void draw_marks(const AxisLabels& axis, bool is_x) {
   if (axis.mark_hi < axis.mark_lo) return;
-  set_colour(is_x ? X_AXIS_COLOUR : Y_AXIS_COLOUR);
+  const int colour = is_x ? X_AXIS_COLOUR : Y_AXIS_COLOUR;
   for (int i = 0; i < axis.count; ++i) {
     const int p = axis.labels[i].tick;
-    move_to(is_x ? p : axis.mark_lo, is_x ? axis.mark_lo : p);
-    line_to(is_x ? p : axis.mark_hi, is_x ? axis.mark_hi : p);
+    if (is_x) {
+      add_line(colour, p, axis.mark_lo, p, axis.mark_hi);
+    } else {
+      add_line(colour, axis.mark_lo, p, axis.mark_hi, p);
+    }
   }
 }
 

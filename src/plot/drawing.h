@@ -1,0 +1,70 @@
+// What one redraw draws, in the order it draws it: the curves' runs of
+// samples, the grid's, axes' and tick marks' lines, the boxes filled behind
+// the numbers and the legend, and their texts. Each item is painted on the
+// raster as it is added, so the raster shows the list; the SVG and PDF
+// writers turn the same list into vectors at the same places.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum class DrawingKind : uint8_t {
+  CURVE,  // a polyline through the points [first, first + count)
+  LINE,   // a line from pixel (left, top) to pixel (right, bottom), both included
+  BOX,    // the pixels from (left, top) to (right, bottom), both included, filled
+  TEXT,   // the characters [first, first + count) with the top left of their first cell at (left, top)
+};
+
+// The font a text is drawn in: its cells are 8 pixels wide.
+enum class TextFont : uint8_t {
+  NUMBER,  // the numbers on the axes: 8x8 cells, bytes read as Latin-1
+  NAME,    // the legend's names: 8x16 cells, read as UTF-8
+};
+
+// One sample of a curve: its column, its row rounded half up (the pixel the
+// raster lights) and the row before rounding (where a vector passes).
+struct CurvePoint {
+  int16_t column;
+  int16_t row;
+  double real_row;
+};
+
+struct DrawingItem {
+  DrawingKind kind;
+  uint8_t colour;  // a palette index
+  TextFont font;   // TEXT only
+  bool elided;     // TEXT only: an ellipsis stands before the characters
+  int first, count;
+  int left, top, right, bottom;
+};
+
+// The drawing of the picture last drawn. Its lists keep their room from one
+// redraw to the next, so a redraw of an unchanged picture allocates nothing.
+struct Drawing {
+  int width, height;  // the picture's size in pixels
+  std::vector<DrawingItem> items;
+  std::vector<CurvePoint> points;
+  std::vector<char> characters;
+};
+
+extern Drawing drawing;
+
+// Empties the drawing for a picture of width x height pixels, with room for
+// the most items such a picture has.
+void begin_drawing(int width, int height);
+
+// Starts a curve in colour; the points added next belong to it.
+void begin_curve(int colour);
+// Adds a point to the curve begun last and joins it to the one before.
+void add_curve_point(CurvePoint point);
+
+// A line, a filled box and a text, each painted as it is added.
+void add_line(int colour, int left, int top, int right, int bottom);
+void add_box(int colour, int left, int top, int right, int bottom);
+void add_text(int colour, TextFont font, bool elided, int left, int top, const char* text, int length);
+
+// The code point of the UTF-8 character that text starts with, and its byte
+// count; NOT_A_CHARACTER with a count of 1 for a byte that starts none (an
+// overlong form, a surrogate, a sequence cut short by the end of the text).
+constexpr unsigned NOT_A_CHARACTER = ~0u;
+unsigned decode_character(const unsigned char* text, int& bytes);
