@@ -21,6 +21,16 @@ enum class TextFont : uint8_t {
   NAME,    // the legend's names: 8x16 cells, read as UTF-8
 };
 
+// How the vector pictures write a text: in this monospace face at the size
+// whose characters advance 8 pixels, a cell's width (DejaVu Sans Mono's
+// advance is 1233/2048 of its size), with the baseline where the raster
+// font's stands: below the digits of an 8x8 cell (centred on them, as the
+// face's digits are taller) and below the capitals of an 8x16 one.
+constexpr const char* TEXT_FACE = "DejaVu Sans Mono";
+constexpr double TEXT_SIZE = 8 * 2048.0 / 1233;
+constexpr double NUMBER_BASELINE = 8.34;
+constexpr double NAME_BASELINE = 12;
+
 // One sample of a curve: its column, its row rounded half up (the pixel the
 // raster lights) and the row before rounding (where a vector passes).
 struct CurvePoint {
