@@ -255,7 +255,7 @@ EMSCRIPTEN_KEEPALIVE int page_make_picture(int scale) {
   std::FILE* file = std::fopen(PICTURE_FILE, "w+b");
   if (file == nullptr) return 0;
   std::string error;
-  bool made = write_png(file, scale, error) && std::fflush(file) == 0;
+  bool made = write_png(file, scale, VGA_PALETTE_RGB, error) && std::fflush(file) == 0;
   const long size = made ? std::ftell(file) : -1;
   made = size > 0 && std::fseek(file, 0, SEEK_SET) == 0;
   if (made) {

@@ -323,10 +323,10 @@ TEST_F(render, a_lone_dash_names_a_definition_file_and_o_dash_is_standard_output
 TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(
-      run.output_text.find(
-          "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] [-o FILE]"),
-      std::string::npos);
+  EXPECT_NE(run.output_text.find(
+                "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] "
+                "[--format FORMAT] [--theme THEME] [-o FILE]"),
+            std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }
 
@@ -341,13 +341,13 @@ TEST_F(render, an_output_that_is_the_definition_file_is_refused_and_the_file_kep
     std::vector<std::string> arguments;
     RunSetting setting;
   } rows[] = {
-      {"its own name", {"-o", "curvplot.ini"}, {}},
-      {"another path to it", {"-o", "./curvplot.ini"}, {}},
-      {"its absolute path", {"-o", absolute}, {}},
+      {"its own name", {"-o", "curvplot.ini", "--format", "png"}, {}},
+      {"another path to it", {"-o", "./curvplot.ini", "--format", "svg"}, {}},
+      {"its absolute path", {"-o", absolute, "--format", "pdf"}, {}},
       {"a symbolic link to it", {"-o", "link.png"}, {}},
       {"a hard link to it", {"-o", "hard.png"}, {}},
-      {"a named definition file", {"-o", "other.ini", "other.ini"}, {}},
-      {"the second of several", {"-o", "other.ini", "curvplot.ini", "other.ini"}, {}},
+      {"a named definition file", {"-o", "other.ini", "--format=png", "other.ini"}, {}},
+      {"the second of several", {"-o", "other.ini", "--format=png", "curvplot.ini", "other.ini"}, {}},
       {"standard output appending to it", {"-o", "-"}, {"curvplot.ini", true}},
   };
   for (const Row& row : rows) {

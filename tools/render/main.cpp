@@ -37,8 +37,8 @@ constexpr int FAILURE_STATUS = 2;
 constexpr const char* DEFAULT_OUTPUT = "curvplot";  // and the format's extension
 
 constexpr const char* HELP =
-    "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N]\n"
-    "                       [--format png|svg|pdf] [--theme dark|light] [-o FILE] [DEFINITION...]\n"
+    "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] "
+    "[--format FORMAT] [--theme THEME] [-o FILE] [DEFINITION...]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
@@ -63,9 +63,9 @@ constexpr const char* HELP =
     "  --dialogue      stop before the first picture: write the screen as the\n"
     "                  questions and answers leave it (no keys are pressed)\n"
     "  --scale N       enlarge each pixel to N x N (1 to 16, default 1)\n"
-    "  --format F      png, svg or pdf (default: the output's extension, .png, .svg\n"
+    "  --format FORMAT png, svg or pdf (default: the output's extension, .png, .svg\n"
     "                  or .pdf in either case; png for a name without one and for \"-\")\n"
-    "  --theme T       dark (the window's colours on black, the default) or light\n"
+    "  --theme THEME   dark (the window's colours on black, the default) or light\n"
     "                  (darker colours on white, for paper)\n"
     "  -o FILE         the picture to write (default \"curvplot.png\", or .svg, .pdf\n"
     "                  as --format says; \"-\" is standard output)\n"
