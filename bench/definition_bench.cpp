@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <type_traits>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 #include "plot/curve.h"
 #include "plot/grid.h"
 #include "plot/labels.h"

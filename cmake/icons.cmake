@@ -14,7 +14,7 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   message(STATUS "Cross build without CMAKE_CROSSCOMPILING_EMULATOR: no icons are made or installed")
   set(CURVPLOT_ICONS OFF)
   file(WRITE ${window_icon_table}
-       "// This build made no icons: the window has none.\n#include \"platform/window_icon.h\"\n\n"
+       "// This build made no icons: the window has none.\n#include \"window/window_icon.h\"\n\n"
        "const WindowIcon WINDOW_ICON = {0, nullptr};\n")
 else()
   set(CURVPLOT_ICONS ON)

@@ -11,7 +11,7 @@ and the box itself.
 HEIGHT is the glyphs' height; PREFIX names the tables (PREFIX_FONT,
 PREFIX_ELLIPSIS_GLYPH, PREFIX_BOX_GLYPH) and the height's constant
 (PREFIX_GLYPH_HEIGHT), which HEADER declares: 16, CONSOLE and
-platform/console_font.h unless given.
+base/console_font.h unless given.
 
 Runs on the build machine; writes the output through a temporary file, so a
 failure leaves no half-written table.
@@ -161,7 +161,7 @@ def main(argv):
         print("usage: psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER]", file=sys.stderr)
         return 2
     font, output = argv[1], argv[2]
-    height, prefix, header = (int(argv[3]), argv[4], argv[5]) if len(argv) == 6 else (16, "CONSOLE", "platform/console_font.h")
+    height, prefix, header = (int(argv[3]), argv[4], argv[5]) if len(argv) == 6 else (16, "CONSOLE", "base/console_font.h")
     try:
         glyphs, table = parse_psf(read_font_file(font), height)
         source = table_source(

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "console/console.h"
 #include "interaction/dialogue.h"
 #include "interaction/view.h"
-#include "platform/console.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "files/text_file.h"
 
 // The ASCII file separator, a byte the definition-file reader gives no role.
 constexpr char FILE_SEPARATOR = '\x1c';

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/display.h"
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/screen_text.h"
 #include "interaction/dialogue.h"
 #include "interaction/view.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/line_editor.h"
-#include "platform/screen_text.h"
 
 namespace {
 

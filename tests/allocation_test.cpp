@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <new>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 #include "scratch_folder.h"
 
 namespace {

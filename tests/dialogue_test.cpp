@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "console/console.h"
 #include "interaction/headless.h"
 #include "interaction/view.h"
-#include "platform/console.h"
 #include "view_text.h"
 
 namespace {

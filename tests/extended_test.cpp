@@ -1,4 +1,4 @@
-#include "platform/extended.h"
+#include "base/extended.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/file_watch.h"
+#include "files/file_watch.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

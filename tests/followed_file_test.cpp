@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "definition/function_source.h"
-#include "platform/file_watch.h"
+#include "files/file_watch.h"
 #include "scratch_folder.h"
 
 namespace {

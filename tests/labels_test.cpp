@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 #include "plot/grid.h"
 #include "plot/legend.h"
 #include "scratch_folder.h"

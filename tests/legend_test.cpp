@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/console_font.h"
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
-#include "platform/console_font.h"
-#include "platform/display.h"
 #include "plot/curve.h"
 #include "raster_picture.h"
 

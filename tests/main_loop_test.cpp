@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/view.h"
-#include "platform/display.h"
 #include "plot/curve.h"
 #include "plot/legend.h"
 #include "scratch_folder.h"

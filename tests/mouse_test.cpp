@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
-#include "platform/display.h"
 #include "view_text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/display.h"
+#include "base/display.h"
 
 inline std::string raster_picture(int left, int top, int width, int height) {
   std::string text;

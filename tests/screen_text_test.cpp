@@ -1,4 +1,4 @@
-#include "platform/screen_text.h"
+#include "console/screen_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/console_font.h"
+#include "base/display.h"
+#include "console/console.h"
+#include "console/line_editor.h"
 #include "interaction/dialogue.h"
 #include "interaction/headless.h"
 #include "interaction/view.h"
-#include "platform/console.h"
-#include "platform/console_font.h"
-#include "platform/display.h"
-#include "platform/line_editor.h"
 #include "raster_picture.h"
 
 namespace {

@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/display.h"
+#include "base/key_table.h"
+#include "base/mouse_event.h"
+#include "base/palette.h"
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "console/screen_text.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/dialogue.h"
@@ -21,18 +28,12 @@
 #include "interaction/main_loop.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/line_editor.h"
-#include "platform/screen_text.h"
 #include "render/png_picture.h"
 
 namespace {
 
 constexpr int READ_OUT_SIZE = 256;
-constexpr const char* DIALOGUE_TITLE = "curvplot: answer the questions";
 constexpr const char* PICTURE_FILE = "/curvplot.png";
-constexpr const char* DEFAULT_ANSWERS = "y\n";
 
 // Where the page stands: asking the questions, showing the picture, or ended
 // by Esc or a break key (the picture stays).
@@ -54,6 +55,7 @@ struct Page {
   MouseEvent mouse;       // the event of the KEY_MOUSE being handed over
   int box[5];             // the box held: shown (0 or 1), left, top, right, bottom
   char read_out[READ_OUT_SIZE];
+  double view_fields[10];        // the View as page_view hands it out
   std::vector<uint8_t> picture;  // the PNG last made for saving
 };
 
@@ -124,6 +126,21 @@ void ask_questions() {
   }
 }
 
+// The program as at its start, with file_count files (1 to
+// MAX_FUNCTION_FILES): nothing answered, nothing typed.
+void start_afresh(int file_count) {
+  reset_program_state();
+  console_silence_output(true);
+  build_function_table();
+  set_definition_file_names(FILE_NAMES, file_count < 1                    ? 1
+                                        : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES
+                                                                          : file_count);
+  page.stage = PAGE_QUESTIONS;
+  page.status = 0;
+  page.answers.clear();
+  line_editor_reset();
+}
+
 // A key while the questions wait: typed into the answer line; Enter finishes
 // it and the questions are asked again with it.
 void take_answer_key(int code) {
@@ -139,24 +156,173 @@ void take_answer_key(int code) {
   ask_questions();
 }
 
+// The browser's names of the keys that arrive as 0 and a second code.
+struct BrowserKey {
+  const char* name;
+  ExtendedKey which;
+};
+
+constexpr BrowserKey BROWSER_EXTENDED_KEYS[] = {
+    {"ArrowUp", ExtendedKey::UP},     {"ArrowDown", ExtendedKey::DOWN},
+    {"ArrowLeft", ExtendedKey::LEFT}, {"ArrowRight", ExtendedKey::RIGHT},
+    {"Home", ExtendedKey::HOME},      {"End", ExtendedKey::END},
+    {"PageUp", ExtendedKey::PAGE_UP}, {"PageDown", ExtendedKey::PAGE_DOWN},
+    {"Insert", ExtendedKey::INSERT},  {"Delete", ExtendedKey::DELETE},
+    {"F1", ExtendedKey::F1},          {"F2", ExtendedKey::F2},
+    {"F3", ExtendedKey::F3},          {"F4", ExtendedKey::F4},
+    {"F5", ExtendedKey::F5},          {"F6", ExtendedKey::F6},
+    {"F7", ExtendedKey::F7},          {"F8", ExtendedKey::F8},
+    {"F9", ExtendedKey::F9},          {"F10", ExtendedKey::F10},
+    {"F11", ExtendedKey::F11},        {"F12", ExtendedKey::F12},
+    {"Tab", ExtendedKey::TAB},
+};
+
+// The browser's names of the punctuation keys by their place, with what they
+// write on a US keyboard.
+struct BrowserPlace {
+  const char* code;
+  char character;
+};
+
+constexpr BrowserPlace BROWSER_PUNCTUATION[] = {
+    {"Minus", '-'},     {"Equal", '='},  {"BracketLeft", '['}, {"BracketRight", ']'},
+    {"Semicolon", ';'}, {"Quote", '\''}, {"Backquote", '`'},   {"Backslash", '\\'},
+    {"Comma", ','},     {"Period", '.'}, {"Slash", '/'},
+};
+
+// What the key at the browser's place `code` writes on a US keyboard: a
+// letter, a digit or a punctuation character; 0 for any other key.
+char us_character(const char* code) {
+  if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0)
+    return static_cast<char>(code[3] - 'A' + 'a');
+  if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == 0) return code[5];
+  for (const BrowserPlace& place : BROWSER_PUNCTUATION)
+    if (std::strcmp(code, place.code) == 0) return place.character;
+  return 0;
+}
+
+// The modifier bits of page_key_codes.
+constexpr int MODIFIER_SHIFT = 1;
+constexpr int MODIFIER_CTRL = 2;
+constexpr int MODIFIER_ALT = 4;
+
+struct KeyCodes {
+  int count;
+  int codes[2];
+};
+
+// The key codes of one key press, as the window gives them for the same key.
+KeyCodes browser_key_codes(const char* key, const char* code, int code_point, int modifiers) {
+  const bool shift = (modifiers & MODIFIER_SHIFT) != 0;
+  const bool ctrl = (modifiers & MODIFIER_CTRL) != 0;
+  const bool alt = (modifiers & MODIFIER_ALT) != 0;
+  const auto is = [key](const char* name) { return std::strcmp(key, name) == 0; };
+  if (ctrl && (is("c") || is("C") || is("Pause") || is("Cancel"))) return {1, {KEY_BREAK, 0}};
+  if (is("Escape")) return {1, {KEY_ESC, 0}};
+  if (is("Enter")) return {1, {KEY_ENTER, 0}};
+  if (is("Backspace")) return {1, {KEY_BACKSPACE, 0}};
+  if (is("Tab") && !shift && !ctrl && !alt) return {1, {KEY_TAB, 0}};
+  const char place = us_character(code);
+  if (alt && place != 0) {
+    if (const int second = alt_second_code(place); second != 0) return {2, {0, second}};
+  }
+  if (ctrl && place >= 'a' && place <= 'z') return {1, {place - 'a' + 1, 0}};
+  for (const BrowserKey& entry : BROWSER_EXTENDED_KEYS) {
+    if (!is(entry.name)) continue;
+    const int second = extended_second_code(entry.which, shift, ctrl, alt);
+    return second != 0 ? KeyCodes{2, {0, second}} : KeyCodes{0, {0, 0}};
+  }
+  if (ctrl || alt || code_point < 32 || code_point == 127 || code_point >= 256) return {0, {0, 0}};
+  return {1, {code_point, 0}};
+}
+
+// The numbers and tables the page's script works with, as a JSON object.
+std::string constants_json() {
+  std::string text = "{\"columns\":" + std::to_string(SCREEN_COLUMNS) + ",\"rows\":" + std::to_string(SCREEN_ROWS) +
+                     ",\"maxFiles\":" + std::to_string(MAX_FUNCTION_FILES) + ",\"palette\":[";
+  for (int i = 0; i < PALETTE_SIZE; ++i) {
+    const PaletteColour& c = VGA_PALETTE_RGB[i];
+    text += (i == 0 ? "[" : ",[") + std::to_string(c.red) + "," + std::to_string(c.green) + "," +
+            std::to_string(c.blue) + "]";
+  }
+  text += "],\"boxColour\":" + std::to_string(BOX_COLOUR);
+  text += ",\"stage\":{\"questions\":" + std::to_string(PAGE_QUESTIONS) +
+          ",\"picture\":" + std::to_string(PAGE_PICTURE) + ",\"ended\":" + std::to_string(PAGE_ENDED) + "}";
+  text += ",\"mouse\":{\"wheel\":" + std::to_string(static_cast<int>(MouseAction::WHEEL)) +
+          ",\"press\":" + std::to_string(static_cast<int>(MouseAction::PRESS)) +
+          ",\"move\":" + std::to_string(static_cast<int>(MouseAction::MOVE)) +
+          ",\"release\":" + std::to_string(static_cast<int>(MouseAction::RELEASE)) + "}";
+  text += ",\"button\":{\"none\":" + std::to_string(static_cast<int>(MouseButton::NONE)) +
+          ",\"left\":" + std::to_string(static_cast<int>(MouseButton::LEFT)) +
+          ",\"right\":" + std::to_string(static_cast<int>(MouseButton::RIGHT)) + "}";
+  text += ",\"modifier\":{\"shift\":" + std::to_string(MODIFIER_SHIFT) + ",\"ctrl\":" + std::to_string(MODIFIER_CTRL) +
+          ",\"alt\":" + std::to_string(MODIFIER_ALT) + "}";
+  text += ",\"fileNames\":[";
+  for (int i = 0; i < MAX_FUNCTION_FILES; ++i) text += (i == 0 ? "\"" : ",\"") + std::string(FILE_NAMES[i]) + "\"";
+  return text + "]}";
+}
+
+KeyCodes last_key_codes;
+
 }  // namespace
 
 extern "C" {
 
+// The page's numbers and tables (the raster's size, the palette, the
+// stages, the mouse's actions and buttons, the files' names) as JSON.
+EMSCRIPTEN_KEEPALIVE const char* page_constants() {
+  static const std::string text = constants_json();
+  return text.c_str();
+}
+
+// The key codes of one browser key press: its key and code names, the code
+// point it types (-1 when it types none) and the modifiers held. Returns how
+// many codes page_key_code then gives.
+EMSCRIPTEN_KEEPALIVE int page_key_codes(const char* key, const char* code, int code_point, int modifiers) {
+  last_key_codes = browser_key_codes(key, code, code_point, modifiers);
+  return last_key_codes.count;
+}
+
+EMSCRIPTEN_KEEPALIVE int page_key_code(int index) {
+  return index >= 0 && index < last_key_codes.count ? last_key_codes.codes[index] : 0;
+}
+
 // Starts afresh with file_count definition files (1 to MAX_FUNCTION_FILES),
 // which the page has written: the first question waits. Returns the stage.
 EMSCRIPTEN_KEEPALIVE int page_start(int file_count) {
-  reset_program_state();
-  console_silence_output(true);
-  build_function_table();
-  set_definition_file_names(FILE_NAMES, file_count < 1                    ? 1
-                                        : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES
-                                                                          : file_count);
-  page.stage = PAGE_QUESTIONS;
-  page.status = 0;
-  page.answers.clear();
-  line_editor_reset();
+  start_afresh(file_count);
   ask_questions();
+  return page.stage;
+}
+
+// The View's fields in the order page_show_view takes them: mX, mY, MX, MY,
+// xscale, yscale, grid_on, GX, GY, numbers_on.
+EMSCRIPTEN_KEEPALIVE const double* page_view() {
+  page.view_fields[0] = view.mX;
+  page.view_fields[1] = view.mY;
+  page.view_fields[2] = view.MX;
+  page.view_fields[3] = view.MY;
+  page.view_fields[4] = view.xscale;
+  page.view_fields[5] = view.yscale;
+  page.view_fields[6] = view.grid_on;
+  page.view_fields[7] = view.GX;
+  page.view_fields[8] = view.GY;
+  page.view_fields[9] = view.numbers_on;
+  return page.view_fields;
+}
+
+// Starts afresh with file_count files, as page_start does, but with the
+// picture of the View given (as page_view gives it) in place of the
+// questions, as if they had been answered with it. Returns the stage, or -1
+// when the View cannot be drawn: nothing has changed then.
+EMSCRIPTEN_KEEPALIVE int page_show_view(int file_count, double mX, double mY, double MX, double MY, double xscale,
+                                        double yscale, double grid_on, double GX, double GY, double numbers_on) {
+  const auto flag = [](double value) -> int16_t { return value == 0 ? 0 : 1; };
+  const View given{mX, mY, MX, MY, xscale, yscale, flag(grid_on), GX, GY, flag(numbers_on)};
+  if (!view_is_usable(given)) return -1;
+  start_afresh(file_count);
+  view = given;
+  show_first_picture();
   return page.stage;
 }
 

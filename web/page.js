@@ -1,368 +1,597 @@
 // The page: the plotter's module drawing into the canvas, the definition
-// files in editors beside it. Every key on the canvas goes to the module as
-// the window's key codes; every edit writes the editor's file and the
-// picture is drawn again from it at once.
-"use strict";
+// files in editors beside it. Every key on the canvas goes to the module,
+// which turns it into the window's key codes; every edit writes the editor's
+// file and the picture is drawn again from it at once. The raster's size, the
+// palette, the stages and the mouse's codes come from the module too.
+// The work (the files' bytes and the View) is kept in the browser's storage
+// as it changes and comes back on the next visit; a link carries it too.
+import createCurvplot from "./curvplot-page.js";
 
-(function () {
-  const COLUMNS = 640;
-  const ROWS = 480;
-  const MAX_FILES = 8;
-  const KEY_BREAK = -1;
-  const STAGE_QUESTIONS = 0;
-  const STAGE_PICTURE = 1;
-  const STAGE_ENDED = 2;
-  const EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
-  const NEW_FILE = "\ncos(x)\n";
-  // The largest file Open… reads into an editor: a browser's text box holds
-  // some hundred megabytes before the page itself runs out of memory.
-  const OPEN_LIMIT = 64 * 1024 * 1024;
+const plotter = await createCurvplot();
+const CONSTANTS = JSON.parse(plotter.UTF8ToString(plotter._page_constants()));
+const COLUMNS = CONSTANTS.columns;
+const ROWS = CONSTANTS.rows;
+const MAX_FILES = CONSTANTS.maxFiles;
+const PALETTE = CONSTANTS.palette;
+const STAGE = CONSTANTS.stage;
+const MOUSE = CONSTANTS.mouse;
+const BUTTON = CONSTANTS.button;
+const MODIFIER = CONSTANTS.modifier;
+const BOX_COLOUR = CONSTANTS.boxColour;
+const EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
+const NEW_FILE = "\ncos(x)\n";
+// The largest file Open… reads into an editor: a browser's text box holds
+// some hundred megabytes before the page itself runs out of memory.
+const OPEN_LIMIT = 64 * 1024 * 1024;
+// Browsers scroll 100 pixels for one notch of a mouse wheel, or 3 lines.
+const PIXELS_PER_NOTCH = 100;
+const LINES_PER_NOTCH = 3;
 
-  // The standard VGA palette, as the window and curvplot-render show it.
-  const PALETTE = [
-    [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
-    [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
-    [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
-  ];
+// Room in the module's memory for the names of a key.
+const KEY_NAME_ROOM = 64;
+const keyName = plotter._malloc(KEY_NAME_ROOM);
+const codeName = plotter._malloc(KEY_NAME_ROOM);
 
-  // Keys that arrive as 0 and a second code: alone, with Shift, Ctrl, Alt.
-  const EXTENDED_KEYS = {
-    ArrowUp: [72, 72, 141, 152], ArrowDown: [80, 80, 145, 160],
-    ArrowLeft: [75, 75, 115, 155], ArrowRight: [77, 77, 116, 157],
-    Home: [71, 71, 119, 151], End: [79, 79, 117, 159],
-    PageUp: [73, 73, 132, 153], PageDown: [81, 81, 118, 161],
-    Insert: [82, 82, 146, 162], Delete: [83, 83, 147, 163],
-    F1: [59, 84, 94, 104], F2: [60, 85, 95, 105], F3: [61, 86, 96, 106], F4: [62, 87, 97, 107],
-    F5: [63, 88, 98, 108], F6: [64, 89, 99, 109], F7: [65, 90, 100, 110], F8: [66, 91, 101, 111],
-    F9: [67, 92, 102, 112], F10: [68, 93, 103, 113], F11: [133, 135, 137, 139], F12: [134, 136, 138, 140],
-    Tab: [0, 15, 148, 165],
-  };
+// The key codes of one key press, as the window gives them; none for a key
+// that gives none.
+function keyCodes(event) {
+  const alt = event.altKey && !event.getModifierState("AltGraph");
+  const modifiers = (event.shiftKey ? MODIFIER.shift : 0) | (event.ctrlKey ? MODIFIER.ctrl : 0) | (alt ? MODIFIER.alt : 0);
+  const typed = [...event.key].length === 1 ? event.key.codePointAt(0) : -1;
+  plotter.stringToUTF8(event.key, keyName, KEY_NAME_ROOM);
+  plotter.stringToUTF8(event.code, codeName, KEY_NAME_ROOM);
+  const count = plotter._page_key_codes(keyName, codeName, typed, modifiers);
+  const codes = [];
+  for (let i = 0; i < count; ++i) codes.push(plotter._page_key_code(i));
+  return codes;
+}
 
-  // The second code of Alt with a typing key, by the key's place on the keyboard.
-  const ALT_ROWS = ["qwertyuiop", "asdfghjkl", "zxcvbnm"];
-  const ALT_ROW_START = [16, 30, 44];
-  const ALT_PUNCTUATION = {
-    Digit0: 129, Minus: 130, Equal: 131, BracketLeft: 26, BracketRight: 27, Semicolon: 39,
-    Quote: 40, Backquote: 41, Backslash: 43, Comma: 51, Period: 52, Slash: 53,
-  };
+const canvas = document.getElementById("picture");
+const context = canvas.getContext("2d", { alpha: false });
+const image = context.createImageData(COLUMNS, ROWS);
+const imageWords = new Uint32Array(image.data.buffer);
+const readOut = document.getElementById("read-out");
+const editors = document.getElementById("editors");
+const storageNote = document.getElementById("storage-note");
+const encoder = new TextEncoder();
+// The editor shows a file's bytes as UTF-8, a byte-order mark included as
+// U+FEFF, so that it is written back with the text.
+const decoder = new TextDecoder("utf-8", { ignoreBOM: true });
 
-  function altCode(code) {
-    if (/^Key[A-Z]$/.test(code)) {
-      const letter = code[3].toLowerCase();
-      for (let row = 0; row < 3; ++row) {
-        const at = ALT_ROWS[row].indexOf(letter);
-        if (at >= 0) return ALT_ROW_START[row] + at;
+// The palette as the canvas's words: red in the lowest byte.
+const paletteWords = new Uint32Array(PALETTE.map(([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0));
+
+let stage = STAGE.questions;
+let pointer = null; // the raster pixel under the pointer, or null
+let unwritten = []; // the files whose last edit could not be written
+let notice = ""; // what the last Open… could not do
+
+function paint() {
+  const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + COLUMNS * ROWS);
+  for (let i = 0; i < pixels.length; ++i) imageWords[i] = paletteWords[pixels[i] & 15];
+  context.putImageData(image, 0, 0);
+  outlineBox();
+  showReadOut();
+}
+
+// The box a right drag holds, outlined over the picture one pixel wide;
+// the raster keeps the picture under it.
+function outlineBox() {
+  const box = plotter.HEAP32.subarray(plotter._page_box() >> 2, (plotter._page_box() >> 2) + 5);
+  if (box[0] === 0) return;
+  const [r, g, b] = PALETTE[BOX_COLOUR];
+  context.fillStyle = `rgb(${r}, ${g}, ${b})`;
+  const [left, top, right, bottom] = [box[1], box[2], box[3], box[4]];
+  const width = right - left + 1;
+  const height = bottom - top + 1;
+  context.fillRect(left, top, width, 1);
+  context.fillRect(left, bottom, width, 1);
+  context.fillRect(left, top, 1, height);
+  context.fillRect(right, top, 1, height);
+}
+
+function showReadOut() {
+  let text;
+  if (stage === STAGE.ended) {
+    text = "curvplot ended (exit status " + plotter._page_status() + "): Start again asks the questions anew";
+  } else {
+    const at = pointer || { x: -1, y: -1 };
+    text = plotter.UTF8ToString(plotter._page_read_out(pointer ? 1 : 0, at.x, at.y));
+  }
+  if (unwritten.length > 0) text += "\n" + unwritten.join(", ") + ": too large to write; the picture keeps the last text";
+  if (notice) text += "\n" + notice;
+  if (readOut.textContent !== text) readOut.textContent = text;
+}
+
+// ---- The definition files -----------------------------------------------
+
+// Each editor: its element, its text area, and its file's bytes, which are
+// what the module reads, what Save writes and what is kept. An opened file's
+// bytes stay as they were until the text is edited.
+const files = [];
+
+function fileName(index) {
+  return CONSTANTS.fileNames[index];
+}
+
+// Writes a file's bytes to the module; false when its memory cannot take
+// them (the file then keeps its last bytes).
+function writeFile(index) {
+  const bytes = files[index].bytes;
+  const at = plotter._malloc(bytes.length + 1);
+  if (at === 0) return false;
+  plotter.HEAPU8.set(bytes, at);
+  const written = plotter._page_write_file(index, at, bytes.length);
+  plotter._free(at);
+  return written !== 0;
+}
+
+function writeFiles(indexes) {
+  for (const index of indexes) {
+    unwritten = unwritten.filter((name) => name !== fileName(index));
+    if (!writeFile(index)) unwritten.push(fileName(index));
+  }
+}
+
+function allIndexes() {
+  return files.map((_, index) => index);
+}
+
+// Files changed: written, the picture drawn again from them, and kept.
+function filesChanged(indexes) {
+  writeFiles(indexes);
+  plotter._page_files_changed(files.length);
+  paint();
+  for (const index of indexes) keepSoon(index);
+  keepSoon("state");
+}
+
+// What an editor cannot show of its bytes as they are, in words; empty when
+// the text shows them exactly.
+function byteMarks(bytes) {
+  const marks = [];
+  if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
+    marks.push("a byte-order mark (BOM) at the start");
+  }
+  let line = 1;
+  let firstLoneCr = 0;
+  let loneCrs = 0;
+  let crLfs = 0;
+  for (let i = 0; i < bytes.length; ++i) {
+    if (bytes[i] === 13) {
+      if (bytes[i + 1] === 10) {
+        ++crLfs;
+      } else {
+        ++loneCrs;
+        if (firstLoneCr === 0) firstLoneCr = line;
       }
     }
-    if (code in ALT_PUNCTUATION) return ALT_PUNCTUATION[code];
-    if (/^Digit[1-9]$/.test(code)) return 120 + Number(code[5]) - 1;
-    return 0;
+    if (bytes[i] === 10) ++line;
   }
+  if (loneCrs > 0) marks.push(`${plural(loneCrs, "carriage return")} not before a line feed (CR), the first on line ${firstLoneCr}`);
+  if (crLfs > 0) marks.push(`${plural(crLfs, "CR LF line end")}`);
+  const notUtf8 = firstInvalidUtf8(bytes);
+  if (notUtf8 >= 0) marks.push(`bytes that are not UTF-8, shown as \uFFFD, the first on line ${lineOf(bytes, notUtf8)}`);
+  return marks;
+}
 
-  // The key codes of one key press, as the window gives them; none for a key
-  // that gives none.
-  function keyCodes(event) {
-    const alt = event.altKey && !event.getModifierState("AltGraph");
-    const ctrl = event.ctrlKey;
-    const shift = event.shiftKey;
-    const key = event.key;
-    if (ctrl && (key === "c" || key === "C" || key === "Pause" || key === "Cancel")) return [KEY_BREAK];
-    if (key === "Escape") return [27];
-    if (key === "Enter") return [13];
-    if (key === "Backspace") return [8];
-    if (key === "Tab" && !shift && !ctrl && !alt) return [9];
-    if (alt) {
-      const second = altCode(event.code);
-      if (second !== 0) return [0, second];
-    }
-    if (ctrl && /^Key[A-Z]$/.test(event.code)) return [event.code.charCodeAt(3) - 64];
-    if (key in EXTENDED_KEYS) {
-      const codes = EXTENDED_KEYS[key];
-      const second = alt ? codes[3] : ctrl ? codes[2] : shift ? codes[1] : codes[0];
-      return second !== 0 ? [0, second] : [];
-    }
-    if (ctrl || alt || [...key].length !== 1) return [];
-    const code = key.codePointAt(0);
-    return code >= 32 && code !== 127 && code < 256 ? [code] : [];
-  }
+function plural(count, word) {
+  return `${count} ${word}${count === 1 ? "" : "s"}`;
+}
 
-  const canvas = document.getElementById("picture");
-  const context = canvas.getContext("2d", { alpha: false });
-  const image = context.createImageData(COLUMNS, ROWS);
-  const imageWords = new Uint32Array(image.data.buffer);
-  const readOut = document.getElementById("read-out");
-  const editors = document.getElementById("editors");
-  const encoder = new TextEncoder();
-  // The mouse as the plotter numbers it.
-  const MOUSE_WHEEL = 0;
-  const MOUSE_PRESS = 1;
-  const MOUSE_MOVE = 2;
-  const MOUSE_RELEASE = 3;
-  const BUTTON_NONE = 0;
-  const BUTTON_LEFT = 1;
-  const BUTTON_RIGHT = 2;
-  // Browsers scroll 100 pixels for one notch of a mouse wheel, or 3 lines.
-  const PIXELS_PER_NOTCH = 100;
-  const LINES_PER_NOTCH = 3;
-  const BOX_COLOUR = 15;
+function lineOf(bytes, at) {
+  let line = 1;
+  for (let i = 0; i < at; ++i) if (bytes[i] === 10) ++line;
+  return line;
+}
 
-  // The palette as the canvas's words: red in the lowest byte.
-  const paletteWords = new Uint32Array(PALETTE.map(([r, g, b]) => (0xff000000 | (b << 16) | (g << 8) | r) >>> 0));
-
-  let plotter = null;
-  let stage = STAGE_QUESTIONS;
-  let pointer = null; // the raster pixel under the pointer, or null
-
-  function paint() {
-    const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + COLUMNS * ROWS);
-    for (let i = 0; i < pixels.length; ++i) imageWords[i] = paletteWords[pixels[i] & 15];
-    context.putImageData(image, 0, 0);
-    outlineBox();
-    showReadOut();
-  }
-
-  // The box a right drag holds, outlined over the picture one pixel wide;
-  // the raster keeps the picture under it.
-  function outlineBox() {
-    const box = plotter.HEAP32.subarray(plotter._page_box() >> 2, (plotter._page_box() >> 2) + 5);
-    if (box[0] === 0) return;
-    const [r, g, b] = PALETTE[BOX_COLOUR];
-    context.fillStyle = `rgb(${r}, ${g}, ${b})`;
-    const [left, top, right, bottom] = [box[1], box[2], box[3], box[4]];
-    const width = right - left + 1;
-    const height = bottom - top + 1;
-    context.fillRect(left, top, width, 1);
-    context.fillRect(left, bottom, width, 1);
-    context.fillRect(left, top, 1, height);
-    context.fillRect(right, top, 1, height);
-  }
-
-  function showReadOut() {
-    let text;
-    if (stage === STAGE_ENDED) {
-      text = "curvplot ended (exit status " + plotter._page_status() + "): Start again asks the questions anew";
-    } else {
-      const at = pointer || { x: -1, y: -1 };
-      text = plotter.UTF8ToString(plotter._page_read_out(pointer ? 1 : 0, at.x, at.y));
-    }
-    if (unwritten.length > 0) text += "\n" + unwritten.join(", ") + ": too large to write; the picture keeps the last text";
-    if (notice) text += "\n" + notice;
-    if (readOut.textContent !== text) readOut.textContent = text;
-  }
-
-  // ---- The definition files -----------------------------------------------
-
-  function editorAreas() {
-    return [...editors.querySelectorAll("textarea")];
-  }
-
-  // Writes an editor's text to its file; false when the module's memory
-  // cannot take it (the file then keeps its last text).
-  function writeFile(index, text) {
-    const bytes = encoder.encode(text);
-    const at = plotter._malloc(bytes.length + 1);
-    if (at === 0) return false;
-    plotter.HEAPU8.set(bytes, at);
-    const written = plotter._page_write_file(index, at, bytes.length);
-    plotter._free(at);
-    return written !== 0;
-  }
-
-  let unwritten = []; // the files whose last edit could not be written
-  let notice = ""; // what the last Open… could not do
-
-  function writeAllFiles() {
-    unwritten = [];
-    editorAreas().forEach((area, index) => {
-      if (!writeFile(index, area.value)) unwritten.push(plotter.UTF8ToString(plotter._page_file_name(index)));
-    });
-  }
-
-  // An edit: the editor's file written, the picture drawn again from it.
-  function fileEdited() {
-    writeAllFiles();
-    plotter._page_files_changed(editorAreas().length);
-    paint();
-  }
-
-  function download(name, blob) {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 0);
-  }
-
-  function renameEditors() {
-    [...editors.children].forEach((editor, index) => {
-      editor.querySelector(".name").textContent = plotter.UTF8ToString(plotter._page_file_name(index));
-      editor.querySelector(".remove").disabled = editors.children.length === 1;
-    });
-    document.getElementById("add-file").disabled = editors.children.length >= MAX_FILES;
-  }
-
-  function addEditor(text) {
-    const editor = document.createElement("div");
-    editor.className = "editor";
-    editor.innerHTML =
-      '<header><span class="name"></span>' +
-      '<button type="button" class="open" title="Open a file from this computer into the editor">Open…</button>' +
-      '<button type="button" class="save" title="Save the editor\'s text as a file">Save</button>' +
-      '<button type="button" class="remove" title="Remove this function">Remove</button>' +
-      '<input type="file" hidden></header>' +
-      '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>';
-    const area = editor.querySelector("textarea");
-    const chooser = editor.querySelector("input");
-    area.value = text;
-    area.addEventListener("input", fileEdited);
-    editor.querySelector(".open").addEventListener("click", () => chooser.click());
-    chooser.addEventListener("change", () => {
-      const file = chooser.files[0];
-      if (!file) return;
-      chooser.value = "";
-      if (file.size > OPEN_LIMIT) {
-        notice = `${file.name}: ${file.size} bytes, more than an editor takes (${OPEN_LIMIT}); not opened`;
-        showReadOut();
-        return;
+// The offset of the first byte that does not decode as UTF-8, or -1.
+function firstInvalidUtf8(bytes) {
+  try {
+    new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(bytes);
+    return -1;
+  } catch {
+    for (let i = 0; i < bytes.length; ) {
+      const b = bytes[i];
+      const length = b < 0x80 ? 1 : b >= 0xc2 && b < 0xe0 ? 2 : b >= 0xe0 && b < 0xf0 ? 3 : b >= 0xf0 && b < 0xf5 ? 4 : 0;
+      if (length === 0 || i + length > bytes.length) return i;
+      try {
+        new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(i, i + length));
+      } catch {
+        return i;
       }
-      notice = "";
-      file.text().then((content) => {
-        area.value = content;
-        fileEdited();
-      });
+      i += length;
+    }
+    return -1;
+  }
+}
+
+// Shows, beside the editor, what of its file's bytes the text cannot show,
+// or what an edit has had to change of them.
+function showMarks(file, changed) {
+  const note = file.element.querySelector(".marks");
+  let text = "";
+  if (changed.length > 0) {
+    text = `The edit wrote this file anew as UTF-8 text with LF line ends: it changed ${changed.join("; ")}.`;
+  } else {
+    const marks = byteMarks(file.bytes);
+    if (marks.length > 0) text = `This file holds ${marks.join("; ")}. They are kept byte for byte until the text is edited.`;
+  }
+  note.textContent = text;
+  note.hidden = text === "";
+}
+
+function download(name, blob) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
+
+function renameEditors() {
+  files.forEach((file, index) => {
+    file.element.querySelector(".name").textContent = fileName(index);
+    file.element.querySelector(".remove").disabled = files.length === 1;
+  });
+  document.getElementById("add-file").disabled = files.length >= MAX_FILES;
+}
+
+function indexOf(file) {
+  return files.indexOf(file);
+}
+
+// Puts bytes into a file's editor, as they are.
+function setBytes(file, bytes) {
+  file.bytes = bytes;
+  file.area.value = decoder.decode(bytes);
+  showMarks(file, []);
+}
+
+function addEditor(bytes) {
+  const element = document.createElement("div");
+  element.className = "editor";
+  element.innerHTML =
+    '<header><span class="name"></span>' +
+    '<button type="button" class="open" title="Open a file from this computer into the editor">Open…</button>' +
+    '<button type="button" class="save" title="Save the editor\'s file">Save</button>' +
+    '<button type="button" class="remove" title="Remove this function">Remove</button>' +
+    '<input type="file" hidden></header>' +
+    '<p class="marks" hidden></p>' +
+    '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>';
+  const file = { element, area: element.querySelector("textarea"), bytes: null };
+  setBytes(file, bytes);
+  const chooser = element.querySelector("input");
+  file.area.addEventListener("input", () => {
+    const before = byteMarks(file.bytes);
+    file.bytes = encoder.encode(file.area.value);
+    showMarks(file, before.filter((mark) => !byteMarks(file.bytes).includes(mark)));
+    filesChanged([indexOf(file)]);
+  });
+  element.querySelector(".open").addEventListener("click", () => chooser.click());
+  chooser.addEventListener("change", () => {
+    const chosen = chooser.files[0];
+    if (!chosen) return;
+    chooser.value = "";
+    if (chosen.size > OPEN_LIMIT) {
+      notice = `${chosen.name}: ${chosen.size} bytes, more than an editor takes (${OPEN_LIMIT}); not opened`;
+      showReadOut();
+      return;
+    }
+    notice = "";
+    chosen.arrayBuffer().then((buffer) => {
+      setBytes(file, new Uint8Array(buffer));
+      filesChanged([indexOf(file)]);
     });
-    editor.querySelector(".save").addEventListener("click", () => {
-      download(editor.querySelector(".name").textContent, new Blob([area.value], { type: "text/plain" }));
-    });
-    editor.querySelector(".remove").addEventListener("click", () => {
-      if (editors.children.length === 1) return;
-      editor.remove();
-      renameEditors();
-      fileEdited();
-    });
-    editors.appendChild(editor);
+  });
+  element.querySelector(".save").addEventListener("click", () => {
+    download(fileName(indexOf(file)), new Blob([file.bytes], { type: "application/octet-stream" }));
+  });
+  element.querySelector(".remove").addEventListener("click", () => {
+    if (files.length === 1) return;
+    const index = indexOf(file);
+    files.splice(index, 1);
+    element.remove();
     renameEditors();
-  }
-
-  // ---- The picture's events -----------------------------------------------
-
-  function start() {
-    writeAllFiles();
-    stage = plotter._page_start(editorAreas().length);
-    paint();
-    canvas.focus();
-  }
-
-  canvas.addEventListener("keydown", (event) => {
-    if (!plotter) return;
-    const codes = keyCodes(event);
-    if (codes.length === 0) return;
-    event.preventDefault();
-    for (const code of codes) stage = plotter._page_key(code);
-    paint();
+    // The files after it take the names before them.
+    filesChanged(allIndexes().slice(index));
   });
+  files.push(file);
+  editors.appendChild(element);
+  renameEditors();
+  return file;
+}
 
-  // The raster pixel under a pointer event, and whether it is on the picture.
-  function pixelOf(event) {
-    const box = canvas.getBoundingClientRect();
-    const scale = (box.width - canvas.clientLeft * 2) / COLUMNS;
-    const x = Math.floor((event.clientX - box.left - canvas.clientLeft) / scale);
-    const y = Math.floor((event.clientY - box.top - canvas.clientTop) / scale);
-    return { x, y, on: x >= 0 && y >= 0 && x < COLUMNS && y < ROWS };
-  }
+// Replaces every editor with one for each of these files' bytes.
+function replaceFiles(contents) {
+  for (const file of files) file.element.remove();
+  files.length = 0;
+  unwritten = [];
+  for (const bytes of contents) addEditor(bytes);
+}
 
-  function trackPointer(event) {
-    const pixel = pixelOf(event);
-    pointer = pixel.on ? pixel : null;
-    if (plotter) showReadOut();
-  }
+// ---- Keeping the work in the browser ------------------------------------
 
-  function sendMouse(action, button, event, notches = 0) {
-    if (!plotter || stage !== STAGE_PICTURE) return;
-    const pixel = pixelOf(event);
-    stage = plotter._page_mouse(action, button, pixel.on ? 1 : 0, pixel.x, pixel.y, notches);
-    paint();
-  }
+// The work is kept in IndexedDB, which takes texts of many megabytes: one
+// record for the state (how many files, the View) and one for each file's
+// bytes, each written only when it changed. Only one tab of the page keeps
+// it: a later tab keeps its own copy, unsaved, and says so.
+const DATABASE = "curvplot-page";
+const STORE = "work";
+const KEEP_DELAY_MS = 200;
 
-  function buttonOf(event) {
-    return event.button === 0 ? BUTTON_LEFT : event.button === 2 ? BUTTON_RIGHT : BUTTON_NONE;
-  }
+let database = null; // null: nothing is kept
+let keepsWork = true; // false in a later tab, and while a link's picture waits for an answer
+const toKeep = new Set(); // "state" and the indexes of the files changed since last kept
+let keepTimer = 0;
+let kept = Promise.resolve();
+let storageFailed = false;
 
-  canvas.addEventListener("pointermove", (event) => {
-    trackPointer(event);
-    if ((event.buttons & 3) !== 0) sendMouse(MOUSE_MOVE, BUTTON_NONE, event);
+function request(idbRequest) {
+  return new Promise((resolve, reject) => {
+    idbRequest.onsuccess = () => resolve(idbRequest.result);
+    idbRequest.onerror = () => reject(idbRequest.error);
   });
-  canvas.addEventListener("pointerleave", () => {
-    pointer = null;
-    if (plotter) showReadOut();
-  });
-  canvas.addEventListener("pointerdown", (event) => {
-    canvas.focus();
-    const button = buttonOf(event);
-    if (button === BUTTON_NONE) return;
-    event.preventDefault();
-    canvas.setPointerCapture(event.pointerId);
-    sendMouse(MOUSE_PRESS, button, event);
-  });
-  canvas.addEventListener("pointerup", (event) => {
-    const button = buttonOf(event);
-    if (button !== BUTTON_NONE) sendMouse(MOUSE_RELEASE, button, event);
-  });
-  canvas.addEventListener("contextmenu", (event) => event.preventDefault());
-  canvas.addEventListener(
-    "wheel",
-    (event) => {
-      event.preventDefault();
-      const perNotch = event.deltaMode === 0 ? PIXELS_PER_NOTCH : event.deltaMode === 1 ? LINES_PER_NOTCH : 1;
-      if (event.deltaY !== 0) sendMouse(MOUSE_WHEEL, BUTTON_NONE, event, -event.deltaY / perNotch);
-    },
-    { passive: false },
+}
+
+async function openDatabase() {
+  try {
+    const opening = indexedDB.open(DATABASE, 1);
+    opening.onupgradeneeded = () => opening.result.createObjectStore(STORE);
+    return await request(opening);
+  } catch (error) {
+    storageRefused(error);
+    return null;
+  }
+}
+
+// Says once, beside the editors, that the work is not being kept.
+function storageRefused(error) {
+  if (storageFailed) return;
+  storageFailed = true;
+  const why = error && error.name === "QuotaExceededError" ? "is full" : "refused to keep it";
+  storageNote.textContent = `The browser's storage ${why}: your work here is not being saved. Save each file to keep it.`;
+  storageNote.hidden = false;
+}
+
+// The View as the module gives it, or null while the questions wait.
+function currentView() {
+  if (stage === STAGE.questions) return null;
+  const at = plotter._page_view() >> 3;
+  return [...plotter.HEAPF64.subarray(at, at + 10)];
+}
+
+function keepSoon(what) {
+  if (!database || !keepsWork) return;
+  toKeep.add(what);
+  clearTimeout(keepTimer);
+  keepTimer = setTimeout(keepNow, KEEP_DELAY_MS);
+}
+
+// Writes what changed since it was last kept, in one transaction.
+function keepNow() {
+  clearTimeout(keepTimer);
+  if (!database || !keepsWork || toKeep.size === 0) return kept;
+  const what = [...toKeep];
+  toKeep.clear();
+  kept = kept.then(
+    () =>
+      new Promise((resolve) => {
+        try {
+          const transaction = database.transaction(STORE, "readwrite");
+          const store = transaction.objectStore(STORE);
+          for (const item of what) {
+            if (item === "state") store.put({ version: 1, fileCount: files.length, view: currentView() }, "state");
+            else if (item < files.length) store.put(files[item].bytes, `file-${item}`);
+          }
+          transaction.oncomplete = () => resolve();
+          transaction.onerror = transaction.onabort = () => {
+            storageRefused(transaction.error);
+            resolve();
+          };
+        } catch (error) {
+          storageRefused(error);
+          resolve();
+        }
+      }),
   );
+  return kept;
+}
 
-  // The largest whole-number scale at which the picture fits beside the
-  // editors, at least 1.
-  function fitScale() {
-    const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (COLUMNS / ROWS));
-    const scale = Math.max(1, Math.floor(room / COLUMNS));
-    canvas.style.width = COLUMNS * scale + "px";
-    canvas.style.height = ROWS * scale + "px";
-    readOut.style.maxWidth = COLUMNS * scale + "px";
+function keepEverything() {
+  for (const index of allIndexes()) toKeep.add(index);
+  toKeep.add("state");
+  return keepNow();
+}
+
+// The work kept by an earlier visit: { files, view }, or null.
+async function keptWork() {
+  if (!database) return null;
+  try {
+    const store = database.transaction(STORE, "readonly").objectStore(STORE);
+    const state = await request(store.get("state"));
+    if (!state || state.version !== 1 || !(state.fileCount >= 1 && state.fileCount <= MAX_FILES)) return null;
+    const contents = [];
+    for (let i = 0; i < state.fileCount; ++i) {
+      const bytes = await request(store.get(`file-${i}`));
+      contents.push(bytes instanceof Uint8Array ? bytes : new Uint8Array(0));
+    }
+    return { files: contents, view: Array.isArray(state.view) ? state.view : null };
+  } catch {
+    return null;
   }
+}
 
-  window.addEventListener("resize", fitScale);
-  fitScale();
+// Whether this tab keeps the work: it does unless another tab of the page
+// holds it.
+function claimWork() {
+  if (!navigator.locks) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    navigator.locks.request("curvplot-page-work", { ifAvailable: true }, (lock) => {
+      resolve(lock !== null);
+      return lock !== null ? new Promise(() => {}) : undefined;
+    });
+  });
+}
 
-  document.getElementById("defaults").addEventListener("click", () => {
-    if (!plotter) return;
-    stage = plotter._page_take_defaults();
-    paint();
-    canvas.focus();
-  });
-  document.getElementById("restart").addEventListener("click", () => plotter && start());
-  document.getElementById("save-picture").addEventListener("click", () => {
-    if (!plotter) return;
-    const size = plotter._page_make_picture(1);
-    if (size === 0) return;
-    const at = plotter._page_picture_bytes();
-    download("curvplot.png", new Blob([plotter.HEAPU8.slice(at, at + size)], { type: "image/png" }));
-  });
-  document.getElementById("add-file").addEventListener("click", () => {
-    if (!plotter || editors.children.length >= MAX_FILES) return;
-    addEditor(NEW_FILE);
-    fileEdited();
-  });
+window.addEventListener("pagehide", () => keepNow());
 
-  createCurvplot().then((module) => {
-    plotter = module;
-    addEditor(EXAMPLE);
+// ---- The picture's events -----------------------------------------------
+
+function start() {
+  writeFiles(allIndexes());
+  stage = plotter._page_start(files.length);
+  paint();
+  canvas.focus();
+  keepSoon("state");
+}
+
+// Shows the files with the View (as currentView gives it, null: the
+// questions); false when the View cannot be drawn, and then nothing changed.
+function showWork(view) {
+  if (view === null) {
     start();
-    // For the page's test: when the questions were first on the canvas, and
-    // a redraw of the files as they are, without showing it.
-    window.curvplotPage = {
-      readyAt: performance.now(),
-      redraw: () => plotter._page_files_changed(editorAreas().length),
-    };
-  });
-})();
+    return true;
+  }
+  if (view.length !== 10 || !view.every((value) => typeof value === "number")) return false;
+  writeFiles(allIndexes());
+  const shown = plotter._page_show_view(files.length, ...view);
+  if (shown < 0) return false;
+  stage = shown;
+  paint();
+  keepSoon("state");
+  return true;
+}
+
+function afterCommand() {
+  paint();
+  keepSoon("state");
+}
+
+canvas.addEventListener("keydown", (event) => {
+  const codes = keyCodes(event);
+  if (codes.length === 0) return;
+  event.preventDefault();
+  for (const code of codes) stage = plotter._page_key(code);
+  afterCommand();
+});
+
+// The raster pixel under a pointer event, and whether it is on the picture.
+function pixelOf(event) {
+  const box = canvas.getBoundingClientRect();
+  const scale = (box.width - canvas.clientLeft * 2) / COLUMNS;
+  const x = Math.floor((event.clientX - box.left - canvas.clientLeft) / scale);
+  const y = Math.floor((event.clientY - box.top - canvas.clientTop) / scale);
+  return { x, y, on: x >= 0 && y >= 0 && x < COLUMNS && y < ROWS };
+}
+
+function trackPointer(event) {
+  const pixel = pixelOf(event);
+  pointer = pixel.on ? pixel : null;
+  showReadOut();
+}
+
+function sendMouse(action, button, event, notches = 0) {
+  if (stage !== STAGE.picture) return;
+  const pixel = pixelOf(event);
+  stage = plotter._page_mouse(action, button, pixel.on ? 1 : 0, pixel.x, pixel.y, notches);
+  afterCommand();
+}
+
+function buttonOf(event) {
+  return event.button === 0 ? BUTTON.left : event.button === 2 ? BUTTON.right : BUTTON.none;
+}
+
+canvas.addEventListener("pointermove", (event) => {
+  trackPointer(event);
+  if ((event.buttons & 3) !== 0) sendMouse(MOUSE.move, BUTTON.none, event);
+});
+canvas.addEventListener("pointerleave", () => {
+  pointer = null;
+  showReadOut();
+});
+canvas.addEventListener("pointerdown", (event) => {
+  canvas.focus();
+  const button = buttonOf(event);
+  if (button === BUTTON.none) return;
+  event.preventDefault();
+  canvas.setPointerCapture(event.pointerId);
+  sendMouse(MOUSE.press, button, event);
+});
+canvas.addEventListener("pointerup", (event) => {
+  const button = buttonOf(event);
+  if (button !== BUTTON.none) sendMouse(MOUSE.release, button, event);
+});
+canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+canvas.addEventListener(
+  "wheel",
+  (event) => {
+    event.preventDefault();
+    const perNotch = event.deltaMode === 0 ? PIXELS_PER_NOTCH : event.deltaMode === 1 ? LINES_PER_NOTCH : 1;
+    if (event.deltaY !== 0) sendMouse(MOUSE.wheel, BUTTON.none, event, -event.deltaY / perNotch);
+  },
+  { passive: false },
+);
+
+// The largest whole-number scale at which the picture fits beside the
+// editors, at least 1.
+function fitScale() {
+  const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (COLUMNS / ROWS));
+  const scale = Math.max(1, Math.floor(room / COLUMNS));
+  canvas.style.width = COLUMNS * scale + "px";
+  canvas.style.height = ROWS * scale + "px";
+  readOut.style.maxWidth = COLUMNS * scale + "px";
+}
+
+window.addEventListener("resize", fitScale);
+fitScale();
+
+document.getElementById("defaults").addEventListener("click", () => {
+  stage = plotter._page_take_defaults();
+  afterCommand();
+  canvas.focus();
+});
+document.getElementById("restart").addEventListener("click", () => start());
+document.getElementById("save-picture").addEventListener("click", () => {
+  const size = plotter._page_make_picture(1);
+  if (size === 0) return;
+  const at = plotter._page_picture_bytes();
+  download("curvplot.png", new Blob([plotter.HEAPU8.slice(at, at + size)], { type: "image/png" }));
+});
+document.getElementById("add-file").addEventListener("click", () => {
+  if (files.length >= MAX_FILES) return;
+  addEditor(encoder.encode(NEW_FILE));
+  filesChanged([files.length - 1]);
+});
+document.getElementById("new").addEventListener("click", () => {
+  const anyText = files.some((file) => file.area.value.trim() !== "");
+  if (anyText && !window.confirm("Start afresh? The text of every editor is removed.")) return;
+  replaceFiles([new Uint8Array(0)]);
+  start();
+  keepEverything();
+});
+
+// ---- The start ----------------------------------------------------------
+
+database = await openDatabase();
+keepsWork = await claimWork();
+if (!keepsWork) {
+  storageNote.textContent =
+    "The page is open in another tab, which keeps the saved work: this tab keeps its own copy, and it is not saved.";
+  storageNote.hidden = false;
+}
+const saved = await keptWork();
+replaceFiles(saved ? saved.files : [encoder.encode(EXAMPLE)]);
+if (!saved || !showWork(saved.view)) start();
+if (!saved) keepEverything();
+
+// For the page's test: when the first picture or question was on the
+// canvas, a redraw of the files as they are without showing it, and the
+// work kept now.
+window.curvplotPage = {
+  readyAt: performance.now(),
+  redraw: () => plotter._page_files_changed(files.length),
+  kept: () => keepNow(),
+};

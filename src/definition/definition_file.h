@@ -1,6 +1,6 @@
 // The definition file's format: range lines and expression lines in turn,
 // each pair one piece; the first piece whose open interval holds x wins.
-// Both kinds of line are read by the line rule of platform/text_line.h and
+// Both kinds of line are read by the line rule of files/text_line.h and
 // keep up to TEXT_LINE_CAPACITY - 1 characters; the rest of a longer line is
 // read and dropped, so every later line keeps its role.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "definition/function_source.h"
-#include "platform/text_file.h"
+#include "files/text_file.h"
 
 // The largest finite double: a bound that is missing or fails stands for it.
 constexpr double OPEN_BOUND = 1.7976931348623157e308;

@@ -12,8 +12,8 @@
 
 #include "definition/definition_file.h"
 #include "expr/compiled.h"
-#include "platform/text_file.h"
-#include "platform/text_line.h"
+#include "files/text_file.h"
+#include "files/text_line.h"
 
 namespace {
 

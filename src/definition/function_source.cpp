@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/extended.h"
 #include "definition/definition_snapshot.h"
 #include "definition/followed_file.h"
-#include "platform/absolute_name.h"
-#include "platform/extended.h"
+#include "files/absolute_name.h"
 
 namespace {
 

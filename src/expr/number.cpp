@@ -3,9 +3,9 @@
 // exact short cut for short decimals.
 #include <cstring>
 
+#include "base/c_locale_number.h"
 #include "expr/character_class.h"
 #include "expr/number_scan.h"
-#include "platform/c_locale_number.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/arguments.h"
+#include "interaction/arguments.h"
 
 struct CommandLine {
   ArgumentAction action;

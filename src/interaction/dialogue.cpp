@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "console/console.h"
 #include "interaction/view.h"
-#include "platform/console.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 #include "interaction/headless.h"
 
+#include "console/console.h"
 #include "definition/function_source.h"
+#include "interaction/dialogue.h"
 #include "interaction/main_loop.h"
+#include "interaction/platform.h"
 #include "interaction/view.h"
-#include "platform/console.h"
-#include "platform/platform.h"
 #include "plot/labels.h"
 
 namespace {
-
-constexpr const char* DEFAULT_ANSWERS = "y\n";
 
 // The keyboard and mouse of one headless run: the codes still to be
 // pressed, and the mouse events that the codes KEY_MOUSE stand for.

@@ -3,7 +3,7 @@
 // in the raster. Used by the render tool and by tests.
 #pragma once
 
-#include "platform/mouse_event.h"
+#include "base/mouse_event.h"
 
 // Puts the state of every module back as a fresh process finds it: the View
 // all zero, the definition file not yet looked at and no test function, the

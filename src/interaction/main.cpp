@@ -4,13 +4,13 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/standard_streams.h"
 #include "definition/function_source.h"
 #include "interaction/command_line.h"
 #include "interaction/main_loop.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
-#include "platform/sdl_window.h"
-#include "platform/standard_streams.h"
+#include "window/sdl_window.h"
 
 namespace {
 

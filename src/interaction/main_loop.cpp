@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "base/display.h"
+#include "console/screen_text.h"
 #include "definition/function_source.h"
 #include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/mouse.h"
 #include "interaction/view.h"
-#include "platform/display.h"
-#include "platform/screen_text.h"
 #include "plot/curve.h"
 #include "plot/drawing.h"
 #include "plot/grid.h"
@@ -28,7 +28,6 @@ void redraw() {
 namespace {
 
 constexpr const char* WINDOW_TITLE = "curvplot";
-constexpr const char* DIALOGUE_TITLE = "curvplot: answer the questions";
 
 void show_title(const Platform& platform, const char* title) {
   if (platform.set_title != nullptr) platform.set_title(platform.context, title);

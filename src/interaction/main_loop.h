@@ -3,7 +3,7 @@
 #pragma once
 
 #include "interaction/mouse.h"
-#include "platform/platform.h"
+#include "interaction/platform.h"
 
 // Exit status after Esc: the key's own code, as the program has always ended.
 constexpr int ESC_STATUS = 27;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/display.h"
+#include "base/display.h"
 
 // Every new bound is carried in extended precision from the doubles it is
 // made of (the pixel's plane point, the View's fields, a rounded shift) and

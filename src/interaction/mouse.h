@@ -5,8 +5,8 @@
 // applies the same commands.
 #pragma once
 
+#include "base/mouse_event.h"
 #include "interaction/view.h"
-#include "platform/mouse_event.h"
 
 // A box covering fewer columns or rows than this zooms into nothing.
 constexpr int MIN_BOX_PIXELS = 4;

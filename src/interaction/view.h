@@ -2,7 +2,7 @@
 // that zoom, pan and change the grid.
 #pragma once
 
-#include "platform/view.h"
+#include "base/view.h"
 
 constexpr double PAN_FRACTION = 0.2;
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/display.h"
+#include "base/view.h"
 #include "definition/function_source.h"
-#include "platform/display.h"
-#include "platform/view.h"
 #include "plot/drawing.h"
 
 ColumnSample sample_column(int16_t px, int source) {

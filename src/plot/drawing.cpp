@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/console_font.h"
+#include "base/display.h"
+#include "base/label_font.h"
 #include "definition/function_source.h"
-#include "platform/console_font.h"
-#include "platform/display.h"
-#include "platform/label_font.h"
 #include "plot/labels.h"
 #include "plot/legend.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/display.h"
-#include "platform/view.h"
+#include "base/display.h"
+#include "base/view.h"
 #include "plot/drawing.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/c_locale_number.h"
-#include "platform/display.h"
-#include "platform/label_font.h"
+#include "base/c_locale_number.h"
+#include "base/display.h"
+#include "base/label_font.h"
 #include "plot/curve.h"
 #include "plot/drawing.h"
 #include "plot/grid.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/view.h"
+#include "base/view.h"
 #include "plot/legend.h"
 
 constexpr int LABEL_COLOUR = 7;      // light grey, on a black margin

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/console_font.h"
+#include "base/display.h"
 #include "definition/function_source.h"
-#include "platform/console_font.h"
-#include "platform/display.h"
 #include "plot/curve.h"
 #include "plot/drawing.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/palette.h"
+#include "base/palette.h"
 #include "plot/drawing.h"
 
 // The SVG text of the drawing in the colours of palette, shown at scale

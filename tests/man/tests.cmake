@@ -5,7 +5,7 @@ foreach(program IN ITEMS curvplot curvplot-check curvplot-render)
   if(TARGET ${program})
     set(extra)
     if(program STREQUAL "curvplot")
-      set(extra ${PROJECT_SOURCE_DIR}/src/platform/platform.h)
+      set(extra ${PROJECT_SOURCE_DIR}/src/interaction/platform.h)
     endif()
     add_test(NAME man_page_${program}
              COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/man_test.py $<TARGET_FILE:${program}>

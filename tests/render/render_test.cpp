@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/display.h"
+#include "base/palette.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
-#include "platform/display.h"
-#include "platform/palette.h"
 #include "scratch_folder.h"
 
 extern char** environ;

@@ -22,11 +22,6 @@ if (!webDir || !nativeRender) {
 
 const EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
 const FILE_NAMES = ["curvplot.ini", "curvplot-2.ini", "curvplot-3.ini"];
-const PALETTE = [
-  [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
-  [170, 85, 0], [170, 170, 170], [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
-  [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
-];
 
 // Twenty pieces of 100 to 250 characters, only the last covering the view,
 // as the native benchmark's file.
@@ -64,6 +59,10 @@ function serve(directory) {
 
 // ---- The native picture ------------------------------------------------------
 
+// The palette of the native pictures, which the canvas's colours are read
+// back through: the PNG's own, not a copy of the program's table.
+let nativePalette = null;
+
 // The colour indexes of a 4-bit palette PNG as curvplot-render writes it
 // (rows unfiltered), one byte a pixel.
 function pngIndexes(png) {
@@ -76,6 +75,7 @@ function pngIndexes(png) {
     const kind = png.toString("latin1", at + 4, at + 8);
     const body = png.subarray(at + 8, at + 8 + length);
     if (kind === "IHDR") [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+    if (kind === "PLTE") nativePalette = [...Array(body.length / 3).keys()].map((i) => [...body.subarray(3 * i, 3 * i + 3)]);
     if (kind === "IDAT") data.push(body);
     at += 12 + length;
   }
@@ -128,7 +128,7 @@ async function canvasIndexes(page) {
       out[i] = lookup.get((rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2]) ?? "x";
     }
     return out.join("");
-  }, PALETTE);
+  }, nativePalette);
   const indexes = new Int8Array(digits.length);
   for (let i = 0; i < digits.length; ++i) indexes[i] = digits[i] === "x" ? -1 : parseInt(digits[i], 16);
   return indexes;
@@ -314,14 +314,113 @@ const CASES = [
   },
 ];
 
+
+async function reload(page) {
+  await page.evaluate(() => window.curvplotPage.kept());
+  await page.reload();
+  await page.waitForFunction(() => window.curvplotPage !== undefined);
+}
+
+async function editorTexts(page) {
+  return page.locator(".editor textarea").evaluateAll((areas) => areas.map((area) => area.value));
+}
+
+// The work kept in the browser: reloads, New, a refusing storage, two tabs.
+CASES.push(
+  {
+    name: "a reload keeps the files and the View, grid and numbers included",
+    async run(page) {
+      await page.click("#add-file");
+      await setEditor(page, 1, "\nexp(x/4)\n");
+      await typeOnCanvas(page, "n\n5, 5, -5, -5\n1, 0.5, 0.5\ng,an");
+      const files = [EXAMPLE, "\nexp(x/4)\n"];
+      const expected = nativePicture(files, "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", "g,an");
+      await expectPicture(page, expected, "before the reload");
+      const before = await readOut(page);
+      await reload(page);
+      const texts = await editorTexts(page);
+      expect(JSON.stringify(texts) === JSON.stringify(files), `the editors' texts: ${JSON.stringify(texts)}`);
+      await expectPicture(page, expected, "after the reload");
+      expect((await readOut(page)) === before, `the read-out: ${await readOut(page)}`);
+      await typeOnCanvas(page, ".");
+      await expectPicture(page, nativePicture(files, "n\n5, 5, -5, -5\n1, 0.5, 0.5\n", "g,an."), "a key after it");
+      // While the questions wait, a reload asks them again, with the files kept.
+      await page.click("#restart");
+      await reload(page);
+      expect((await readOut(page)) === "curvplot: answer the questions", "the questions after a reload");
+      expect((await editorTexts(page)).length === 2, "both files after the second reload");
+    },
+  },
+  {
+    name: "New asks first when there is text, then starts afresh with one empty file",
+    async run(page) {
+      await page.click("#add-file");
+      page.once("dialog", (dialog) => dialog.dismiss());
+      await page.click("#new");
+      expect((await editorTexts(page)).length === 2, "declined: the editors stay");
+      page.once("dialog", (dialog) => dialog.accept());
+      await page.click("#new");
+      expect(JSON.stringify(await editorTexts(page)) === JSON.stringify([""]), "one empty editor");
+      expect((await readOut(page)) === "curvplot: answer the questions", "the questions asked anew");
+      let asked = false;
+      page.once("dialog", (dialog) => {
+        asked = true;
+        dialog.accept();
+      });
+      await page.click("#new");
+      expect(!asked, "no question when there is no text");
+      await reload(page);
+      expect(JSON.stringify(await editorTexts(page)) === JSON.stringify([""]), "kept after a reload");
+    },
+  },
+  {
+    name: "a storage that refuses is said once beside the editors, and editing goes on",
+    async setUp(context) {
+      await context.addInitScript(() => {
+        IDBObjectStore.prototype.put = function () {
+          throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+        };
+      });
+    },
+    async run(page) {
+      await page.click("#defaults");
+      const note = page.locator("#storage-note");
+      await note.waitFor({ state: "visible" });
+      expect((await note.textContent()).includes("storage is full"), `the note: ${await note.textContent()}`);
+      await setEditor(page, 0, "\nx/2\n");
+      await expectPicture(page, nativePicture(["\nx/2\n"], null, ""), "the edit drawn");
+      expect((await page.locator(".note:visible").count()) === 1, "said once");
+    },
+  },
+  {
+    name: "a second tab says another tab keeps the work, and does not overwrite it",
+    async run(page) {
+      await setEditor(page, 0, "\nx/3\n");
+      await page.evaluate(() => window.curvplotPage.kept());
+      const second = await page.context().newPage();
+      await second.goto(page.url());
+      await second.waitForFunction(() => window.curvplotPage !== undefined);
+      const note = await second.locator("#storage-note").textContent();
+      expect(note.includes("another tab"), `the second tab's note: ${note}`);
+      expect((await editorTexts(second))[0] === "\nx/3\n", "the second tab starts from the saved work");
+      await setEditor(second, 0, "\nx/4\n");
+      await second.evaluate(() => window.curvplotPage.kept());
+      await second.close();
+      await reload(page);
+      expect((await editorTexts(page))[0] === "\nx/3\n", "the first tab's work is kept");
+    },
+  },
+);
+
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--no-first-run"];
   return args;
 }
 
-async function newPage(browser, url) {
+async function newPage(browser, url, setUp = null) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 800 }, acceptDownloads: true });
+  if (setUp) await setUp(context);
   const page = await context.newPage();
   await page.goto(url);
   page.on("request", (request) => requested.push(request.url()));
@@ -422,8 +521,9 @@ const browser = await chromium.launch({
   args: launchArguments(),
 });
 try {
+  nativePicture([EXAMPLE], null, "");
   for (const testCase of CASES) {
-    const page = await newPage(browser, url);
+    const page = await newPage(browser, url, testCase.setUp);
     await check(testCase.name, () => testCase.run(page));
     await page.context().close();
   }

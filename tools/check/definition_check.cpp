@@ -19,8 +19,8 @@
 
 #include "definition/definition_file.h"
 #include "expr/character_class.h"
-#include "platform/text_file.h"
-#include "platform/text_line.h"
+#include "files/text_file.h"
+#include "files/text_line.h"
 #include "text.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "explain.h"
-#include "platform/text_file.h"
+#include "files/text_file.h"
 
 // A line's number in the file, from 1: a file may hold more lines than an
 // int counts.

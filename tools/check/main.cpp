@@ -18,16 +18,16 @@
 #include <string_view>
 #include <vector>
 
+#include "console/standard_streams.h"
 #include "definition/definition_file.h"
 #include "definition/function_source.h"
 #include "definition_check.h"
 #include "explain.h"
 #include "expr/functions.h"
 #include "expr/number.h"
-#include "platform/arguments.h"
-#include "platform/regular_file.h"
-#include "platform/standard_streams.h"
-#include "platform/text_file.h"
+#include "files/regular_file.h"
+#include "files/text_file.h"
+#include "interaction/arguments.h"
 #include "text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/c_locale_number.h"
+#include "base/c_locale_number.h"
 
 namespace {
 

@@ -181,11 +181,11 @@ bool write_svg(const Picture& picture, std::FILE* file) {
 }
 
 // Writes the picture as the C++ definition of the window's icon
-// (src/platform/window_icon.h).
+// (src/window/window_icon.h).
 bool write_table(const Picture& picture, std::FILE* file) {
   std::fprintf(file,
                "// Made at build time by curvplot-icon: the %d x %d application icon.\n"
-               "#include \"platform/window_icon.h\"\n\n"
+               "#include \"window/window_icon.h\"\n\n"
                "namespace {\n"
                "const unsigned char PIXELS[] = {",
                picture.width, picture.height);

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/display.h"
-#include "platform/key_codes.h"
+#include "base/display.h"
+#include "base/key_codes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/mouse_event.h"
+#include "base/mouse_event.h"
 
 // The codes of a windowless run in order (KEY_MOUSE for each mouse event)
 // and the mouse events those codes stand for.

@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/palette.h"
+#include "console/standard_streams.h"
 #include "definition/function_source.h"
+#include "interaction/arguments.h"
 #include "interaction/headless.h"
-#include "platform/arguments.h"
-#include "platform/palette.h"
-#include "platform/standard_streams.h"
 #include "plot/drawing.h"
 #include "plot/svg_writer.h"
 #include "render/escapes.h"

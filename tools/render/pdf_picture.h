@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/palette.h"
+#include "base/palette.h"
 #include "plot/drawing.h"
 
 // Writes the drawing to file in the colours of palette, a pixel being scale

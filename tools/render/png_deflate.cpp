@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/palette.h"
+#include "base/display.h"
+#include "base/palette.h"
 #include "render/png_picture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "platform/display.h"
-#include "platform/palette.h"
+#include "base/display.h"
+#include "base/palette.h"
 #include "render/png_picture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/palette.h"
+#include "base/palette.h"
 
 // The largest enlargement of a pixel.
 constexpr int MAX_SCALE = 16;

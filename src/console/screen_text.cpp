@@ -1,9 +1,9 @@
-#include "platform/screen_text.h"
+#include "console/screen_text.h"
 
 #include <cstring>
 
-#include "platform/console_font.h"
-#include "platform/display.h"
+#include "base/console_font.h"
+#include "base/display.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "console/console.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/c_locale_number.h"
-#include "platform/screen_text.h"
-#include "platform/standard_streams.h"
+#include "base/c_locale_number.h"
+#include "console/screen_text.h"
+#include "console/standard_streams.h"
 
 namespace {
 

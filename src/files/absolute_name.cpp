@@ -1,4 +1,4 @@
-#include "platform/absolute_name.h"
+#include "files/absolute_name.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/arguments.h"
+#include "interaction/arguments.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,11 @@
 // A file read in text mode, line by line, from a fixed buffer, under the line
-// rule of platform/text_line.h. Each rewind drops the buffer, so the next read
+// rule of files/text_line.h. Each rewind drops the buffer, so the next read
 // sees the file as it is on disk now.
 #pragma once
 
 #include <sys/types.h>
 
-#include "platform/text_line.h"
+#include "files/text_line.h"
 
 constexpr int TEXT_FILE_BUFFER_SIZE = 16384;
 

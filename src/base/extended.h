@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/soft_extended.h"
+#include "base/soft_extended.h"
 
 #if LDBL_MANT_DIG == 64
 // The x87 extended format itself, on the machines that have it in hardware.

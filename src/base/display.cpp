@@ -1,4 +1,4 @@
-#include "platform/display.h"
+#include "base/display.h"
 
 #include <cstdlib>
 #include <cstring>

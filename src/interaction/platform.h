@@ -3,8 +3,8 @@
 // plotter; tests and the render tool provide scripted ones.
 #pragma once
 
-#include "platform/key_codes.h"
-#include "platform/mouse_event.h"
+#include "base/key_codes.h"
+#include "base/mouse_event.h"
 
 // Exit status when no graphics display could be opened, or when the one
 // opened is lost.

@@ -1,8 +1,8 @@
-#include "platform/line_editor.h"
+#include "console/line_editor.h"
 
 #include <cstring>
 
-#include "platform/screen_text.h"
+#include "console/screen_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/text_line.h"
+#include "files/text_line.h"
 
 #include <cstring>
 

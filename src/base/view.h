@@ -7,7 +7,7 @@
 
 // The plotting formulas carry intermediates with a 64-bit significand; that
 // decides which pixel a sample or grid line lands on at a pixel border.
-#include "platform/extended.h"
+#include "base/extended.h"
 
 struct View {
   double mX;           // x at the left edge (column 0)

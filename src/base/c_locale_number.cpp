@@ -1,4 +1,4 @@
-#include "platform/c_locale_number.h"
+#include "base/c_locale_number.h"
 
 #include <locale.h>
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/platform.h"
+#include "interaction/platform.h"
 
 // The most file names the window watches.
 constexpr int MAX_FOLLOWED_NAMES = 8;

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/key_codes.h"
+#include "base/key_codes.h"
 
 // Bytes of finished lines that may wait at once: more than one whole line.
 constexpr int LINE_EDITOR_CAPACITY = 1024;

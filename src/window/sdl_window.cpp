@@ -1,4 +1,4 @@
-#include "platform/sdl_window.h"
+#include "window/sdl_window.h"
 
 #include <SDL.h>
 // Xlib names its connection record Display, as the raster's record is named:
@@ -19,12 +19,13 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/file_watch.h"
-#include "platform/line_editor.h"
-#include "platform/palette.h"
-#include "platform/window_icon.h"
+#include "base/display.h"
+#include "base/key_table.h"
+#include "base/palette.h"
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "files/file_watch.h"
+#include "window/window_icon.h"
 
 namespace {
 
@@ -245,86 +246,79 @@ void push_extended(int second_code) {
   push_code(second_code);
 }
 
-// A key that arrives as 0 and a PC scan code: its codes alone, with Shift, with
-// Ctrl and with Alt (0: that combination gives no code).
-struct ExtendedKey {
+// The window's keys that arrive as 0 and a second code.
+struct ExtendedKeyName {
   SDL_Keycode key;
   SDL_Keycode keypad;  // the keypad key that acts the same with NumLock off
-  int plain, shifted, ctrl, alt;
+  ExtendedKey which;
 };
 
-constexpr ExtendedKey EXTENDED_KEYS[] = {
-    {SDLK_UP, SDLK_KP_8, 72, 72, 141, 152},
-    {SDLK_DOWN, SDLK_KP_2, 80, 80, 145, 160},
-    {SDLK_LEFT, SDLK_KP_4, 75, 75, 115, 155},
-    {SDLK_RIGHT, SDLK_KP_6, 77, 77, 116, 157},
-    {SDLK_HOME, SDLK_KP_7, 71, 71, 119, 151},
-    {SDLK_END, SDLK_KP_1, 79, 79, 117, 159},
-    {SDLK_PAGEUP, SDLK_KP_9, 73, 73, 132, 153},
-    {SDLK_PAGEDOWN, SDLK_KP_3, 81, 81, 118, 161},
-    {SDLK_INSERT, SDLK_KP_0, 82, 82, 146, 162},
-    {SDLK_DELETE, SDLK_KP_PERIOD, 83, 83, 147, 163},
-    {SDLK_F1, 0, 59, 84, 94, 104},
-    {SDLK_F2, 0, 60, 85, 95, 105},
-    {SDLK_F3, 0, 61, 86, 96, 106},
-    {SDLK_F4, 0, 62, 87, 97, 107},
-    {SDLK_F5, 0, 63, 88, 98, 108},
-    {SDLK_F6, 0, 64, 89, 99, 109},
-    {SDLK_F7, 0, 65, 90, 100, 110},
-    {SDLK_F8, 0, 66, 91, 101, 111},
-    {SDLK_F9, 0, 67, 92, 102, 112},
-    {SDLK_F10, 0, 68, 93, 103, 113},
-    {SDLK_F11, 0, 133, 135, 137, 139},
-    {SDLK_F12, 0, 134, 136, 138, 140},
-    {SDLK_TAB, 0, 0, 15, 148, 165},
+constexpr ExtendedKeyName EXTENDED_KEYS[] = {
+    {SDLK_UP, SDLK_KP_8, ExtendedKey::UP},
+    {SDLK_DOWN, SDLK_KP_2, ExtendedKey::DOWN},
+    {SDLK_LEFT, SDLK_KP_4, ExtendedKey::LEFT},
+    {SDLK_RIGHT, SDLK_KP_6, ExtendedKey::RIGHT},
+    {SDLK_HOME, SDLK_KP_7, ExtendedKey::HOME},
+    {SDLK_END, SDLK_KP_1, ExtendedKey::END},
+    {SDLK_PAGEUP, SDLK_KP_9, ExtendedKey::PAGE_UP},
+    {SDLK_PAGEDOWN, SDLK_KP_3, ExtendedKey::PAGE_DOWN},
+    {SDLK_INSERT, SDLK_KP_0, ExtendedKey::INSERT},
+    {SDLK_DELETE, SDLK_KP_PERIOD, ExtendedKey::DELETE},
+    {SDLK_F1, 0, ExtendedKey::F1},
+    {SDLK_F2, 0, ExtendedKey::F2},
+    {SDLK_F3, 0, ExtendedKey::F3},
+    {SDLK_F4, 0, ExtendedKey::F4},
+    {SDLK_F5, 0, ExtendedKey::F5},
+    {SDLK_F6, 0, ExtendedKey::F6},
+    {SDLK_F7, 0, ExtendedKey::F7},
+    {SDLK_F8, 0, ExtendedKey::F8},
+    {SDLK_F9, 0, ExtendedKey::F9},
+    {SDLK_F10, 0, ExtendedKey::F10},
+    {SDLK_F11, 0, ExtendedKey::F11},
+    {SDLK_F12, 0, ExtendedKey::F12},
+    {SDLK_TAB, 0, ExtendedKey::TAB},
 };
 
 bool is_letter(SDL_Keycode key) { return key >= SDLK_a && key <= SDLK_z; }
 
-// The second code of Alt with a typing key: a letter's PC scan code (q is 16,
-// a is 30, z is 44), 120 to 131 for the digits, minus and equals, the key's
-// scan code for the other punctuation keys; 0 when Alt gives that key no code.
-int alt_code(const SDL_Keysym& keysym) {
-  static constexpr const char* LETTER_ROWS[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr int ROW_START[] = {16, 30, 44};
-  if (is_letter(keysym.sym)) {
-    const int letter = static_cast<int>(keysym.sym);
-    for (int row = 0; row < 3; ++row) {
-      const char* at = std::strchr(LETTER_ROWS[row], letter);
-      if (at != nullptr) return ROW_START[row] + static_cast<int>(at - LETTER_ROWS[row]);
-    }
-  }
-  switch (keysym.scancode) {
-    case SDL_SCANCODE_0: return 129;
-    case SDL_SCANCODE_MINUS: return 130;
-    case SDL_SCANCODE_EQUALS: return 131;
-    case SDL_SCANCODE_LEFTBRACKET: return 26;
-    case SDL_SCANCODE_RIGHTBRACKET: return 27;
-    case SDL_SCANCODE_SEMICOLON: return 39;
-    case SDL_SCANCODE_APOSTROPHE: return 40;
-    case SDL_SCANCODE_GRAVE: return 41;
-    case SDL_SCANCODE_BACKSLASH: return 43;
-    case SDL_SCANCODE_COMMA: return 51;
-    case SDL_SCANCODE_PERIOD: return 52;
-    case SDL_SCANCODE_SLASH: return 53;
+// The character a punctuation or digit key writes on a US keyboard, by its
+// place; 0 for any other key.
+char us_character(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_MINUS: return '-';
+    case SDL_SCANCODE_EQUALS: return '=';
+    case SDL_SCANCODE_LEFTBRACKET: return '[';
+    case SDL_SCANCODE_RIGHTBRACKET: return ']';
+    case SDL_SCANCODE_SEMICOLON: return ';';
+    case SDL_SCANCODE_APOSTROPHE: return '\'';
+    case SDL_SCANCODE_GRAVE: return '`';
+    case SDL_SCANCODE_BACKSLASH: return '\\';
+    case SDL_SCANCODE_COMMA: return ',';
+    case SDL_SCANCODE_PERIOD: return '.';
+    case SDL_SCANCODE_SLASH: return '/';
     default: break;
   }
-  if (keysym.scancode >= SDL_SCANCODE_1 && keysym.scancode <= SDL_SCANCODE_9) {
-    return 120 + (keysym.scancode - SDL_SCANCODE_1);
-  }
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+    return static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
   return 0;
+}
+
+// The second code of Alt with a typing key: a letter by the user's layout,
+// the other keys by their place; 0 when Alt gives that key no code.
+int alt_code(const SDL_Keysym& keysym) {
+  if (is_letter(keysym.sym)) return alt_second_code(static_cast<char>(keysym.sym));
+  const char character = us_character(keysym.scancode);
+  return character != 0 ? alt_second_code(character) : 0;
 }
 
 // The second code of an extended key, or 0 when the key is not one. Keypad
 // keys count only with NumLock off and no Shift; otherwise they type digits.
 int extended_code(const SDL_Keysym& keysym, bool shift, bool ctrl, bool alt) {
   const bool keypad_moves = (keysym.mod & KMOD_NUM) == 0 && !shift;
-  for (const ExtendedKey& entry : EXTENDED_KEYS) {
+  for (const ExtendedKeyName& entry : EXTENDED_KEYS) {
     const bool on_keypad = keypad_moves && entry.keypad != 0 && keysym.sym == entry.keypad;
-    if (keysym.sym != entry.key && !on_keypad) continue;
-    if (alt) return entry.alt;
-    if (ctrl) return entry.ctrl;
-    return shift ? entry.shifted : entry.plain;
+    if (keysym.sym == entry.key || on_keypad) return extended_second_code(entry.which, shift, ctrl, alt);
   }
   return 0;
 }

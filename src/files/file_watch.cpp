@@ -1,4 +1,4 @@
-#include "platform/file_watch.h"
+#include "files/file_watch.h"
 
 #include <sys/inotify.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "platform/text_file.h"
+#include "files/text_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/regular_file.h"
+#include "files/regular_file.h"
 
 bool open_text_file(TextFile& file, const char* name) {
   file.fd = open_regular_file(name).fd;
