@@ -22,7 +22,8 @@ ensure_packages() {
 }
 
 # What building and running the plotter needs.
-BUILD_PACKAGES=(g++ make cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev libgtest-dev console-setup-linux)
+BUILD_PACKAGES=(g++ make cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev libgtest-dev console-setup-linux
+  libcairo2-dev libfontconfig-dev fonts-dejavu-core)
 
 # What the WebAssembly build and the page's test need besides: the compiler,
 # GoogleTest's sources (built for wasm with the tests) and the browser.

@@ -51,7 +51,8 @@ void append_point(std::string& out, long long x, long long y) {
 // A curve as one subpath: its first point, then each next one relative to
 // the one before, from the rows in hundredths (rounded once each, so that
 // the steps add up to every point's own row). A curve of one point is a
-// step of length 0, which the square caps show as that pixel.
+// step of a hundredth, which the square caps show as that pixel (a step of
+// length 0 is not drawn by every renderer).
 void append_curve(std::string& out, const Drawing& drawing, const DrawingItem& item) {
   long long x = 0, y = 0;
   for (int k = 0; k < item.count; ++k) {
@@ -61,7 +62,7 @@ void append_curve(std::string& out, const Drawing& drawing, const DrawingItem& i
       out += 'M';
       append_point(out, px, py);
       out += 'l';
-      if (item.count == 1) out += "0,0";
+      if (item.count == 1) out += ".01,0";
     } else {
       if (k > 1) out += ' ';
       append_point(out, px - x, py - y);

@@ -190,6 +190,21 @@ TEST_F(render, default_output_has_the_exact_vga_colours) {
   }
 }
 
+TEST_F(render, the_light_theme_is_the_same_pixels_through_its_own_colours) {
+  write_definition_file(EXAMPLE_DEFINITION);
+  ASSERT_EQ(run_render({"--keys", "gn", "-o", "dark.png"}).status, 0);
+  ASSERT_EQ(run_render({"--keys", "gn", "--theme", "light", "-o", "light.png"}).status, 0);
+  const DecodedPng dark = decode_png("dark.png"), light = decode_png("light.png");
+  ASSERT_EQ(light.error, "");
+  EXPECT_EQ(light.indices, dark.indices);
+  ASSERT_EQ(light.palette.size(), static_cast<size_t>(PALETTE_SIZE));
+  for (int i = 0; i < PALETTE_SIZE; ++i) {
+    EXPECT_EQ(light.palette[i].red, LIGHT_PALETTE_RGB[i].red);
+    EXPECT_EQ(light.palette[i].green, LIGHT_PALETTE_RGB[i].green);
+    EXPECT_EQ(light.palette[i].blue, LIGHT_PALETTE_RGB[i].blue);
+  }
+}
+
 TEST_F(render, picture_is_the_cores_raster_for_the_same_keys_and_answers) {
   struct Row {
     const char* name;

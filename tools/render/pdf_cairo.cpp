@@ -67,14 +67,14 @@ void set_colour(cairo_t* cr, PaletteColour c) {
 double centre(int pixel) { return pixel + 0.5; }
 
 // A curve as one subpath through its columns' centres at their unrounded
-// rows; a curve of one point is a step of length 0, which the square caps
-// show as that pixel.
+// rows; a curve of one point is a step of a hundredth, which the square caps
+// show as that pixel (a step of length 0 is not drawn by every reader).
 void add_curve(cairo_t* cr, const Drawing& drawing, const DrawingItem& item) {
   for (int k = 0; k < item.count; ++k) {
     const CurvePoint& point = drawing.points[static_cast<size_t>(item.first + k)];
     const double x = centre(point.column), y = point.real_row + 0.5;
     if (k == 0) cairo_move_to(cr, x, y);
-    cairo_line_to(cr, x, y);
+    cairo_line_to(cr, item.count == 1 ? x + 0.01 : x, y);
   }
 }
 
