@@ -20,7 +20,6 @@
 
 #include "base/display.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
 
@@ -85,13 +84,12 @@ std::string write_fixture(const char* name, const std::string& bytes) {
 void redraw_from(benchmark::State& state, const std::string& bytes, const char* name) {
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(write_fixture(name, bytes));
-  build_function_table();
   reset_function_source();
   apply_default_view();
   redraw();
   for (auto _ : state) {
     redraw();
-    benchmark::DoNotOptimize(display.pixels[0][0]);
+    benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
   reset_function_source();
   std::filesystem::current_path(old_dir);
@@ -105,13 +103,12 @@ void redraw_eight_from(benchmark::State& state, const std::string& bytes, const 
   std::filesystem::current_path(write_fixture(name, bytes));
   for (const char* copy : names)
     std::filesystem::copy_file("curvplot.ini", copy, std::filesystem::copy_options::overwrite_existing);
-  build_function_table();
   set_definition_file_names(names, 8);
   apply_default_view();
   redraw();
   for (auto _ : state) {
     redraw();
-    benchmark::DoNotOptimize(display.pixels[0][0]);
+    benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
   set_definition_file_name(DEFINITION_FILE_NAME);
   std::filesystem::current_path(old_dir);
@@ -131,7 +128,6 @@ std::vector<double> column_xs() {
 void answers_from(benchmark::State& state, const std::string& bytes, const char* name) {
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(write_fixture(name, bytes));
-  build_function_table();
   reset_function_source();
   const std::vector<double> xs = column_xs();
   refresh_function_source();
@@ -278,7 +274,6 @@ void time_hundred_megabytes() {
   bytes += "-1000, 1000\nsin(x/3)*cos(x)+fabs(x-1.25)/(x*x+3)\n";
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(write_fixture("hundred", bytes));
-  build_function_table();
   reset_function_source();
   apply_default_view();
   const double first = seconds_of_redraw();

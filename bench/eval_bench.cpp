@@ -18,7 +18,6 @@
 
 #include "expr/compiled.h"
 #include "expr/eval.h"
-#include "expr/functions.h"
 
 namespace {
 
@@ -200,7 +199,6 @@ __attribute__((noinline)) void callgrind_sweep(const CompiledExpression& compile
 }  // namespace
 
 int main(int argc, char** argv) {
-  build_function_table();
   if (argc > 1 && std::strcmp(argv[1], "--callgrind") == 0) {
     const std::vector<double> xs = sweep();
     std::vector<Instruction> pool;

@@ -12,7 +12,6 @@
 
 #include "base/display.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
@@ -31,9 +30,9 @@ void BM_curve_and_grid(benchmark::State& state) {
   apply_default_view();
   view.grid_on = 1;
   for (auto _ : state) {
-    trace_curve();
-    draw_grid();
-    benchmark::DoNotOptimize(display.pixels[0][0]);
+    trace_curve(view, display);
+    draw_grid(view, display);
+    benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
   set_test_function(nullptr);
 }
@@ -48,14 +47,13 @@ void BM_redraw_example_with_grid(benchmark::State& state) {
   std::FILE* file = std::fopen("curvplot.ini", "wb");
   std::fwrite(EXAMPLE.data(), 1, EXAMPLE.size(), file);
   std::fclose(file);
-  build_function_table();
   reset_function_source();
   apply_default_view();
   view.grid_on = 1;
   view.numbers_on = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     redraw();
-    benchmark::DoNotOptimize(display.pixels[0][0]);
+    benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
   reset_function_source();
   std::filesystem::current_path(old_dir);
@@ -69,7 +67,7 @@ void BM_lay_out_numbers(benchmark::State& state) {
   view.grid_on = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
     reset_labels();
-    benchmark::DoNotOptimize(lay_out_labels().x.count);
+    benchmark::DoNotOptimize(lay_out_labels(view).x.count);
   }
 }
 

@@ -2,11 +2,11 @@
 """Turns a PC Screen Font 8 pixels wide (PSF1 or PSF2, gzip-compressed or not)
 into a C++ table of glyphs: one glyph for each byte 0 to 255, the byte read as
 Latin-1 and looked up in the font's Unicode table (without a table, byte b is
-glyph b). Bytes the font has no glyph for get a small box. Also the glyph of
-the horizontal ellipsis (U+2026, three dots drawn here when the font has none)
-and the box itself.
+glyph b). Bytes the font has no glyph for get a small box. Also, unless
+--bytes-only is given, the glyph of the horizontal ellipsis (U+2026, three
+dots drawn here when the font has none) and the box itself.
 
-    psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER]
+    psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER [--bytes-only]]
 
 HEIGHT is the glyphs' height; PREFIX names the tables (PREFIX_FONT,
 PREFIX_ELLIPSIS_GLYPH, PREFIX_BOX_GLYPH) and the height's constant
@@ -146,28 +146,29 @@ def table_source(font_name, glyphs, ellipsis, box, prefix, header):
     ]
     for byte, (glyph, found) in enumerate(glyphs):
         lines.append(f"    {{{glyph_rows(glyph)}}},  // {byte}{'' if found else ' (no glyph: box)'}")
-    lines += [
-        "};",
-        "",
-        f"const uint8_t {prefix}_ELLIPSIS_GLYPH[{prefix}_GLYPH_HEIGHT] = {{{glyph_rows(ellipsis)}}};",
-        f"const uint8_t {prefix}_BOX_GLYPH[{prefix}_GLYPH_HEIGHT] = {{{glyph_rows(box)}}};",
-        "",
-    ]
+    lines += ["};", ""]
+    if ellipsis is not None:
+        lines += [
+            f"const uint8_t {prefix}_ELLIPSIS_GLYPH[{prefix}_GLYPH_HEIGHT] = {{{glyph_rows(ellipsis)}}};",
+            f"const uint8_t {prefix}_BOX_GLYPH[{prefix}_GLYPH_HEIGHT] = {{{glyph_rows(box)}}};",
+            "",
+        ]
     return "\n".join(lines)
 
 
 def main(argv):
-    if len(argv) not in (3, 6) or (len(argv) == 6 and not argv[3].isdigit()):
-        print("usage: psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER]", file=sys.stderr)
+    bytes_only = len(argv) == 7 and argv[6] == "--bytes-only"
+    if len(argv) not in (3, 6, 7) or (len(argv) >= 6 and not argv[3].isdigit()) or (len(argv) == 7 and not bytes_only):
+        print("usage: psf_to_table.py FONT.psf[.gz] OUTPUT.cpp [HEIGHT PREFIX HEADER [--bytes-only]]", file=sys.stderr)
         return 2
     font, output = argv[1], argv[2]
-    height, prefix, header = (int(argv[3]), argv[4], argv[5]) if len(argv) == 6 else (16, "CONSOLE", "base/console_font.h")
+    height, prefix, header = (int(argv[3]), argv[4], argv[5]) if len(argv) >= 6 else (16, "CONSOLE", "base/console_font.h")
     try:
         glyphs, table = parse_psf(read_font_file(font), height)
         source = table_source(
             os.path.basename(font),
             byte_glyphs(glyphs, table, height),
-            ellipsis_glyph(glyphs, table, height),
+            None if bytes_only else ellipsis_glyph(glyphs, table, height),
             box_glyph(height),
             prefix,
             header,

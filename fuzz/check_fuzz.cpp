@@ -9,7 +9,6 @@
 #include "check/definition_check.h"
 #include "check/text.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "fixture_file.h"
 
 namespace {
@@ -47,8 +46,6 @@ void check_one_file(TextFile& file) {
 
 // An input stands for as many files as the plotter draws at most.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool table_built = (build_function_table(), true);
-  (void)table_built;
   visit_input_files(data, size, MAX_FUNCTION_FILES, check_one_file);
   return 0;
 }

@@ -10,7 +10,6 @@
 
 #include "expr/compiled.h"
 #include "expr/eval.h"
-#include "expr/functions.h"
 
 namespace {
 
@@ -26,8 +25,6 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 |
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool table_built = (build_function_table(), true);
-  (void)table_built;
   if (size < HEADER_SIZE) return 0;
   double x;
   std::memcpy(&x, data, sizeof x);

@@ -11,7 +11,6 @@
 #include "definition/definition_file.h"
 #include "definition/definition_snapshot.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "fixture_file.h"
 
 namespace {
@@ -64,8 +63,6 @@ void sample_as_sources(int count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool table_built = (build_function_table(), true);
-  (void)table_built;
   const int files = visit_input_files(data, size, MAX_FUNCTION_FILES, sample_one_file);
   if (files < 0) return 0;
   sample_as_sources(files);

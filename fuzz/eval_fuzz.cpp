@@ -9,7 +9,6 @@
 
 #include "../tests/eval_reference.h"
 #include "expr/eval.h"
-#include "expr/functions.h"
 #include "expr/number.h"
 
 namespace {
@@ -35,8 +34,6 @@ void check_against_reference(const char* text, int16_t first, int16_t last, Eval
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool table_built = (build_function_table(), true);
-  (void)table_built;
   if (size < HEADER_SIZE) return 0;
   const int16_t first = read_int16(data);
   const int16_t last = read_int16(data + 2);

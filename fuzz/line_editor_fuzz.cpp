@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   console_silence_output(true);
   console_use_text(nullptr);
   console_use_input(read_typed_lines, &keys);
-  clear_screen();
+  clear_screen(display);
   screen_text_start();
   line_editor_reset();
   view = View{};
@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(view.MX > view.mX && view.MY > view.mY);
   require(view.GX > 0 && view.GY > 0);
   for (int y = 0; y < SCREEN_ROWS; ++y)
-    for (int x = 0; x < SCREEN_COLUMNS; ++x) require(display.pixels[y][x] == 0 || display.pixels[y][x] == TEXT_COLOUR);
+    for (int x = 0; x < SCREEN_COLUMNS; ++x)
+      require(raster_row(display, y)[x] == 0 || raster_row(display, y)[x] == TEXT_COLOUR);
   return 0;
 }

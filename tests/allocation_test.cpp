@@ -12,7 +12,6 @@
 
 #include "base/display.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
 #include "scratch_folder.h"
@@ -35,7 +34,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 TEST(allocation, whole_redraw_allocates_nothing) {
   const ScratchFolder folder("alloc", ScratchFolder::ENTER);
   write_file("curvplot.ini", "-3.14159, 0\nsin(x)\n0,\nx^2\n");
-  build_function_table();
   reset_function_source();
   apply_default_view();
   view.grid_on = 1;
@@ -46,7 +44,7 @@ TEST(allocation, whole_redraw_allocates_nothing) {
   apply_key_command(',');
   redraw();
   EXPECT_EQ(allocations - before, 0);
-  EXPECT_NE(display.pixels[240][0], 0);
+  EXPECT_NE(raster_row(display, 240)[0], 0);
   // A changed file of many pieces: the snapshot's records grow, a few blocks
   // each, however many pieces there are; the next redraw allocates nothing.
   std::string pieces;
@@ -73,7 +71,6 @@ TEST(allocation, redraw_of_eight_files_allocates_nothing) {
     const std::string k = std::to_string(i + 1);
     write_file(names[i], "-3.14159, 0\nsin(x)*" + k + "\n0,\nx^2/" + k + "\n");
   }
-  build_function_table();
   set_definition_file_names(names, 8);
   apply_default_view();
   view.grid_on = 1;

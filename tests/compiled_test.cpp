@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "expr/eval.h"
-#include "expr/functions.h"
 
 namespace {
 
@@ -20,7 +19,6 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 |
 // Compiled and text evaluation side by side: the same success and the same
 // bits at every x, including failures that only some x reach.
 TEST(compiled, same_as_the_text_evaluator) {
-  build_function_table();
   const std::string nested = std::string(127, '(') + "x" + std::string(127, ')');
   const char* texts[] = {
       "x^2",
@@ -90,7 +88,6 @@ TEST(compiled, same_as_the_text_evaluator) {
 }
 
 TEST(compiled, constant_parts_fold) {
-  build_function_table();
   std::vector<Instruction> pool;
   EXPECT_EQ(compile_expression("sqrt(16)^0.5", pool).expression.kind, CompiledKind::CONSTANT);
   EXPECT_EQ(compile_expression("x+1/0", pool).expression.kind, CompiledKind::FAILS);
@@ -119,7 +116,6 @@ void expect_same_at(const char* text, const CompileResult& compiled, const std::
 // Each fused form with the number of instructions it compiles to, beside the
 // text evaluator on values that reach its failures and its special values.
 TEST(compiled, fused_forms_match_the_text_evaluator) {
-  build_function_table();
   struct Row {
     const char* text;
     uint32_t count;
@@ -168,7 +164,6 @@ TEST(compiled, fused_forms_match_the_text_evaluator) {
 // view's sweep gives, powers of two, and the edges of the range the fast
 // path takes, of x and of the accumulator.
 TEST(compiled, small_powers_match_pow) {
-  build_function_table();
   std::mt19937_64 random(12);
   std::vector<double> xs;
   for (int k = 0; k < 100000; ++k) {

@@ -27,8 +27,8 @@ class curve : public testing::Test {
   void TearDown() override { reset_program_state(); }
   void draw(TestFunction f) {
     set_test_function(f);
-    clear_screen();
-    trace_curve();
+    clear_screen(display);
+    trace_curve(view, display);
   }
 };
 
@@ -37,7 +37,7 @@ class curve : public testing::Test {
 TEST_F(curve, default_parabola_columns_and_rows) {
   reset_function_source();  // no definition file here: y = x*x
   for (int px = 0; px < SCREEN_COLUMNS; ++px) {
-    const ColumnSample s = sample_column(static_cast<int16_t>(px));
+    const ColumnSample s = sample_column(view, static_cast<int16_t>(px));
     SCOPED_TRACE(px);
     EXPECT_EQ(s.visible, px >= 233 && px <= 406);
     if (px == 233 || px == 406) {
@@ -48,16 +48,16 @@ TEST_F(curve, default_parabola_columns_and_rows) {
       EXPECT_LE(s.py, 239);
     }
   }
-  clear_screen();
-  trace_curve();
+  clear_screen(display);
+  trace_curve(view, display);
   for (int px = 0; px < SCREEN_COLUMNS; ++px) EXPECT_EQ(lit_rows(px).empty(), px < 233 || px > 406) << px;
   EXPECT_EQ(lit_rows(233).substr(0, 2), "5 ");
   std::string row_239;
   for (int px = 0; px < SCREEN_COLUMNS; ++px)
-    if (display.pixels[239][px] == CURVE_COLOUR) row_239 += std::to_string(px) + " ";
+    if (raster_row(display, 239)[px] == CURVE_COLOUR) row_239 += std::to_string(px) + " ";
   EXPECT_EQ(row_239, "314 315 316 317 318 319 320 321 322 323 324 325 ");
   for (int py = 240; py < SCREEN_ROWS; ++py)
-    for (int px = 0; px < SCREEN_COLUMNS; ++px) ASSERT_EQ(display.pixels[py][px], 0);
+    for (int px = 0; px < SCREEN_COLUMNS; ++px) ASSERT_EQ(raster_row(display, py)[px], 0);
 }
 
 TEST_F(curve, zero_function_fills_row_240) {
@@ -93,7 +93,8 @@ TEST_F(curve, jump_is_joined_by_a_vertical_stroke) {
   // y = 2 lies in row 176 and y = -2 in row 303; the jump is between columns 319 and 320.
   EXPECT_EQ(lit_rows(100), "176");
   EXPECT_EQ(lit_rows(500), "303");
-  for (int py = 176; py <= 303; ++py) EXPECT_TRUE(display.pixels[py][319] != 0 || display.pixels[py][320] != 0) << py;
+  for (int py = 176; py <= 303; ++py)
+    EXPECT_TRUE(raster_row(display, py)[319] != 0 || raster_row(display, py)[320] != 0) << py;
 }
 
 TEST_F(curve, leaving_through_the_top_leaves_a_gap) {
@@ -109,7 +110,7 @@ TEST_F(curve, leaving_through_the_top_leaves_a_gap) {
   EXPECT_EQ(gap_start, 249);
   EXPECT_EQ(gap_end, 390);
   for (int px = gap_start; px <= gap_end; ++px) EXPECT_EQ(lit_rows(px), "") << px;
-  EXPECT_EQ(lit_rows(gap_start - 1), std::to_string(sample_column(static_cast<int16_t>(gap_start - 1)).py));
+  EXPECT_EQ(lit_rows(gap_start - 1), std::to_string(sample_column(view, static_cast<int16_t>(gap_start - 1)).py));
 }
 
 TEST(round_half_up, halves_go_up) {

@@ -13,7 +13,6 @@
 #include "definition/definition_file.h"
 #include "definition/definition_snapshot.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
 #include "scratch_folder.h"
@@ -36,7 +35,6 @@ struct FileCase {
 
 class definition_file : public testing::Test {
  protected:
-  void SetUp() override { build_function_table(); }
   ScratchFolder dir{"definition", ScratchFolder::ENTER};  // where the redraws look for curvplot.ini
 };
 
@@ -339,7 +337,7 @@ TEST_F(definition_file, example_picture_in_the_default_view) {
   for (int px = 0; px < 640; ++px) {
     SCOPED_TRACE(px);
     const double x = static_cast<double>(column_x(view, px));
-    const ColumnSample s = sample_column(static_cast<int16_t>(px));
+    const ColumnSample s = sample_column(view, static_cast<int16_t>(px));
     const bool in_sine = x > -3.14159 && x<0, in_parabola = x> 0 && x * x <= 7.5;
     EXPECT_EQ(s.visible, in_sine || in_parabola);
     if (!s.visible) continue;

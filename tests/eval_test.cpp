@@ -13,14 +13,9 @@
 #include <vector>
 
 #include "eval_reference.h"
-#include "expr/functions.h"
 #include "expr/number.h"
 
 namespace {
-
-struct TableBuilt {
-  TableBuilt() { build_function_table(); }
-} table_built;
 
 constexpr double X = 5;
 

@@ -9,9 +9,6 @@
 
 namespace {
 
-// No test here calls build_function_table() before its lookups: the table
-// is there from the program's start.
-
 TEST(functions, lookup_compares_whole_case_sensitive_names) {
   const struct {
     std::string name;
@@ -79,9 +76,7 @@ TEST(functions, calls_apply_the_function_of_their_entry) {
 
 }  // namespace
 
-TEST(functions, building_the_table_again_changes_no_lookup) {
-  const int before = function_position("log10(", 6);
-  build_function_table();
-  EXPECT_EQ(function_position("log10(", 6), before);
+TEST(functions, the_plain_parenthesis_is_the_nameless_entry) {
   EXPECT_EQ(parenthesis_position(), function_position("(", 1));
+  EXPECT_GE(parenthesis_position(), 0);
 }

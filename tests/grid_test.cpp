@@ -16,7 +16,7 @@ namespace {
 std::string grid_columns() {
   std::string lines;
   for (int px = 0; px < SCREEN_COLUMNS; ++px)
-    if (int k = grid_column_colour(static_cast<int16_t>(px)))
+    if (int k = grid_column_colour(view, static_cast<int16_t>(px)))
       lines += std::to_string(px) + ":" + std::to_string(k) + " ";
   return lines;
 }
@@ -24,7 +24,8 @@ std::string grid_columns() {
 std::string grid_rows() {
   std::string lines;
   for (int py = 0; py < SCREEN_ROWS; ++py)
-    if (int k = grid_row_colour(static_cast<int16_t>(py))) lines += std::to_string(py) + ":" + std::to_string(k) + " ";
+    if (int k = grid_row_colour(view, static_cast<int16_t>(py)))
+      lines += std::to_string(py) + ":" + std::to_string(k) + " ";
   return lines;
 }
 
@@ -37,7 +38,7 @@ void set_bounds(double mX, double MX, double mY, double MY) {
 std::string colour_counts() {
   long counts[16] = {};
   for (int py = 0; py < SCREEN_ROWS; ++py)
-    for (int px = 0; px < SCREEN_COLUMNS; ++px) ++counts[display.pixels[py][px] & 15];
+    for (int px = 0; px < SCREEN_COLUMNS; ++px) ++counts[raster_row(display, py)[px] & 15];
   std::string text;
   for (int k = 0; k < 16; ++k)
     if (counts[k] > 0) text += std::to_string(k) + "=" + std::to_string(counts[k]) + " ";
@@ -60,16 +61,16 @@ TEST(grid, zero_on_an_interval_edge_is_an_ordinary_line) {
   // strictly inside and no axis is drawn.
   set_bounds(-0.5, 638.5, -0.5, 478.5);
   view.GX = view.GY = 1;
-  EXPECT_EQ(grid_column_colour(0), GRID_COLOUR);
-  EXPECT_EQ(grid_column_colour(1), GRID_COLOUR);
-  EXPECT_EQ(grid_row_colour(478), GRID_COLOUR);
-  EXPECT_EQ(grid_row_colour(479), GRID_COLOUR);
+  EXPECT_EQ(grid_column_colour(view, 0), GRID_COLOUR);
+  EXPECT_EQ(grid_column_colour(view, 1), GRID_COLOUR);
+  EXPECT_EQ(grid_row_colour(view, 478), GRID_COLOUR);
+  EXPECT_EQ(grid_row_colour(view, 479), GRID_COLOUR);
   EXPECT_EQ(grid_columns().find(":14"), std::string::npos);
   EXPECT_EQ(grid_rows().find(":4"), std::string::npos);
   // Shifted by a quarter instead, zero is inside column 0: the axis.
   set_bounds(-0.25, 638.75, -0.25, 478.75);
-  EXPECT_EQ(grid_column_colour(0), Y_AXIS_COLOUR);
-  EXPECT_EQ(grid_row_colour(479), X_AXIS_COLOUR);
+  EXPECT_EQ(grid_column_colour(view, 0), Y_AXIS_COLOUR);
+  EXPECT_EQ(grid_row_colour(view, 479), X_AXIS_COLOUR);
 }
 
 TEST(grid, spacing_below_a_pixel_fills_the_screen_except_the_x_axis) {
@@ -80,11 +81,11 @@ TEST(grid, spacing_below_a_pixel_fills_the_screen_except_the_x_axis) {
   redraw();
   for (int py = 0; py < SCREEN_ROWS; ++py)
     for (int px = 0; px < SCREEN_COLUMNS; ++px)
-      ASSERT_EQ(display.pixels[py][px], py == 240 ? X_AXIS_COLOUR : GRID_COLOUR) << px << "," << py;
+      ASSERT_EQ(raster_row(display, py)[px], py == 240 ? X_AXIS_COLOUR : GRID_COLOUR) << px << "," << py;
   apply_default_view();
   view.grid_on = 1;
   for (int i = 0; i < 4; ++i) apply_key_command('b');
-  EXPECT_EQ(grid_column_colour(1), 0);  // at 1/16 some columns still hold no line
+  EXPECT_EQ(grid_column_colour(view, 1), 0);  // at 1/16 some columns still hold no line
 }
 
 TEST(grid, spacing_larger_than_the_view_shows_only_multiples_in_view) {
@@ -103,15 +104,16 @@ TEST(grid, drawn_over_the_curve_and_toggled_with_g) {
   apply_key_command('g');
   redraw();
   // The parabola passes column 288 near row 31; the grid line covers it.
-  for (int py = 0; py < SCREEN_ROWS; ++py) ASSERT_EQ(display.pixels[py][288], py == 240 ? 4 : 1) << py;
-  EXPECT_EQ(display.pixels[240][319], X_AXIS_COLOUR);  // rows are drawn last
-  EXPECT_EQ(display.pixels[100][319], Y_AXIS_COLOUR);
+  for (int py = 0; py < SCREEN_ROWS; ++py) ASSERT_EQ(raster_row(display, py)[288], py == 240 ? 4 : 1) << py;
+  EXPECT_EQ(raster_row(display, 240)[319], X_AXIS_COLOUR);  // rows are drawn last
+  EXPECT_EQ(raster_row(display, 100)[319], Y_AXIS_COLOUR);
   apply_key_command('b');  // changes the spacing while off too
   apply_key_command('g');
   redraw();
   EXPECT_EQ(view.GX, 0.5);
   for (int py = 0; py < SCREEN_ROWS; ++py)
-    for (int px = 0; px < SCREEN_COLUMNS; ++px) ASSERT_TRUE(display.pixels[py][px] == 0 || display.pixels[py][px] == 7);
+    for (int px = 0; px < SCREEN_COLUMNS; ++px)
+      ASSERT_TRUE(raster_row(display, py)[px] == 0 || raster_row(display, py)[px] == 7);
 }
 
 // Spacings no key gives: zero, a subnormal and a NaN make every column and
@@ -133,14 +135,14 @@ TEST(grid, extreme_spacings_leave_a_known_raster) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spacing);
-    clear_screen();
+    clear_screen(display);
     view.GX = view.GY = c.spacing;
-    draw_grid();
+    draw_grid(view, display);
     EXPECT_EQ(colour_counts(), c.counts);
   }
   const std::string negative = raster_picture(0, 0, SCREEN_COLUMNS, SCREEN_ROWS);
-  clear_screen();
+  clear_screen(display);
   view.GX = view.GY = 1;
-  draw_grid();
+  draw_grid(view, display);
   EXPECT_EQ(raster_picture(0, 0, SCREEN_COLUMNS, SCREEN_ROWS), negative);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +67,7 @@ char read_cell(int left, int top) {
     for (int y = 0; y < 8 && same; ++y)
       for (int x = 0; x < 8 && same; ++x) {
         const bool set = (glyph[y] & (0x80 >> x)) != 0;
-        same = display.pixels[top + y][left + x] == (set ? LABEL_COLOUR : 0);
+        same = raster_row(display, top + y)[left + x] == (set ? LABEL_COLOUR : 0);
       }
     if (same) return c;
   }
@@ -78,33 +79,125 @@ std::string read_box(const PixelBox& box) {
   std::string text;
   for (int left = box.left; left + 7 <= box.right; left += 8) text += read_cell(left, box.top);
   for (int x = box.left - 1; x <= box.right + 1; ++x)
-    if (display.pixels[box.top - 1][x] != 0 || display.pixels[box.bottom + 1][x] != 0) return "(margin)";
+    if (raster_row(display, box.top - 1)[x] != 0 || raster_row(display, box.bottom + 1)[x] != 0) return "(margin)";
   for (int y = box.top; y <= box.bottom; ++y)
-    if (display.pixels[y][box.left - 1] != 0 || display.pixels[y][box.right + 1] != 0) return "(margin)";
+    if (raster_row(display, y)[box.left - 1] != 0 || raster_row(display, y)[box.right + 1] != 0) return "(margin)";
   return text;
 }
 
-// The value of the View's mapping at a pixel edge (p - 1/2 or p + 1/2), less the offset.
-Extended edge_value(bool is_x, double edge, double offset) {
-  if (is_x) return edge * Extended{view.xscale} + (Extended{view.mX} - offset);
-  return (Extended{view.MY} - offset) - edge / Extended{view.yscale};
+// ---- Exact decimals ----------------------------------------------------------
+// A reader adds the offset's text and a label's text as decimals, exactly;
+// the test does the same, with numbers as digit strings, and compares the sum
+// with the exact decimal expansion of the pixel's edges.
+
+struct ExactDecimal {
+  bool negative;
+  std::string digits;  // without leading zeros; empty for 0
+  int exponent;        // of the last digit
+};
+
+ExactDecimal normalised(ExactDecimal d) {
+  const size_t lead = d.digits.find_first_not_of('0');
+  d.digits = lead == std::string::npos ? "" : d.digits.substr(lead);
+  while (!d.digits.empty() && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  if (d.digits.empty()) d = {false, "", 0};
+  return d;
 }
 
-// Whether offset + t lies between the edges of pixel p, to a millionth of the
-// pixel (the arithmetic's own rounding at an edge).
-bool in_pixel(bool is_x, int p, double offset, double t) {
-  Extended lo = edge_value(is_x, p - 0.5, offset), hi = edge_value(is_x, p + 0.5, offset);
+// "-1.25e-07", "+1e9", "0.001", "1000", as written.
+ExactDecimal parse_decimal(const std::string& text) {
+  ExactDecimal d{false, "", 0};
+  size_t i = 0;
+  if (text[i] == '+' || text[i] == '-') d.negative = text[i++] == '-';
+  bool after_point = false;
+  for (; i < text.size() && text[i] != 'e'; ++i) {
+    if (text[i] == '.') {
+      after_point = true;
+      continue;
+    }
+    d.digits += text[i];
+    if (after_point) --d.exponent;
+  }
+  if (i < text.size()) d.exponent += std::stoi(text.substr(i + 1));
+  return normalised(d);
+}
+
+// The exact value of an extended number: its high and low doubles add up to
+// it exactly in a long double (at least 64 bits of significand), whose
+// expansion printf writes exactly when asked for enough digits.
+ExactDecimal exact_value(Extended x) {
+  const double high = static_cast<double>(x), low = static_cast<double>(x - Extended{high});
+  const long double whole = static_cast<long double>(high) + low;
+  std::vector<char> text(1300);
+  std::snprintf(text.data(), text.size(), "%.1150Le", whole);
+  return parse_decimal(text.data());
+}
+
+// The digits of d with exponent lowered to `exponent`.
+std::string digits_at(const ExactDecimal& d, int exponent) {
+  return d.digits + std::string(static_cast<size_t>(d.exponent - exponent), '0');
+}
+
+int compare_magnitudes(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+ExactDecimal add(const ExactDecimal& a, const ExactDecimal& b) {
+  if (a.digits.empty()) return b;
+  if (b.digits.empty()) return a;
+  const int exponent = std::min(a.exponent, b.exponent);
+  std::string x = digits_at(a, exponent), y = digits_at(b, exponent);
+  const size_t width = std::max(x.size(), y.size()) + 1;
+  x.insert(0, width - x.size(), '0');
+  y.insert(0, width - y.size(), '0');
+  const bool same_sign = a.negative == b.negative;
+  const bool x_larger = compare_magnitudes(x, y) >= 0;
+  const std::string& big = x_larger ? x : y;
+  const std::string& small = x_larger ? y : x;
+  std::string result(width, '0');
+  int carry = 0;
+  for (size_t k = width; k-- > 0;) {
+    int digit = same_sign ? big[k] - '0' + (small[k] - '0') + carry : big[k] - '0' - (small[k] - '0') - carry;
+    carry = same_sign ? digit / 10 : digit < 0 ? 1 : 0;
+    digit = same_sign ? digit % 10 : digit < 0 ? digit + 10 : digit;
+    result[k] = static_cast<char>('0' + digit);
+  }
+  return normalised({same_sign ? a.negative : (x_larger ? a.negative : b.negative), result, exponent});
+}
+
+int compare(const ExactDecimal& a, const ExactDecimal& b) {
+  ExactDecimal negated_b = b;
+  negated_b.negative = !b.negative;
+  const ExactDecimal difference = add(a, negated_b);
+  return difference.digits.empty() ? 0 : difference.negative ? -1 : 1;
+}
+
+// The value of the View's mapping at a pixel edge (p - 1/2 or p + 1/2).
+Extended edge_value(bool is_x, double edge) {
+  if (is_x) return edge * Extended{view.xscale} + view.mX;
+  return view.MY - edge / Extended{view.yscale};
+}
+
+// Whether the decimal lies between the edges of pixel p, to a millionth of
+// the pixel (the arithmetic's own rounding at an edge).
+bool in_pixel(bool is_x, int p, const ExactDecimal& value) {
+  Extended lo = edge_value(is_x, p - 0.5), hi = edge_value(is_x, p + 0.5);
   if (hi < lo) std::swap(lo, hi);
   const Extended margin = (hi - lo) * 1e-6;
-  return lo - margin <= Extended{t} && Extended{t} <= hi + margin;
+  return compare(exact_value(lo - margin), value) <= 0 && compare(value, exact_value(hi + margin)) <= 0;
 }
 
 // Whether the tick of pixel p is on the picture: a grid line, or a mark in the axis's colour.
 bool tick_drawn(const AxisLabels& axis, bool is_x, int p) {
-  if (view.grid_on != 0) return is_x ? grid_column_colour(p) != 0 : grid_row_colour(p) != 0;
+  if (view.grid_on != 0) return is_x ? grid_column_colour(view, p) != 0 : grid_row_colour(view, p) != 0;
   // Where the marks of the two axes cross, the later drawn covers the other's middle.
   for (int across = axis.mark_lo; across <= axis.mark_hi; ++across)
-    if (is_x ? display.pixels[across][p] == X_AXIS_COLOUR : display.pixels[p][across] == Y_AXIS_COLOUR) return true;
+    if (is_x ? raster_row(display, across)[p] == X_AXIS_COLOUR : raster_row(display, p)[across] == Y_AXIS_COLOUR)
+      return true;
   return false;
 }
 
@@ -118,16 +211,17 @@ bool boxes_touch(const PixelBox& a, const PixelBox& b) {
 
 // Every shown label of one axis: read back, true to its tick, in order.
 void check_axis(const AxisLabels& axis, bool is_x, std::vector<PixelBox>& boxes, int& shown) {
-  double offset = 0;
+  ExactDecimal offset{false, "", 0};
   if (axis.has_offset) {
     const std::string text = read_box(axis.offset_label.box);
     EXPECT_EQ(text, axis.offset_label.text);
     ASSERT_TRUE(text[0] == '+' || text[0] == '-') << text;
-    offset = std::strtod(text.c_str(), nullptr);
+    offset = parse_decimal(text);
     boxes.push_back(axis.offset_label.box);
   }
   Extended previous{0.0};
   bool first = true;
+  char axis_notation = ' ';
   for (int i = 0; i < axis.count; ++i) {
     const Label& label = axis.labels[i];
     EXPECT_TRUE(tick_drawn(axis, is_x, label.tick)) << label.tick;
@@ -140,9 +234,15 @@ void check_axis(const AxisLabels& axis, bool is_x, std::vector<PixelBox>& boxes,
     char* end = nullptr;
     const double t = std::strtod(text.c_str(), &end);
     EXPECT_EQ(*end, '\0');
-    // The value offset + t lies in the tick's pixel.
-    EXPECT_TRUE(in_pixel(is_x, label.tick, offset, t));
+    // The value offset + t, as exact decimals, lies in the tick's pixel.
+    EXPECT_TRUE(in_pixel(is_x, label.tick, add(offset, parse_decimal(text))));
     EXPECT_TRUE(first || previous < Extended{t}) << "not above its neighbour";
+    // One notation for the whole axis: "0" is the same in both.
+    if (text != "0") {
+      const char notation = text.find('e') != std::string::npos ? 'e' : 'f';
+      EXPECT_TRUE(axis_notation == ' ' || axis_notation == notation) << "the axis mixes notations";
+      axis_notation = notation;
+    }
     previous = Extended{t};
     first = false;
     // A reader takes the nearest tick for the label's own.
@@ -163,14 +263,14 @@ struct LabelCounts {
 // Reads every label of the picture now in the raster; no two labels touch, none
 // is near the legend.
 LabelCounts check_picture() {
-  const LabelLayout& layout = label_layout;
+  const LabelLayout& layout = lay_out_labels(view);
   std::vector<PixelBox> boxes;
   LabelCounts counts{0, 0};
   check_axis(layout.x, true, boxes, counts.x);
   check_axis(layout.y, false, boxes, counts.y);
   for (size_t i = 0; i < boxes.size(); ++i)
     for (size_t k = i + 1; k < boxes.size(); ++k) EXPECT_FALSE(boxes_touch(boxes[i], boxes[k])) << i << " " << k;
-  const LegendRectangle legend = legend_rectangle();
+  const LegendRectangle legend = legend_rectangle(view);
   for (const PixelBox& box : boxes) {
     EXPECT_FALSE(legend.shown && boxes_touch(box, {legend.left, legend.top, legend.right, legend.bottom}));
   }
@@ -226,6 +326,8 @@ TEST_F(LabelsTest, every_label_reads_back_true_to_its_tick) {
       {"axes out of view", nullptr, "n" + repeat('a', 6) + repeat('w', 6), 4, 4},
       {"axes out of view, grid on", nullptr, "gn" + repeat('d', 6) + repeat('x', 6), 4, 4},
       {"axes at the edges, upper-case N", "n\n10, 7.5, 0, 0\n0, 1, 1\n", "N", 4, 4},
+      {"x 16 ulps wide from 0.1", "n\n0.10000000000000023, 7.5, 0.1, -7.5\n0, 1, 1\n", "n", 2, 4},
+      {"y 40 ulps wide from -3.7", "n\n10, -3.6999999999999815, -10, -3.7\n0, 1, 1\n", "n", 4, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -260,28 +362,64 @@ TEST_F(LabelsTest, labels_are_true_at_every_magnitude) {
   }
 }
 
+// Views from 1 to 2,000 ulps wide, about numbers of many digits: the offset's
+// text and each label's, added as exact decimals, lie in the label's pixel.
+TEST_F(LabelsTest, labels_count_from_the_offset_as_written_in_views_a_few_ulps_wide) {
+  for (const double centre : {0.1, -3.7, 12345.678, 1e9 + 0.3, 6.02214076e23, -1.6e-19}) {
+    for (const double ulps : {1.0, 16.0, 100.0, 640.0, 2000.0}) {
+      const double width = ulps * (std::nextafter(centre, INFINITY) - centre);
+      char answers[256];
+      std::snprintf(answers, sizeof answers, "n\n%.17g, %.17g, %.17g, %.17g\n0, 1, 1\n", centre + width / 2,
+                    centre + width / 2, centre - width / 2, centre - width / 2);
+      SCOPED_TRACE(answers);
+      render("n", answers);
+      check_picture();
+    }
+  }
+}
+
+// Ticks first, then one notation for the axis: not "... 80000 90000 1e+05".
+TEST_F(LabelsTest, an_axis_is_written_in_one_notation) {
+  const struct Row {
+    const char* answers;
+    const char* x_labels;
+  } rows[] = {
+      {"n\n105000, 7.5, -5000, -7.5\n0, 1, 1\n", "0 10000 20000 30000 40000 50000 60000 70000 80000 90000 100000 "},
+      {"n\n0.0011, 7.5, -0.0001, -7.5\n0, 1, 1\n", "0 2e-04 4e-04 6e-04 8e-04 1e-03 "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answers);
+    render("n", row.answers);
+    std::string xs;
+    for (int i = 0; i < lay_out_labels(view).x.count; ++i)
+      if (lay_out_labels(view).x.labels[i].shown) xs += std::string(lay_out_labels(view).x.labels[i].text) + " ";
+    EXPECT_EQ(xs, row.x_labels);
+    check_picture();
+  }
+}
+
 // The offset is shown once and the labels count from it.
 TEST_F(LabelsTest, a_tiny_span_far_from_zero_counts_from_an_offset) {
   render("n", FAR_X);
-  ASSERT_TRUE(label_layout.x.has_offset);
-  EXPECT_STREQ(label_layout.x.offset_label.text, "+1e9");
-  EXPECT_FALSE(label_layout.y.has_offset);
-  EXPECT_STREQ(label_layout.x.labels[1].text, "1e-07");
+  ASSERT_TRUE(lay_out_labels(view).x.has_offset);
+  EXPECT_STREQ(lay_out_labels(view).x.offset_label.text, "+1e9");
+  EXPECT_FALSE(lay_out_labels(view).y.has_offset);
+  EXPECT_STREQ(lay_out_labels(view).x.labels[1].text, "1e-07");
 }
 
 TEST_F(LabelsTest, labels_are_the_shortest_numbers_of_their_ticks) {
   render("gn", nullptr);
   std::string xs, ys;
-  for (int i = 0; i < label_layout.x.count; ++i)
-    if (label_layout.x.labels[i].shown) xs += std::string(label_layout.x.labels[i].text) + " ";
-  for (int i = 0; i < label_layout.y.count; ++i)
-    if (label_layout.y.labels[i].shown) ys += std::string(label_layout.y.labels[i].text) + " ";
+  for (int i = 0; i < lay_out_labels(view).x.count; ++i)
+    if (lay_out_labels(view).x.labels[i].shown) xs += std::string(lay_out_labels(view).x.labels[i].text) + " ";
+  for (int i = 0; i < lay_out_labels(view).y.count; ++i)
+    if (lay_out_labels(view).y.labels[i].shown) ys += std::string(lay_out_labels(view).y.labels[i].text) + " ";
   EXPECT_EQ(xs, "-9 -8 -7 -6 -5 -4 -3 -2 -1 0 1 2 3 4 5 6 7 8 9 10 ");
   EXPECT_EQ(ys, "-7 -6 -5 -4 -3 -2 -1 1 2 3 4 5 6 7 ");
   render("gnb", nullptr);
-  EXPECT_STREQ(label_layout.x.labels[1].text, "-9");
+  EXPECT_STREQ(lay_out_labels(view).x.labels[1].text, "-9");
   render("n" + repeat('.', 20), nullptr);
-  EXPECT_STREQ(label_layout.x.labels[0].text, "-8e-06");
+  EXPECT_STREQ(lay_out_labels(view).x.labels[0].text, "-8e-06");
 }
 
 // Whatever the keys do to the View, drawing the numbers stays defined
@@ -336,11 +474,11 @@ TEST_F(LabelsTest, labels_keep_clear_of_the_legend) {
 
 TEST_F(LabelsTest, without_n_the_picture_is_unchanged) {
   render("g", nullptr);
-  std::vector<uint8_t> before(&display.pixels[0][0], &display.pixels[0][0] + sizeof display.pixels);
+  const std::vector<uint8_t> before = display.pixels;
   render("gnn", nullptr);
-  EXPECT_EQ(std::memcmp(before.data(), display.pixels, sizeof display.pixels), 0);
+  EXPECT_EQ(std::memcmp(before.data(), display.pixels.data(), display.pixels.size()), 0);
   render("gn", nullptr);
-  EXPECT_NE(std::memcmp(before.data(), display.pixels, sizeof display.pixels), 0);
+  EXPECT_NE(std::memcmp(before.data(), display.pixels.data(), display.pixels.size()), 0);
 }
 
 }  // namespace

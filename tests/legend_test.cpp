@@ -10,6 +10,7 @@
 #include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
+#include "interaction/view.h"
 #include "plot/curve.h"
 #include "raster_picture.h"
 
@@ -24,9 +25,9 @@ class legend : public testing::Test {
   // Draws the legend of names on a cleared raster and returns its rectangle.
   LegendRectangle draw(std::vector<const char*> names) {
     set_definition_file_names(names.data(), static_cast<int>(names.size()));
-    clear_screen();
-    draw_legend();
-    return legend_rectangle();
+    clear_screen(display);
+    draw_legend(view, display);
+    return legend_rectangle(view);
   }
 };
 
@@ -38,7 +39,7 @@ bool cell_shows(const LegendRectangle& box, int line, int cell, const uint8_t* g
   for (int y = 0; y < CONSOLE_GLYPH_HEIGHT; ++y)
     for (int x = 0; x < CONSOLE_GLYPH_WIDTH; ++x) {
       const bool set = (glyph[y] & (0x80u >> x)) != 0;
-      if (display.pixels[top + y][left + x] != (set ? colour : 0)) return false;
+      if (raster_row(display, top + y)[left + x] != (set ? colour : 0)) return false;
     }
   return true;
 }
@@ -74,12 +75,12 @@ TEST_F(legend, names_in_their_colours_in_a_framed_rectangle) {
 
 TEST_F(legend, covers_what_was_drawn_under_it) {
   set_definition_file_names(std::vector<const char*>{"a", "b"}.data(), 2);
-  std::memset(display.pixels, 15, sizeof display.pixels);
-  draw_legend();
-  const LegendRectangle box = legend_rectangle();
-  EXPECT_EQ(display.pixels[box.top + 1][box.left + 1], 0);
-  EXPECT_EQ(display.pixels[box.top - 1][box.left], 15);
-  EXPECT_EQ(display.pixels[box.top][box.left - 1], 15);
+  std::memset(display.pixels.data(), 15, display.pixels.size());
+  draw_legend(view, display);
+  const LegendRectangle box = legend_rectangle(view);
+  EXPECT_EQ(raster_row(display, box.top + 1)[box.left + 1], 0);
+  EXPECT_EQ(raster_row(display, box.top - 1)[box.left], 15);
+  EXPECT_EQ(raster_row(display, box.top)[box.left - 1], 15);
 }
 
 // Names are read as UTF-8 and shown through the Latin-1 font; a long one

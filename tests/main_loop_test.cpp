@@ -16,25 +16,10 @@
 #include "plot/curve.h"
 #include "plot/legend.h"
 #include "scratch_folder.h"
+#include "scripted_key_loop.h"
 #include "view_text.h"
 
 namespace {
-
-// A keyboard that plays a script of key codes, then the break key.
-struct ScriptedKeys {
-  std::vector<int> codes;
-  size_t next = 0;
-  int redraws = 0;
-};
-
-int read_scripted_key(void* context) {
-  auto* keys = static_cast<ScriptedKeys*>(context);
-  return keys->next < keys->codes.size() ? keys->codes[keys->next++] : KEY_BREAK;
-}
-
-void count_redraw(void* context) { ++static_cast<ScriptedKeys*>(context)->redraws; }
-
-FunctionAnswer flat(double) { return {true, 0}; }
 
 struct KeyLoopRun {
   int status;
@@ -42,20 +27,12 @@ struct KeyLoopRun {
 };
 
 KeyLoopRun run_keys(std::vector<int> codes) {
-  ScriptedKeys keys{std::move(codes)};
-  const Platform platform{&keys, nullptr, read_scripted_key, nullptr, count_redraw, nullptr, nullptr, nullptr};
-  const int status = run_key_loop(platform);
+  ScriptedInput keys{.codes = std::move(codes)};
+  const int status = run_scripted_key_loop(keys);
   return {status, keys.redraws};
 }
 
-class key_loop : public testing::Test {
- protected:
-  void SetUp() override {
-    set_test_function(flat);
-    apply_default_view();
-  }
-  void TearDown() override { reset_program_state(); }
-};
+using key_loop = KeyLoopTest;
 
 }  // namespace
 
@@ -114,8 +91,8 @@ TEST_F(key_loop, codes_handed_over_one_at_a_time_act_as_the_loop_reading_them) {
     const KeyLoopRun read = run_keys(codes);
     const std::string read_view = view_text(view);
     apply_default_view();
-    ScriptedKeys counter;
-    const Platform platform{&counter, nullptr, nullptr, nullptr, count_redraw, nullptr, nullptr, nullptr};
+    ScriptedInput counter;
+    const Platform platform{.context = &counter, .after_redraw = count_scripted_redraw};
     KeyLoopState state{};
     int status = KEY_LOOP_GOES_ON;
     for (size_t i = 0; i < codes.size() && status == KEY_LOOP_GOES_ON; ++i)
@@ -132,7 +109,7 @@ namespace {
 using Picture = std::vector<uint8_t>;
 
 Picture raster() {
-  const auto* first = &display.pixels[0][0];
+  const auto* first = &raster_row(display, 0)[0];
   return Picture(first, first + SCREEN_ROWS * SCREEN_COLUMNS);
 }
 
@@ -185,7 +162,7 @@ TEST_F(several_files, picture_is_the_single_pictures_laid_over_each_other) {
     for (const int count : {2, 3, 8}) {
       SCOPED_TRACE(std::to_string(count) + " files after " + std::to_string(keys.size()) + " keys");
       const Picture together = draw(names, count, keys);
-      const LegendRectangle box = legend_rectangle();
+      const LegendRectangle box = legend_rectangle(view);
       ASSERT_TRUE(box.shown);
       int differences = 0, covered = 0;
       for (int y = 0; y < SCREEN_ROWS; ++y)
@@ -216,7 +193,7 @@ TEST_F(several_files, an_absent_file_draws_nothing_beside_others) {
   const Picture zero_alone = draw(&names[1], 1, {});
   const Picture together = draw(names, 2, {});
   EXPECT_NE(parabola, Picture(parabola.size(), 0));
-  const LegendRectangle box = legend_rectangle();
+  const LegendRectangle box = legend_rectangle(view);
   for (size_t at = 0; at < together.size(); ++at) {
     const int x = static_cast<int>(at % SCREEN_COLUMNS), y = static_cast<int>(at / SCREEN_COLUMNS);
     if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) continue;

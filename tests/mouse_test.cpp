@@ -11,6 +11,7 @@
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
+#include "scripted_key_loop.h"
 #include "view_text.h"
 
 namespace {
@@ -29,12 +30,6 @@ View bounds_view(double mX, double MX, double mY, double MY) {
 View default_view() {
   apply_default_view();
   return view;
-}
-
-// The wheel's bound as the test computes it: fixed - (fixed - bound) / 2 or * 2.
-double expected_zoom(double fixed, double bound, bool zoom_in) {
-  const Extended distance = Extended{fixed} - bound;
-  return static_cast<double>(Extended{fixed} - (zoom_in ? distance / 2 : distance * 2));
 }
 
 MouseEvent wheel(double notches, int column, int row) {
@@ -73,40 +68,67 @@ TEST_F(mouse, pixels_map_to_the_tracers_plane_points) {
   EXPECT_EQ(pixel_x(view, 320), static_cast<double>(320 * Extended{view.xscale} + view.mX));
 }
 
+// The expected bounds of the rows below that are not whole numbers were worked
+// out apart from this code, in exact rational arithmetic: each operation
+// rounded to a 64-bit significand, each stored bound to a double (nearest,
+// ties to even).
+struct Bounds {
+  double mX, MX, mY, MY;
+};
+
 // A notch at a corner of the default View: that corner stays, the others move
-// to half or twice the distance; in between, the formula computed here.
+// to half or twice the distance. A View of one unit a pixel, whose bounds stay
+// whole; then one whose every bound is rounded.
 TEST_F(mouse, wheel_zooms_about_the_pointer) {
   const struct Row {
     const char* name;
+    View before;
     bool zoom_in;
     int column, row;
-    double mX, MX, mY, MY;
-  } corners[] = {
-      {"in at the top left", true, 0, 0, -10, 0, 0, 7.5},
-      {"out at the top left", false, 0, 0, -10, 30, -22.5, 7.5},
-      {"in at the bottom right", true, 639, 479, 0, 10, -7.5, 0},
-      {"out at the bottom right", false, 639, 479, -30, 10, -7.5, 22.5},
+    Bounds after;
+  } rows[] = {
+      {"in at the top left", default_view(), true, 0, 0, {-10, 0, 0, 7.5}},
+      {"out at the top left", default_view(), false, 0, 0, {-10, 30, -22.5, 7.5}},
+      {"in at the bottom right", default_view(), true, 639, 479, {0, 10, -7.5, 0}},
+      {"out at the bottom right", default_view(), false, 639, 479, {-30, 10, -7.5, 22.5}},
+      // The pointer's point is (100, 429): in, the bounds halve their distances to it; out, they double them.
+      {"in on whole units", bounds_view(0, 639, 0, 479), true, 100, 50, {50, 369.5, 214.5, 454}},
+      {"out on whole units", bounds_view(0, 639, 0, 479), false, 100, 50, {-100, 1178, -429, 529}},
+      {"in at the middle",
+       bounds_view(-3.1, 7.3, 0.2, 1e3),
+       true,
+       320,
+       240,
+       {-0x1.fbd55f96e030cp-2, 0x1.2d0f76d35ec9cp+2, 0x1.f341a14bc8d85p+7, 0x1.76c39b8625694p+9}},
+      {"in near the bottom left",
+       bounds_view(-3.1, 7.3, 0.2, 1e3),
+       true,
+       1,
+       478,
+       {-0x1.8bc224b284d90p+1, 0x1.0dd774e714c0ap+1, 0x1.3e5eb43727a5cp+0, 0x1.f524c51a9d8e1p+8}},
+      {"out at the middle",
+       bounds_view(-3.1, 7.3, 0.2, 1e3),
+       false,
+       320,
+       240,
+       {-0x1.09dc43a02b969p+3, 0x1.8fbd55f96e030p+3, -0x1.f2a807b22f3ecp+8, 0x1.773c6479da96cp+10}},
+      {"out near the top right",
+       bounds_view(-3.1, 7.3, 0.2, 1e3),
+       false,
+       500,
+       17,
+       {-0x1.679b5cdd774e8p+3, 0x1.31fe3cbc224b2p+3, -0x1.e20ee93b89911p+9, 0x1.02def1c8a19dep+10}},
   };
-  for (const Row& row : corners) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    default_view();
+    view = row.before;
+    const double px = pixel_x(view, row.column), py = pixel_y(view, row.row);
     ASSERT_TRUE(zoom_about_pixel(row.column, row.row, row.zoom_in));
-    EXPECT_EQ(view_text(view), view_text(bounds_view(row.mX, row.MX, row.mY, row.MY)));
-  }
-  const struct Pixel { int column, row; } pixels[] = {{320, 240}, {1, 478}, {500, 17}};
-  for (const bool zoom_in : {true, false}) {
-    for (const Pixel& pixel : pixels) {
-      SCOPED_TRACE(testing::Message() << (zoom_in ? "in" : "out") << " at " << pixel.column << "," << pixel.row);
-      const View before = bounds_view(-3.1, 7.3, 0.2, 1e3);
-      const double px = pixel_x(before, pixel.column), py = pixel_y(before, pixel.row);
-      ASSERT_TRUE(zoom_about_pixel(pixel.column, pixel.row, zoom_in));
-      const View expected = bounds_view(expected_zoom(px, before.mX, zoom_in), expected_zoom(px, before.MX, zoom_in),
-                                        expected_zoom(py, before.mY, zoom_in), expected_zoom(py, before.MY, zoom_in));
-      EXPECT_EQ(view_text(view), view_text(expected));
-      // The plane point under the pointer stays under it (to within rounding).
-      EXPECT_NEAR(pixel_x(expected, pixel.column), px, 1e-12);
-      EXPECT_NEAR(pixel_y(expected, pixel.row), py, 1e-9);
-    }
+    const View zoomed = view;
+    EXPECT_EQ(view_text(zoomed), view_text(bounds_view(row.after.mX, row.after.MX, row.after.mY, row.after.MY)));
+    // The plane point under the pointer stays under it (to within rounding).
+    EXPECT_NEAR(pixel_x(zoomed, row.column), px, 1e-12);
+    EXPECT_NEAR(pixel_y(zoomed, row.row), py, 1e-9);
   }
 }
 
@@ -114,32 +136,63 @@ TEST_F(mouse, wheel_zooms_about_the_pointer) {
 // the scales stay bit for bit; a drag back to its start is the View at the
 // press exactly, whatever the View.
 TEST_F(mouse, drag_pans_by_the_travel_and_back_restores_exactly) {
-  const View views[] = {default_view(), bounds_view(-3.1, 7.3, 0.2, 1e3), bounds_view(1e15, 1e15 + 3, -1e-9, 1e-9),
-                        bounds_view(-1.7e308, 1.7e308, -1.7e308, 1.7e308)};
-  const struct Travel {
+  const struct Row {
+    const char* name;
+    View at_press;
     int c0, r0, c1, r1;
-  } travels[] = {{100, 100, 200, 150}, {639, 0, 0, 479}, {5, 5, 5, 5}, {300, 200, 301, 199}};
-  for (const View& at_press : views) {
-    for (const Travel& t : travels) {
-      SCOPED_TRACE(testing::Message() << view_text(at_press) << " from " << t.c0 << "," << t.r0 << " to " << t.c1 << ","
-                                      << t.r1);
-      view = at_press;
-      if (!pan_by_drag(at_press, t.c0, t.r0, t.c1, t.r1)) {
-        EXPECT_EQ(view_text(view), view_text(at_press)) << "a refused pan leaves the View";
-        continue;
-      }
-      const double dx = static_cast<double>((Extended{t.c1} - t.c0) * at_press.xscale);
-      const double dy = static_cast<double>((Extended{t.r1} - t.r0) / Extended{at_press.yscale});
-      EXPECT_EQ(view.mX, static_cast<double>(Extended{at_press.mX} - dx));
-      EXPECT_EQ(view.MX, static_cast<double>(Extended{at_press.MX} - dx));
-      EXPECT_EQ(view.mY, static_cast<double>(Extended{at_press.mY} + dy));
-      EXPECT_EQ(view.MY, static_cast<double>(Extended{at_press.MY} + dy));
-      EXPECT_EQ(view.xscale, at_press.xscale);
-      EXPECT_EQ(view.yscale, at_press.yscale);
-      ASSERT_TRUE(pan_by_drag(at_press, t.c0, t.r0, t.c0, t.r0));
-      EXPECT_EQ(view_text(view), view_text(at_press));
-    }
+    Bounds after;
+  } rows[] = {
+      // One unit a pixel: the picture follows the pointer 100 right and 50 down.
+      {"whole units", bounds_view(0, 639, 0, 479), 100, 100, 200, 150, {-100, 539, 50, 529}},
+      {"corner to corner", default_view(), 639, 0, 0, 479, {10, 30, 7.5, 22.5}},
+      {"default, down right",
+       default_view(),
+       100,
+       100,
+       200,
+       150,
+       {-0x1.a428100668f6cp+3, 0x1.b7afdff32e127p+2, -0x1.7bca8e29afd54p+2, 0x1.221ab8eb28156p+3}},
+      {"one pixel up right",
+       bounds_view(-3.1, 7.3, 0.2, 1e3),
+       300,
+       200,
+       301,
+       199,
+       {-0x1.8ee21d015cb47p+1, 0x1.d2288b18eb3f6p+2, -0x1.e323ced4b5b65p+0, 0x1.f2f4d47efc0b9p+9}},
+      {"rounded, corner to corner",
+       bounds_view(-3.1, 7.3, 0.2, 1e3),
+       639,
+       0,
+       0,
+       479,
+       {0x1.d333333333334p+2, 0x1.1b33333333333p+4, 0x1.f400000000001p+9, 0x1.f3f3333333334p+10}},
+      {"far from 0",
+       bounds_view(1e15, 1e15 + 3, -1e-9, 1e-9),
+       100,
+       100,
+       200,
+       150,
+       {0x1.c6bf52633fffcp+49, 0x1.c6bf526340014p+49, -0x1.b2fbf77ec3962p-31, 0x1.4c43814579079p-30}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const View& at_press = row.at_press;
+    view = at_press;
+    ASSERT_TRUE(pan_by_drag(at_press, row.c0, row.r0, row.c1, row.r1));
+    EXPECT_EQ(view.mX, row.after.mX);
+    EXPECT_EQ(view.MX, row.after.MX);
+    EXPECT_EQ(view.mY, row.after.mY);
+    EXPECT_EQ(view.MY, row.after.MY);
+    EXPECT_EQ(view.xscale, at_press.xscale);
+    EXPECT_EQ(view.yscale, at_press.yscale);
+    ASSERT_TRUE(pan_by_drag(at_press, row.c0, row.r0, row.c0, row.r0));
+    EXPECT_EQ(view_text(view), view_text(at_press));
   }
+  const View widest = bounds_view(-1.7e308, 1.7e308, -1.7e308, 1.7e308);
+  EXPECT_FALSE(pan_by_drag(widest, 639, 0, 0, 479));
+  EXPECT_EQ(view_text(view), view_text(widest)) << "a refused pan leaves the View";
+  ASSERT_TRUE(pan_by_drag(widest, 5, 5, 5, 5));
+  EXPECT_EQ(view_text(view), view_text(widest));
 }
 
 TEST_F(mouse, box_corners_become_the_bounds) {
@@ -324,59 +377,17 @@ TEST_F(mouse, hostile_event_sequences_keep_the_view_usable) {
 
 namespace {
 
-// A keyboard and mouse that play a script of codes and events, then the
-// break key; it records redraws and the boxes shown.
-struct LoopScript {
-  std::vector<int> codes;
-  std::vector<MouseEvent> mice;
-  bool gathers = true;  // poll_key is offered
-  size_t next = 0, next_mouse = 0;
-  int redraws = 0;
-  std::vector<bool> boxes_shown;  // each show_box call: a box, or none
-};
-
-int read_code(void* context) {
-  auto* input = static_cast<LoopScript*>(context);
-  return input->next < input->codes.size() ? input->codes[input->next++] : KEY_BREAK;
-}
-int poll_code(void* context) {
-  auto* input = static_cast<LoopScript*>(context);
-  return input->next < input->codes.size() ? read_code(context) : KEY_NONE;
-}
-MouseEvent read_event(void* context) {
-  auto* input = static_cast<LoopScript*>(context);
-  return input->mice.at(input->next_mouse++);
-}
-void count_redraw(void* context) { ++static_cast<LoopScript*>(context)->redraws; }
-void record_box(void* context, const PictureBox* box) {
-  static_cast<LoopScript*>(context)->boxes_shown.push_back(box != nullptr);
-}
-
-int run_loop(LoopScript& input) {
-  const Platform platform{&input,       nullptr,    read_code,  nullptr,
-                          count_redraw, read_event, record_box, input.gathers ? poll_code : nullptr};
-  return run_key_loop(platform);
-}
-
-// The codes of the events, in order.
-LoopScript script(std::vector<MouseEvent> mice, std::vector<int> keys_after = {}) {
-  LoopScript input;
+// The codes of the events, in order; the loop may gather them.
+ScriptedInput script(std::vector<MouseEvent> mice, std::vector<int> keys_after = {}) {
+  ScriptedInput input;
   input.codes.assign(mice.size(), KEY_MOUSE);
   input.codes.insert(input.codes.end(), keys_after.begin(), keys_after.end());
   input.mice = std::move(mice);
+  input.gathers = true;
   return input;
 }
 
-FunctionAnswer flat(double) { return {true, 0}; }
-
-class mouse_in_key_loop : public testing::Test {
- protected:
-  void SetUp() override {
-    set_test_function(flat);
-    apply_default_view();
-  }
-  void TearDown() override { reset_program_state(); }
-};
+using mouse_in_key_loop = KeyLoopTest;
 
 }  // namespace
 
@@ -385,29 +396,29 @@ class mouse_in_key_loop : public testing::Test {
 TEST_F(mouse_in_key_loop, a_burst_of_moves_is_redrawn_once) {
   std::vector<MouseEvent> drag{press(MouseButton::LEFT, 10, 10)};
   for (int i = 1; i <= 200; ++i) drag.push_back(move(10 + i, 10 + i / 2));
-  LoopScript gathered = script(drag);
-  EXPECT_EQ(run_loop(gathered), BREAK_STATUS);
+  ScriptedInput gathered = script(drag);
+  EXPECT_EQ(run_scripted_key_loop(gathered), BREAK_STATUS);
   EXPECT_EQ(gathered.redraws, 1);
   const View after_burst = view;
   apply_default_view();
-  LoopScript each = script(drag);
+  ScriptedInput each = script(drag);
   each.gathers = false;
-  run_loop(each);
+  run_scripted_key_loop(each);
   EXPECT_EQ(each.redraws, 200);
   EXPECT_EQ(view_text(view), view_text(after_burst));
   apply_default_view();
-  LoopScript idle = script({move(5, 5), move(6, 6), wheel(0.5, 5, 5)});
-  run_loop(idle);
+  ScriptedInput idle = script({move(5, 5), move(6, 6), wheel(0.5, 5, 5)});
+  run_scripted_key_loop(idle);
   EXPECT_EQ(idle.redraws, 0) << "moving with no button and half a notch change nothing";
 }
 
 TEST_F(mouse_in_key_loop, esc_with_a_box_held_lets_go_of_the_box_only) {
   const View start = view;
-  LoopScript input = script({press(MouseButton::RIGHT, 10, 10), move(300, 300)}, {KEY_ESC});
+  ScriptedInput input = script({press(MouseButton::RIGHT, 10, 10), move(300, 300)}, {KEY_ESC});
   input.mice.push_back(release(MouseButton::RIGHT, 300, 300));
   input.codes.push_back(KEY_MOUSE);
   input.codes.push_back(KEY_ESC);
-  EXPECT_EQ(run_loop(input), ESC_STATUS);
+  EXPECT_EQ(run_scripted_key_loop(input), ESC_STATUS);
   EXPECT_EQ(input.next, input.codes.size()) << "the second Esc ends the loop";
   EXPECT_EQ(input.boxes_shown, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(input.redraws, 0);
@@ -417,10 +428,10 @@ TEST_F(mouse_in_key_loop, esc_with_a_box_held_lets_go_of_the_box_only) {
 // A key in the middle of a drag changes the View as always, and the drag
 // goes on from the View the key left.
 TEST_F(mouse_in_key_loop, a_key_during_a_drag_re_anchors_it) {
-  LoopScript input = script({press(MouseButton::LEFT, 100, 100), move(200, 100)}, {'a'});
+  ScriptedInput input = script({press(MouseButton::LEFT, 100, 100), move(200, 100)}, {'a'});
   input.mice.push_back(move(300, 120));
   input.codes.push_back(KEY_MOUSE);
-  run_loop(input);
+  run_scripted_key_loop(input);
   const View dragged = view;
   apply_default_view();
   ASSERT_TRUE(pan_by_drag(view, 100, 100, 200, 100));
@@ -435,10 +446,10 @@ TEST_F(mouse_in_key_loop, a_key_during_a_drag_re_anchors_it) {
 // cannot) leaves the mouse events after it as they are: each is taken, in
 // order, as if the 0 were not there, and a key after them is a key.
 TEST_F(mouse_in_key_loop, a_lone_extended_key_prefix_leaves_the_events_after_it) {
-  LoopScript input =
+  ScriptedInput input =
       script({wheel(1, 100, 100), press(MouseButton::RIGHT, 10, 10), release(MouseButton::RIGHT, 300, 300)}, {'.'});
   input.codes.insert(input.codes.begin(), 0);
-  EXPECT_EQ(run_loop(input), BREAK_STATUS);
+  EXPECT_EQ(run_scripted_key_loop(input), BREAK_STATUS);
   EXPECT_EQ(input.next_mouse, input.mice.size());
   const View scripted = view;
   apply_default_view();

@@ -11,7 +11,7 @@ inline std::string raster_picture(int left, int top, int width, int height) {
   std::string text;
   for (int y = top; y < top + height; ++y) {
     for (int x = left; x < left + width; ++x) {
-      const int colour = display.pixels[y][x];
+      const int colour = raster_row(display, y)[x];
       text += colour == 0 ? '.' : "0123456789abcdef"[colour & 15];
     }
     text += '\n';
@@ -23,6 +23,6 @@ inline std::string raster_picture(int left, int top, int width, int height) {
 inline std::string lit_rows(int x) {
   std::string rows;
   for (int y = 0; y < SCREEN_ROWS; ++y)
-    if (display.pixels[y][x] != 0) rows += (rows.empty() ? "" : " ") + std::to_string(y);
+    if (raster_row(display, y)[x] != 0) rows += (rows.empty() ? "" : " ") + std::to_string(y);
   return rows;
 }

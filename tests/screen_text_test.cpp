@@ -24,7 +24,7 @@ char cell_byte(int column, int row) {
     for (int y = 0; y < CONSOLE_GLYPH_HEIGHT; ++y)
       for (int x = 0; x < CONSOLE_GLYPH_WIDTH; ++x) {
         const bool lit = (glyph[y] & (0x80u >> x)) != 0;
-        const int pixel = display.pixels[row * CONSOLE_GLYPH_HEIGHT + y][column * CONSOLE_GLYPH_WIDTH + x];
+        const int pixel = raster_row(display, row * CONSOLE_GLYPH_HEIGHT + y)[column * CONSOLE_GLYPH_WIDTH + x];
         if (pixel != (lit ? TEXT_COLOUR : 0)) return false;
       }
     return true;
@@ -49,7 +49,7 @@ std::vector<std::string> screen_rows() {
 }
 
 void start_on_cleared_screen() {
-  clear_screen();
+  clear_screen(display);
   screen_text_start();
 }
 
@@ -132,7 +132,7 @@ TEST(screen_text, box_and_colours_of_a_cell) {
 }
 
 TEST(line_editor, finished_lines_are_handed_over_in_order) {
-  clear_screen();
+  clear_screen(display);
   screen_text_start();
   line_editor_reset();
   EXPECT_FALSE(line_editor_has_line());
@@ -154,7 +154,7 @@ TEST(line_editor, finished_lines_are_handed_over_in_order) {
 }
 
 TEST(line_editor, a_full_line_takes_no_more) {
-  clear_screen();
+  clear_screen(display);
   screen_text_start();
   line_editor_reset();
   for (int i = 0; i < TYPED_LINE_CAPACITY + 5; ++i) line_editor_take_key('k');
@@ -217,7 +217,7 @@ TEST(screen_text, dialogue_typed_into_the_window) {
   reset_program_state();
   console_use_input(read_typed_lines, &keys);
   console_silence_output(true);
-  clear_screen();
+  clear_screen(display);
   screen_text_start();
   line_editor_reset();
   run_settings_dialogue();

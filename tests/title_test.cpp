@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,7 +72,7 @@ TEST(title, a_picture_of_several_functions_says_how_many) {
   EXPECT_EQ(std::string(text).rfind("curvplot \u2014 2 functions, x \u221210 \u2026 10,", 0), 0u) << text;
 }
 
-TEST(title, cursor_read_out_follows_the_view_with_the_point_to_a_pixel) {
+TEST(title, cursor_read_out_writes_the_point_in_its_shortest_exact_form) {
   const View standard = make_view(-10, 10, -7.5, 7.5);
   const std::string prefix = view_title(standard) + " \u2014 ";
   struct Row {
@@ -80,8 +81,8 @@ TEST(title, cursor_read_out_follows_the_view_with_the_point_to_a_pixel) {
   } rows[] = {
       {0, 0, "x = \u221210, y = 7.5"},
       {639, 479, "x = 10, y = \u22127.5"},
-      {360, 240, "x = 1.27, y = \u22120.02"},  // 1.2676..., -0.01566...
-      {320, 200, "x = 0.02, y = 1.24"},        // 0.01564..., 1.2369...
+      {360, 240, "x = 1.2676056338028172, y = \u22120.015657620041753598"},
+      {320, 200, "x = 0.015649452269170805, y = 1.2369519832985387"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.expected);
@@ -89,21 +90,21 @@ TEST(title, cursor_read_out_follows_the_view_with_the_point_to_a_pixel) {
   }
 }
 
-TEST(title, cursor_coordinates_read_back_within_a_pixel_at_any_scale) {
+TEST(title, cursor_coordinates_read_back_as_the_traced_point_at_any_scale) {
   const View views[] = {
       make_view(-10, 10, -7.5, 7.5),
       make_view(1e6, 1e6 + 1e-3, -2e-9, 3e-9),
       make_view(-3e200, 5e200, 12345.678, 12345.679),
       make_view(-0.001, 0.002, -700, 900),
+      make_view(0.1, 0.10000000000000023, -1e-300, 1e-300),
   };
   for (const View& view : views) {
     for (int px = 0; px < 640; px += 71) {
       const int py = (px * 3) % 480;
       const std::string title = cursor_title(view, px, py);
       SCOPED_TRACE(title);
-      const double x = view.mX + px * view.xscale, y = view.MY - py / view.yscale;
-      EXPECT_LE(std::abs(number_after(title, "x = ") - x), view.xscale);
-      EXPECT_LE(std::abs(number_after(title, "y = ") - y), 1 / view.yscale);
+      EXPECT_EQ(number_after(title, "x = "), static_cast<double>(column_x(view, px)));
+      EXPECT_EQ(number_after(title, "y = "), static_cast<double>(row_y(view, py)));
     }
   }
 }
@@ -138,7 +139,7 @@ std::string reading_title(const View& view, int px, int count, const FunctionRea
 TEST(title, values_under_the_pointer_with_their_pieces) {
   const View standard = make_view(-10, 10, -7.5, 7.5);
   const FunctionReading piece_2{true, 1.5876, 2}, parabola{true, 1.5876, 0}, none{false, 0, 0};
-  const FunctionReading tiny{true, -2.5e-9, 1}, far{true, 1000000000.25, 3};
+  const FunctionReading tiny{true, -2.5e-9, 1}, far{true, 1000000000.25, 3}, long_value{true, 0.1 + 0.2, 1};
   const FunctionReading several[] = {piece_2, none, {true, 3, 1}};
   const struct Row {
     const char* name;
@@ -146,17 +147,35 @@ TEST(title, values_under_the_pointer_with_their_pieces) {
     const FunctionReading* readings;
     const char* expected;
   } rows[] = {
-      {"a piece", 1, &piece_2, "f(2.52) = 1.5876 (piece 2)"},
-      {"the parabola has no piece", 1, &parabola, "f(2.52) = 1.5876"},
-      {"no piece holds", 1, &none, "f(2.52) undefined"},
-      {"six digits of a tiny value", 1, &tiny, "f(2.52) = \u22122.5e\u221209 (piece 1)"},
-      {"a hundredth of a row where six digits are too few", 1, &far, "f(2.52) = 1000000000.25 (piece 3)"},
-      {"several functions", 3, several, "f1(2.52) = 1.5876 (piece 2), f2 undefined, f3 = 3 (piece 1)"},
+      {"a piece", 1, &piece_2, "f(2.5195618153364636) = 1.5876 (piece 2)"},
+      {"the parabola has no piece", 1, &parabola, "f(2.5195618153364636) = 1.5876"},
+      {"no piece holds", 1, &none, "f(2.5195618153364636) undefined"},
+      {"a tiny value", 1, &tiny, "f(2.5195618153364636) = \u22122.5e\u221209 (piece 1)"},
+      {"a value of many digits", 1, &far, "f(2.5195618153364636) = 1000000000.25 (piece 3)"},
+      {"a value of 17 digits", 1, &long_value, "f(2.5195618153364636) = 0.30000000000000004 (piece 1)"},
+      {"several functions", 3, several, "f1(2.5195618153364636) = 1.5876 (piece 2), f2 undefined, f3 = 3 (piece 1)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(reading_title(standard, 400, row.count, row.readings), row.expected);
   }
+}
+
+// The longest title of 8 functions: every number as long as a double's text
+// comes, every piece number as large as a count comes; it fits whole.
+TEST(title, the_values_of_eight_functions_all_fit) {
+  const double longest = -1.2345678901234567e-300;
+  const View view =
+      make_view(longest, -1.2345678901234566e-300, longest, -1.2345678901234566e-300, 1, 1e-300 / 3, 1e-301 / 3);
+  FunctionReading readings[MAX_FUNCTION_FILES];
+  for (FunctionReading& reading : readings) reading = {true, longest, INT64_MAX};
+  char text[TITLE_SIZE];
+  format_cursor_title(view, 333, 333, text, sizeof text, MAX_FUNCTION_FILES, readings);
+  const std::string title = text;
+  const std::string last = "f8 = \u22121.2345678901234568e\u2212300 (piece 9223372036854775807)";
+  ASSERT_GE(title.size(), last.size());
+  EXPECT_EQ(title.substr(title.size() - last.size()), last) << title;
+  EXPECT_EQ(title.find("f7 = "), title.rfind("f7 = "));
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "console/line_editor.h"
 #include "console/screen_text.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
@@ -32,7 +31,7 @@
 
 namespace {
 
-constexpr int READ_OUT_SIZE = 256;
+constexpr size_t READ_OUT_SIZE = TITLE_SIZE;
 constexpr const char* PICTURE_FILE = "/curvplot.png";
 
 // Where the page stands: asking the questions, showing the picture, or ended
@@ -55,7 +54,7 @@ struct Page {
   MouseEvent mouse;       // the event of the KEY_MOUSE being handed over
   int box[5];             // the box held: shown (0 or 1), left, top, right, bottom
   char read_out[READ_OUT_SIZE];
-  double view_fields[10];        // the View as page_view hands it out
+  double view_fields[12];        // the View as page_view hands it out
   std::vector<uint8_t> picture;  // the PNG last made for saving
 };
 
@@ -78,8 +77,10 @@ void show_page_box(void*, const PictureBox* box) {
 
 // Each code comes with its own event, so there is never one to poll: a
 // mouse event that changes the View is redrawn at once.
-const Platform PAGE_PLATFORM{nullptr, open_page_display, no_key,        nullptr,
-                             nullptr, read_page_mouse,   show_page_box, nullptr};
+const Platform PAGE_PLATFORM{.enter_graphics_mode = open_page_display,
+                             .read_key = no_key,
+                             .read_mouse = read_page_mouse,
+                             .show_box = show_page_box};
 
 // The console's input while the questions are asked again: the lines typed
 // so far, then the end of input. Where they run out the screen text stops,
@@ -115,7 +116,8 @@ void ask_questions() {
   page.answers_ran_out = false;
   console_use_text(nullptr);
   console_use_input(give_typed_answers, nullptr);
-  clear_screen();
+  size_display(display, picture_size(view));
+  clear_screen(display);
   screen_text_start();
   run_settings_dialogue();
   console_use_input(nullptr, nullptr);
@@ -131,7 +133,6 @@ void ask_questions() {
 void start_afresh(int file_count) {
   reset_program_state();
   console_silence_output(true);
-  build_function_table();
   set_definition_file_names(FILE_NAMES, file_count < 1                    ? 1
                                         : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES
                                                                           : file_count);
@@ -296,7 +297,7 @@ EMSCRIPTEN_KEEPALIVE int page_start(int file_count) {
 }
 
 // The View's fields in the order page_show_view takes them: mX, mY, MX, MY,
-// xscale, yscale, grid_on, GX, GY, numbers_on.
+// xscale, yscale, grid_on, GX, GY, numbers_on, width, height.
 EMSCRIPTEN_KEEPALIVE const double* page_view() {
   page.view_fields[0] = view.mX;
   page.view_fields[1] = view.mY;
@@ -308,6 +309,8 @@ EMSCRIPTEN_KEEPALIVE const double* page_view() {
   page.view_fields[7] = view.GX;
   page.view_fields[8] = view.GY;
   page.view_fields[9] = view.numbers_on;
+  page.view_fields[10] = view.width;
+  page.view_fields[11] = view.height;
   return page.view_fields;
 }
 
@@ -316,12 +319,20 @@ EMSCRIPTEN_KEEPALIVE const double* page_view() {
 // questions, as if they had been answered with it. Returns the stage, or -1
 // when the View cannot be drawn: nothing has changed then.
 EMSCRIPTEN_KEEPALIVE int page_show_view(int file_count, double mX, double mY, double MX, double MY, double xscale,
-                                        double yscale, double grid_on, double GX, double GY, double numbers_on) {
+                                        double yscale, double grid_on, double GX, double GY, double numbers_on,
+                                        double width, double height) {
   const auto flag = [](double value) -> int16_t { return value == 0 ? 0 : 1; };
-  const View given{mX, mY, MX, MY, xscale, yscale, flag(grid_on), GX, GY, flag(numbers_on)};
-  if (!view_is_usable(given)) return -1;
+  const auto whole = [](double value) {
+    return value >= 0 && value <= MAX_WIDTH + MAX_HEIGHT ? static_cast<int>(value) : 0;
+  };
+  View given{mX, mY, MX, MY, xscale, yscale, flag(grid_on), GX, GY, flag(numbers_on)};
+  given.width = whole(width);
+  given.height = whole(height);
+  if (!view_is_usable(given) || !is_picture_size(picture_size(given)) || given.width != width || given.height != height)
+    return -1;
   start_afresh(file_count);
   view = given;
+  size_display(display, picture_size(view));
   show_first_picture();
   return page.stage;
 }
@@ -361,7 +372,7 @@ EMSCRIPTEN_KEEPALIVE int page_mouse(int action, int button, int on_picture, int 
       button > static_cast<int>(MouseButton::RIGHT))
     return page.stage;
   if (!std::isfinite(notches)) notches = 0;
-  const bool on = on_picture != 0 && column >= 0 && row >= 0 && column < SCREEN_COLUMNS && row < SCREEN_ROWS;
+  const bool on = on_picture != 0 && column >= 0 && row >= 0 && column < view.width && row < view.height;
   page.mouse = {
       static_cast<MouseAction>(action), static_cast<MouseButton>(button), on, on ? column : 0, on ? row : 0, notches};
   return page_key(KEY_MOUSE);
@@ -384,8 +395,8 @@ EMSCRIPTEN_KEEPALIVE void page_files_changed(int file_count) {
   if (page.stage == PAGE_PICTURE) take_key_loop_code(PAGE_PLATFORM, page.key_loop, KEY_FILE_CHANGED);
 }
 
-// The raster: SCREEN_ROWS rows of SCREEN_COLUMNS colour indexes.
-EMSCRIPTEN_KEEPALIVE const uint8_t* page_pixels() { return &display.pixels[0][0]; }
+// The raster: its rows of colour indexes, row by row.
+EMSCRIPTEN_KEEPALIVE const uint8_t* page_pixels() { return display.pixels.data(); }
 
 // The exit status of the key loop once the page has ended (Esc: 27).
 EMSCRIPTEN_KEEPALIVE int page_status() { return page.status; }
@@ -395,11 +406,7 @@ EMSCRIPTEN_KEEPALIVE int page_status() { return page.status; }
 // when it is on the picture.
 EMSCRIPTEN_KEEPALIVE const char* page_read_out(int on_picture, int px, int py) {
   if (page.stage == PAGE_QUESTIONS) return DIALOGUE_TITLE;
-  if (on_picture != 0 && px >= 0 && py >= 0 && px < SCREEN_COLUMNS && py < SCREEN_ROWS) {
-    format_pointer_title(view, px, py, page.read_out, sizeof page.read_out);
-  } else {
-    format_view_title(view, page.read_out, sizeof page.read_out, function_source_count());
-  }
+  format_read_out(view, on_picture != 0, px, py, page.read_out, sizeof page.read_out);
   return page.read_out;
 }
 

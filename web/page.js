@@ -7,6 +7,11 @@
 // as it changes and comes back on the next visit; a link carries it too.
 import createCurvplot from "./curvplot-page.js";
 
+// Where the work is kept (see "Keeping the work in the browser").
+const DATABASE = "curvplot-page";
+const STORE = "work";
+// The storage is opened while the module starts.
+const storageOpening = Promise.all([openDatabase(), claimWork()]);
 const plotter = await createCurvplot();
 const CONSTANTS = JSON.parse(plotter.UTF8ToString(plotter._page_constants()));
 const COLUMNS = CONSTANTS.columns;
@@ -26,6 +31,8 @@ const OPEN_LIMIT = 64 * 1024 * 1024;
 // Browsers scroll 100 pixels for one notch of a mouse wheel, or 3 lines.
 const PIXELS_PER_NOTCH = 100;
 const LINES_PER_NOTCH = 3;
+// How many numbers the View is handed over as (see page_view).
+const VIEW_FIELDS = 12;
 
 // Room in the module's memory for the names of a key.
 const KEY_NAME_ROOM = 64;
@@ -48,11 +55,12 @@ function keyCodes(event) {
 
 const canvas = document.getElementById("picture");
 const context = canvas.getContext("2d", { alpha: false });
-const image = context.createImageData(COLUMNS, ROWS);
-const imageWords = new Uint32Array(image.data.buffer);
+let image = context.createImageData(COLUMNS, ROWS);
+let imageWords = new Uint32Array(image.data.buffer);
 const readOut = document.getElementById("read-out");
 const editors = document.getElementById("editors");
 const storageNote = document.getElementById("storage-note");
+const linkNote = document.getElementById("link-note");
 const encoder = new TextEncoder();
 // The editor shows a file's bytes as UTF-8, a byte-order mark included as
 // U+FEFF, so that it is written back with the text.
@@ -66,8 +74,27 @@ let pointer = null; // the raster pixel under the pointer, or null
 let unwritten = []; // the files whose last edit could not be written
 let notice = ""; // what the last Open… could not do
 
+// The View's fields as the module gives them (see page_view).
+function viewFields() {
+  const at = plotter._page_view() >> 3;
+  return [...plotter.HEAPF64.subarray(at, at + VIEW_FIELDS)];
+}
+
+// The canvas at the picture's size.
+function sizeCanvas() {
+  const fields = viewFields();
+  const [width, height] = [fields[10], fields[11]];
+  if (canvas.width === width && canvas.height === height) return;
+  canvas.width = width;
+  canvas.height = height;
+  image = context.createImageData(width, height);
+  imageWords = new Uint32Array(image.data.buffer);
+  fitScale();
+}
+
 function paint() {
-  const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + COLUMNS * ROWS);
+  sizeCanvas();
+  const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + imageWords.length);
   for (let i = 0; i < pixels.length; ++i) imageWords[i] = paletteWords[pixels[i] & 15];
   context.putImageData(image, 0, 0);
   outlineBox();
@@ -318,8 +345,6 @@ function replaceFiles(contents) {
 // record for the state (how many files, the View) and one for each file's
 // bytes, each written only when it changed. Only one tab of the page keeps
 // it: a later tab keeps its own copy, unsaved, and says so.
-const DATABASE = "curvplot-page";
-const STORE = "work";
 const KEEP_DELAY_MS = 200;
 
 let database = null; // null: nothing is kept
@@ -336,14 +361,14 @@ function request(idbRequest) {
   });
 }
 
+// The database, or the error that refused it.
 async function openDatabase() {
   try {
     const opening = indexedDB.open(DATABASE, 1);
     opening.onupgradeneeded = () => opening.result.createObjectStore(STORE);
-    return await request(opening);
+    return { database: await request(opening), error: null };
   } catch (error) {
-    storageRefused(error);
-    return null;
+    return { database: null, error };
   }
 }
 
@@ -358,9 +383,7 @@ function storageRefused(error) {
 
 // The View as the module gives it, or null while the questions wait.
 function currentView() {
-  if (stage === STAGE.questions) return null;
-  const at = plotter._page_view() >> 3;
-  return [...plotter.HEAPF64.subarray(at, at + 10)];
+  return stage === STAGE.questions ? null : viewFields();
 }
 
 function keepSoon(what) {
@@ -438,6 +461,193 @@ function claimWork() {
 
 window.addEventListener("pagehide", () => keepNow());
 
+// ---- Links ---------------------------------------------------------------
+
+// A link carries the work in its fragment, which no browser sends to a
+// server: "#plot=" and then, in base64url, the deflate-raw compression of a
+// JSON line { v: 1, sizes: [bytes of each file], view: [...] or null } and
+// the files' bytes one after another.
+const LINK_PREFIX = "#plot=";
+// Links longer than this are cut short by some mail and chat programs.
+const LONG_LINK = 32 * 1024;
+// What a link may unpack to: the files an editor takes, and the line before them.
+const LINK_LIMIT = OPEN_LIMIT + 64 * 1024;
+const HEADER_LIMIT = 4096;
+
+function base64url(bytes) {
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+
+function fromBase64url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error("it is not base64url text");
+  const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+async function deflate(parts) {
+  const stream = new Blob(parts).stream().pipeThrough(new CompressionStream("deflate-raw"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The bytes the compressed ones unpack to, stopping as soon as they would
+// be more than limit.
+async function inflate(bytes, limit) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw")).getReader();
+  const chunks = [];
+  let total = 0;
+  for (;;) {
+    let part;
+    try {
+      part = await reader.read();
+    } catch {
+      throw new Error("its data is damaged (it does not unpack)");
+    }
+    if (part.done) break;
+    total += part.value.length;
+    if (total > limit) {
+      reader.cancel().catch(() => {});
+      throw new Error(`it unpacks to more than ${limit} bytes, more than the page takes`);
+    }
+    chunks.push(part.value);
+  }
+  const whole = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    whole.set(chunk, at);
+    at += chunk.length;
+  }
+  return whole;
+}
+
+async function linkToWork() {
+  const header = { v: 1, sizes: files.map((file) => file.bytes.length), view: currentView() };
+  const packed = await deflate([JSON.stringify(header) + "\n", ...files.map((file) => file.bytes)]);
+  return location.origin + location.pathname + LINK_PREFIX + base64url(packed);
+}
+
+// The work a link's fragment carries: { files, view }; throws an Error that
+// says what is wrong with it.
+async function workOfLink(fragment) {
+  const payload = await inflate(fromBase64url(fragment.slice(LINK_PREFIX.length)), LINK_LIMIT);
+  const end = payload.subarray(0, HEADER_LIMIT).indexOf(10);
+  let header = null;
+  try {
+    header = end < 0 ? null : JSON.parse(new TextDecoder("utf-8", { fatal: true }).decode(payload.subarray(0, end)));
+  } catch {
+    header = null;
+  }
+  if (header === null || typeof header !== "object") throw new Error("its data is damaged (no description of the files)");
+  if (header.v !== 1) throw new Error("it was made by another version of the page");
+  const sizes = header.sizes;
+  if (!Array.isArray(sizes) || sizes.length < 1 || !sizes.every((size) => Number.isInteger(size) && size >= 0)) {
+    throw new Error("its data is damaged (the files' sizes)");
+  }
+  if (sizes.length > MAX_FILES) throw new Error(`it holds ${sizes.length} files, more than the page's ${MAX_FILES}`);
+  if (sizes.reduce((sum, size) => sum + size, 0) !== payload.length - end - 1) {
+    throw new Error("its data is damaged (the files' sizes do not add up)");
+  }
+  const view = header.view;
+  const viewShape = view === null || (Array.isArray(view) && view.length === VIEW_FIELDS && view.every(Number.isFinite));
+  if (!viewShape) throw new Error("its View is not one the page can draw");
+  const contents = [];
+  let at = end + 1;
+  for (const size of sizes) {
+    contents.push(payload.slice(at, at + size));
+    at += size;
+  }
+  return { files: contents, view };
+}
+
+function sameWork(a, b) {
+  if (a.files.length !== b.files.length || JSON.stringify(a.view) !== JSON.stringify(b.view)) return false;
+  return a.files.every((bytes, i) => bytes.length === b.files[i].length && bytes.every((byte, j) => byte === b.files[i][j]));
+}
+
+function currentWork() {
+  return { files: files.map((file) => file.bytes), view: currentView() };
+}
+
+// Shows a work's files and View; false when its View cannot be drawn, and
+// then the editors are as they were.
+function showWholeWork(work) {
+  const before = currentWork();
+  replaceFiles(work.files);
+  if (showWork(work.view)) return true;
+  replaceFiles(before.files);
+  if (!showWork(before.view)) start();
+  return false;
+}
+
+function sayOfLink(text, choices = []) {
+  linkNote.replaceChildren(text);
+  for (const [label, action] of choices) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = label;
+    button.addEventListener("click", action);
+    linkNote.append(" ", button);
+  }
+  linkNote.hidden = false;
+}
+
+// Opens the link in the address bar, if there is one, over the work shown
+// (asking first, when that is saved work):
+// a damaged link is said to be so and the work stays; a link whose work
+// differs from the work shown is shown, and the work is kept unchanged until
+// the user says which to keep.
+async function openLink(askFirst) {
+  const fragment = location.hash;
+  if (!fragment.startsWith(LINK_PREFIX)) return;
+  history.replaceState(null, "", location.pathname + location.search);
+  let work;
+  try {
+    work = await workOfLink(fragment);
+  } catch (error) {
+    sayOfLink(`This link cannot be opened: ${error.message}. Your saved work is shown.`);
+    return;
+  }
+  const mine = currentWork();
+  if (sameWork(work, mine)) return;
+  const holdsWork = keepsWork;
+  keepsWork = false;
+  if (!showWholeWork(work)) {
+    keepsWork = holdsWork;
+    sayOfLink("This link cannot be opened: its View is not one the page can draw. Your saved work is shown.");
+    return;
+  }
+  const decided = (keepLink) => {
+    keepsWork = holdsWork;
+    linkNote.hidden = true;
+    if (!keepLink) showWholeWork(mine);
+    keepEverything();
+  };
+  if (!askFirst) {
+    decided(true);
+    return;
+  }
+  sayOfLink("This is the picture of a link. Your saved work differs from it:", [
+    ["Keep the link's work", () => decided(true)],
+    ["Back to my saved work", () => decided(false)],
+  ]);
+}
+
+window.addEventListener("hashchange", () => openLink(true));
+
+document.getElementById("copy-link").addEventListener("click", async () => {
+  const link = await linkToWork();
+  const field = document.getElementById("link-field");
+  field.value = link;
+  document.getElementById("link-warning").textContent =
+    link.length > LONG_LINK ? `This link is ${link.length} characters long: some programs cut links this long.` : "";
+  document.getElementById("link-out").hidden = false;
+  field.select();
+  if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
+});
+
 // ---- The picture's events -----------------------------------------------
 
 function start() {
@@ -455,7 +665,7 @@ function showWork(view) {
     start();
     return true;
   }
-  if (view.length !== 10 || !view.every((value) => typeof value === "number")) return false;
+  if (view.length !== VIEW_FIELDS || !view.every((value) => typeof value === "number")) return false;
   writeFiles(allIndexes());
   const shown = plotter._page_show_view(files.length, ...view);
   if (shown < 0) return false;
@@ -481,10 +691,10 @@ canvas.addEventListener("keydown", (event) => {
 // The raster pixel under a pointer event, and whether it is on the picture.
 function pixelOf(event) {
   const box = canvas.getBoundingClientRect();
-  const scale = (box.width - canvas.clientLeft * 2) / COLUMNS;
+  const scale = (box.width - canvas.clientLeft * 2) / canvas.width;
   const x = Math.floor((event.clientX - box.left - canvas.clientLeft) / scale);
   const y = Math.floor((event.clientY - box.top - canvas.clientTop) / scale);
-  return { x, y, on: x >= 0 && y >= 0 && x < COLUMNS && y < ROWS };
+  return { x, y, on: x >= 0 && y >= 0 && x < canvas.width && y < canvas.height };
 }
 
 function trackPointer(event) {
@@ -538,11 +748,12 @@ canvas.addEventListener(
 // The largest whole-number scale at which the picture fits beside the
 // editors, at least 1.
 function fitScale() {
-  const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (COLUMNS / ROWS));
-  const scale = Math.max(1, Math.floor(room / COLUMNS));
-  canvas.style.width = COLUMNS * scale + "px";
-  canvas.style.height = ROWS * scale + "px";
-  readOut.style.maxWidth = COLUMNS * scale + "px";
+  const [width, height] = [canvas.width, canvas.height];
+  const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (width / height));
+  const scale = Math.max(1, Math.floor(room / width));
+  canvas.style.width = width * scale + "px";
+  canvas.style.height = height * scale + "px";
+  readOut.style.maxWidth = width * scale + "px";
 }
 
 window.addEventListener("resize", fitScale);
@@ -575,8 +786,10 @@ document.getElementById("new").addEventListener("click", () => {
 
 // ---- The start ----------------------------------------------------------
 
-database = await openDatabase();
-keepsWork = await claimWork();
+const [opened, claimed] = await storageOpening;
+database = opened.database;
+if (opened.error) storageRefused(opened.error);
+keepsWork = claimed;
 if (!keepsWork) {
   storageNote.textContent =
     "The page is open in another tab, which keeps the saved work: this tab keeps its own copy, and it is not saved.";
@@ -585,6 +798,7 @@ if (!keepsWork) {
 const saved = await keptWork();
 replaceFiles(saved ? saved.files : [encoder.encode(EXAMPLE)]);
 if (!saved || !showWork(saved.view)) start();
+await openLink(saved !== null);
 if (!saved) keepEverything();
 
 // For the page's test: when the first picture or question was on the

@@ -11,9 +11,3 @@ constexpr int LABEL_GLYPH_HEIGHT = 8;
 // Row by row from the top; in each row the most significant bit is the
 // leftmost pixel.
 extern const uint8_t LABEL_FONT[256][LABEL_GLYPH_HEIGHT];
-
-// The glyph of the horizontal ellipsis, a character Latin-1 has no byte for.
-extern const uint8_t LABEL_ELLIPSIS_GLYPH[LABEL_GLYPH_HEIGHT];
-
-// The small box shown for a character the font has no glyph for.
-extern const uint8_t LABEL_BOX_GLYPH[LABEL_GLYPH_HEIGHT];

@@ -1,6 +1,6 @@
-// The View record: which rectangle of the plane is on the screen, how plane
-// units map to pixels, and how the grid is set; with the pixel<->plane
-// mappings that every drawing of it uses.
+// The View record: which rectangle of the plane is on the picture, the
+// picture's size in pixels, how plane units map to pixels, and how the grid is
+// set; with the pixel<->plane mappings that every drawing of it uses.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +9,52 @@
 // decides which pixel a sample or grid line lands on at a pixel border.
 #include "base/extended.h"
 
-struct View {
-  double mX;           // x at the left edge (column 0)
-  double mY;           // y at the bottom edge (row 479)
-  double MX;           // x at the right edge (column 639)
-  double MY;           // y at the top edge (row 0)
-  double xscale;       // x units per pixel column: (MX - mX) / 639
-  double yscale;       // pixel rows per y unit: 479 / (MY - mY)
-  int16_t grid_on;     // nonzero: the grid and the axes are drawn
-  double GX;           // spacing of the vertical grid lines, in x units
-  double GY;           // spacing of the horizontal grid lines, in y units
-  int16_t numbers_on;  // nonzero: the axes' numbers are drawn
+// The picture's size without --size, and the sizes it may be given.
+constexpr int DEFAULT_WIDTH = 640;
+constexpr int DEFAULT_HEIGHT = 480;
+constexpr int MIN_WIDTH = 64;
+constexpr int MIN_HEIGHT = 48;
+constexpr int MAX_WIDTH = 8192;
+constexpr int MAX_HEIGHT = 8192;
+
+// A picture's size in pixels.
+struct PictureSize {
+  int width, height;
 };
 
-extern View view;
+constexpr bool operator==(PictureSize a, PictureSize b) { return a.width == b.width && a.height == b.height; }
+
+// Whether a picture may have the size: MIN_WIDTH..MAX_WIDTH by MIN_HEIGHT..MAX_HEIGHT.
+constexpr bool is_picture_size(PictureSize size) {
+  return size.width >= MIN_WIDTH && size.width <= MAX_WIDTH && size.height >= MIN_HEIGHT && size.height <= MAX_HEIGHT;
+}
+
+struct View {
+  double mX;                    // x at the left edge (column 0)
+  double mY;                    // y at the bottom edge (row H - 1)
+  double MX;                    // x at the right edge (column W - 1)
+  double MY;                    // y at the top edge (row 0)
+  double xscale;                // x units per pixel column: (MX - mX) / (W - 1)
+  double yscale;                // pixel rows per y unit: (H - 1) / (MY - mY)
+  int16_t grid_on;              // nonzero: the grid and the axes are drawn
+  double GX;                    // spacing of the vertical grid lines, in x units
+  double GY;                    // spacing of the horizontal grid lines, in y units
+  int16_t numbers_on;           // nonzero: the axes' numbers are drawn
+  int width = DEFAULT_WIDTH;    // W: the picture's pixel columns
+  int height = DEFAULT_HEIGHT;  // H: its pixel rows
+};
+
+inline PictureSize picture_size(const View& v) { return {v.width, v.height}; }
+
+// The text scale k: each font pixel of the questions, the numbers and the
+// legend is a k x k block, and every distance of their layout is k times the
+// default picture's. 1 up to twice the default size each way.
+constexpr int text_scale(PictureSize size) {
+  const int across = size.width / DEFAULT_WIDTH, down = size.height / DEFAULT_HEIGHT;
+  const int k = across < down ? across : down;
+  return k > 1 ? k : 1;
+}
+inline int text_scale(const View& v) { return text_scale(picture_size(v)); }
 
 // The mapping between pixels and the plane, unrounded: each caller rounds the
 // result where its own formula says, since that point decides pixels. Inline,

@@ -19,22 +19,28 @@ ScreenText screen_text = {false, 0, 0, {}, 0};
 
 constexpr int TAB_WIDTH = 8;
 
+// The console's cells are k x k blocks of font pixels at the raster's text
+// scale k, from the raster's top left corner.
+int scale() { return text_scale(PictureSize{display.width, display.height}); }
+
 // Paints one cell with a glyph (null: blank) in colour 7 on black.
 void paint_cell(int column, int row, const uint8_t* glyph) {
-  for (int y = 0; y < CONSOLE_GLYPH_HEIGHT; ++y) {
-    uint8_t* pixels = display.pixels[row * CONSOLE_GLYPH_HEIGHT + y] + column * CONSOLE_GLYPH_WIDTH;
-    const unsigned bits = glyph != nullptr ? glyph[y] : 0;
-    for (int x = 0; x < CONSOLE_GLYPH_WIDTH; ++x) pixels[x] = (bits & (0x80u >> x)) != 0 ? TEXT_COLOUR : 0;
+  const int k = scale();
+  for (int y = 0; y < CONSOLE_GLYPH_HEIGHT * k; ++y) {
+    uint8_t* pixels = raster_row(display, (row * CONSOLE_GLYPH_HEIGHT) * k + y) + column * CONSOLE_GLYPH_WIDTH * k;
+    const unsigned bits = glyph != nullptr ? glyph[y / k] : 0;
+    for (int x = 0; x < CONSOLE_GLYPH_WIDTH * k; ++x) pixels[x] = (bits & (0x80u >> (x / k))) != 0 ? TEXT_COLOUR : 0;
   }
 }
 
 // Moves every text row up by one, the top row dropping off and the last row
 // left blank.
 void scroll_up() {
-  constexpr int row_pixels = CONSOLE_GLYPH_HEIGHT * SCREEN_COLUMNS;
-  std::memmove(display.pixels[0], display.pixels[CONSOLE_GLYPH_HEIGHT],
-               static_cast<size_t>(SCREEN_ROWS - CONSOLE_GLYPH_HEIGHT) * SCREEN_COLUMNS);
-  std::memset(display.pixels[SCREEN_ROWS - CONSOLE_GLYPH_HEIGHT], 0, row_pixels);
+  const int k = scale();
+  const size_t row_pixels = static_cast<size_t>(CONSOLE_GLYPH_HEIGHT * k) * static_cast<size_t>(display.width);
+  const size_t console_pixels = row_pixels * TEXT_ROWS;
+  std::memmove(raster_row(display, 0), raster_row(display, CONSOLE_GLYPH_HEIGHT * k), console_pixels - row_pixels);
+  std::memset(raster_row(display, 0) + (console_pixels - row_pixels), 0, row_pixels);
 }
 
 void next_row() {

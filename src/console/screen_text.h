@@ -1,6 +1,8 @@
 // A text console on the raster for the start-up questions: 80 columns by 30
 // rows of the 8x16 console font, colour 7 on black, written as a console
-// prints, with the line being typed in the window echoed after the text.
+// prints, with the line being typed in the window echoed after the text. At
+// the raster's text scale k each font pixel is a k x k block, from the top
+// left corner.
 #pragma once
 
 #include <cstddef>

@@ -37,10 +37,10 @@ struct CompiledExpression {
 constexpr int COMPILED_STACK_CAPACITY = 256;
 
 // Compiles text[0 ..] up to its terminator, as eval_range(text, 0, length)
-// reads it, appending its instructions to `pool`. The function table must be
-// built. `fits` is false for a program that would need more than
-// COMPILED_STACK_CAPACITY values below its accumulator (far longer than a
-// definition line); the caller then evaluates the text instead.
+// reads it, appending its instructions to `pool`. `fits` is false for a
+// program that would need more than COMPILED_STACK_CAPACITY values below its
+// accumulator (far longer than a definition line); the caller then evaluates
+// the text instead.
 struct CompileResult {
   bool fits;
   CompiledExpression expression;

@@ -1,5 +1,6 @@
-// The built-in function table: filled once, looked up by the name with its
-// opening parenthesis, and applied by position through the shared operations.
+// The built-in function table: filled by the compiler, looked up by the name
+// with its opening parenthesis, and applied by position through the shared
+// operations.
 #include "expr/functions.h"
 
 #include <cstring>
@@ -47,7 +48,7 @@ constexpr FunctionModule built_module() {
   return module;
 }
 
-constinit FunctionModule functions = built_module();
+constexpr FunctionModule functions = built_module();
 
 // The position of the listed entry named exactly `name`, or -1: the length
 // and the first character pass over nearly every other entry. No entry holds
@@ -63,17 +64,12 @@ int position_of(std::string_view name) {
 
 }  // namespace
 
-// The table as the compiler built it: a reset of anything changed since.
-void build_function_table() { functions = built_module(); }
-
 int parenthesis_position() { return functions.parenthesis; }
 
 int function_position(const char* name, int length) {
   if (length <= 0) return -1;
   return position_of(std::string_view(name, static_cast<size_t>(length)));
 }
-
-OpResult apply_function(int position, double argument) { return function_value(position, argument); }
 
 int16_t find_function(std::string_view name) {
   const int position = position_of(name);

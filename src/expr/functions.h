@@ -20,10 +20,6 @@ struct FunctionTable {
   FunctionEntry entries[FUNCTION_TABLE_SIZE];
 };
 
-// Fills the table afresh. The table is filled at compile time, so lookups
-// need no call first; this resets it to the built-in functions.
-void build_function_table();
-
 // The arity of the entry named exactly `name` (with its parenthesis), or -1.
 int16_t find_function(std::string_view name);
 
@@ -32,11 +28,9 @@ int16_t find_function(std::string_view name);
 OpResult call_function(std::string_view name, const double* args);
 
 // The evaluator's road to the same table: the position of the entry whose name
-// is the `length` characters at `name` (which hold no NUL), or -1; then the
-// function of that position applied to its one argument.
+// is the `length` characters at `name` (which hold no NUL), or -1.
 int function_position(const char* name, int length);
-OpResult apply_function(int position, double argument);
 
 // The position of the nameless entry "(", which every plain parenthesis calls,
-// or -1; found when the table is built.
+// or -1.
 int parenthesis_position();

@@ -46,14 +46,17 @@ MouseEvent read_scripted_mouse(void* context) {
 }
 
 Platform scripted_platform(ScriptedKeyboard& keyboard) {
-  return {&keyboard, open_memory_display, read_scripted_key, nullptr,
-          nullptr,   read_scripted_mouse, nullptr,           poll_scripted_key};
+  return {.context = &keyboard,
+          .enter_graphics_mode = open_memory_display,
+          .read_key = read_scripted_key,
+          .read_mouse = read_scripted_mouse,
+          .poll_key = poll_scripted_key};
 }
 
 // A fresh program's state, with the answers taken from text and the
 // prompts kept off standard output.
-void begin_headless_run(const char* answers) {
-  reset_program_state();
+void begin_headless_run(const char* answers, PictureSize size) {
+  reset_program_state(size);
   console_use_text(answers != nullptr ? answers : DEFAULT_ANSWERS);
   console_silence_output(true);
 }
@@ -65,8 +68,10 @@ void end_headless_run() {
 
 }  // namespace
 
-void reset_program_state() {
+void reset_program_state(PictureSize size) {
   view = View{};
+  view.width = size.width;
+  view.height = size.height;
   reset_labels();
   set_test_function(nullptr);
   reset_function_source();
@@ -77,19 +82,20 @@ void reset_program_state() {
 
 // The View starts all zero and the definition file is opened afresh, as at
 // program start, so that every run draws what a fresh process would.
-int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice, int mouse_count) {
+int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice, int mouse_count,
+                 PictureSize size) {
   ScriptedKeyboard keyboard{keys, keys == nullptr ? 0 : key_count, 0, mice, mice == nullptr ? 0 : mouse_count, 0};
   const Platform platform = scripted_platform(keyboard);
-  begin_headless_run(answers);
+  begin_headless_run(answers, size);
   const int status = main_loop(platform);
   end_headless_run();
   return status;
 }
 
-bool run_headless_dialogue(const char* answers) {
+bool run_headless_dialogue(const char* answers, PictureSize size) {
   ScriptedKeyboard keyboard{nullptr, 0, 0, nullptr, 0, 0};
   const Platform platform = scripted_platform(keyboard);
-  begin_headless_run(answers);
+  begin_headless_run(answers, size);
   const bool started = start_up(platform);
   end_headless_run();
   return started;

@@ -4,25 +4,29 @@
 #pragma once
 
 #include "base/mouse_event.h"
+#include "base/view.h"
+
+constexpr PictureSize DEFAULT_PICTURE{DEFAULT_WIDTH, DEFAULT_HEIGHT};
 
 // Puts the state of every module back as a fresh process finds it: the View
-// all zero, the definition file not yet looked at and no test function, the
-// console reading standard input and writing its prompts. The function table
-// is built at start-up and needs no reset.
-void reset_program_state();
+// all zero but for the picture's size, the definition file not yet looked at
+// and no test function, the console reading standard input and writing its
+// prompts. The function table is the compiler's and needs no reset.
+void reset_program_state(PictureSize size = DEFAULT_PICTURE);
 
-// Runs the whole program (function table, dialogue, first redraw, key loop)
+// Runs the whole program (dialogue, first redraw, key loop)
 // as if freshly started: the dialogue reads answers (null: "y\n", the
 // defaults), the key loop reads the key_count codes of keys and then a break
 // key; each code KEY_MOUSE among them is the next of the mouse_count events
 // of mice. Mouse events are gathered as the window gathers a burst: the
 // picture is redrawn before the next key command and at the end. Prompts are
-// not shown. Returns main_loop's exit status: ESC_STATUS when a code was Esc
-// (not letting go of a box), BREAK_STATUS when the keys ran out.
+// not shown. The picture has the size given. Returns main_loop's exit
+// status: ESC_STATUS when a code was Esc (not letting go of a box),
+// BREAK_STATUS when the keys ran out.
 int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice = nullptr,
-                 int mouse_count = 0);
+                 int mouse_count = 0, PictureSize size = DEFAULT_PICTURE);
 
 // Runs the start-up as run_headless does but stops before the first redraw,
 // leaving in the raster the dialogue's prompts and answers as the console
 // shows them on the screen. False only if the display could not be opened.
-bool run_headless_dialogue(const char* answers);
+bool run_headless_dialogue(const char* answers, PictureSize size = DEFAULT_PICTURE);

@@ -19,11 +19,7 @@ static_assert(MAX_FUNCTION_FILES <= MAX_FOLLOWED_NAMES, "the window watches ever
 // The window's title: how many functions, the view and grid, and the point
 // under the pointer.
 void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
-  if (on_picture) {
-    format_pointer_title(view, px, py, out, size);
-  } else {
-    format_view_title(view, out, size, function_source_count());
-  }
+  format_read_out(view, on_picture, px, py, out, size);
 }
 
 // The questions are asked in the window when a person is there to answer:

@@ -5,24 +5,23 @@
 #include "base/display.h"
 #include "console/screen_text.h"
 #include "definition/function_source.h"
-#include "expr/functions.h"
 #include "interaction/dialogue.h"
 #include "interaction/mouse.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
-#include "plot/drawing.h"
 #include "plot/grid.h"
 #include "plot/labels.h"
 #include "plot/legend.h"
 
 void redraw() {
   refresh_function_source();
-  clear_screen();
-  begin_drawing(SCREEN_COLUMNS, SCREEN_ROWS);
-  trace_curve();
-  if (view.grid_on != 0) draw_grid();
-  if (view.numbers_on != 0) draw_labels();
-  draw_legend();
+  size_display(display, picture_size(view));
+  clear_screen(display);
+  begin_drawing(display);
+  trace_curve(view, display);
+  if (view.grid_on != 0) draw_grid(view, display);
+  if (view.numbers_on != 0) draw_labels(view, display);
+  draw_legend(view, display);
 }
 
 namespace {
@@ -122,13 +121,13 @@ int run_key_loop(const Platform& platform) {
 }
 
 bool start_up(const Platform& platform) {
-  build_function_table();
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", graphics.reason);
     return false;
   }
-  clear_screen();
+  size_display(display, picture_size(view));
+  clear_screen(display);
   show_title(platform, DIALOGUE_TITLE);
   screen_text_start();
   run_settings_dialogue();

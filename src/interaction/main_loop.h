@@ -1,5 +1,6 @@
 // The program's start-up and its key loop: every command key and mouse
-// command changes the View and redraws the whole picture; Esc ends the loop.
+// command changes the View and redraws the whole picture (a burst of mouse
+// events once, after its last); Esc ends the loop.
 #pragma once
 
 #include "interaction/mouse.h"
@@ -11,8 +12,8 @@ constexpr int ESC_STATUS = 27;
 constexpr int BREAK_STATUS = 130;
 
 // Follows each definition file by its name, clears the screen, traces the
-// curves in turn, draws the grid when it is on, and the legend over all when
-// there are several files.
+// curves in turn, draws the grid when it is on and the numbers when they are
+// on, and the legend over all when there are several files.
 void redraw();
 
 // What the key loop keeps between codes: the mouse's gesture, whether a
@@ -38,10 +39,9 @@ int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code);
 // a box is held) or a break key (BREAK_STATUS).
 int run_key_loop(const Platform& platform);
 
-// Start-up up to the first redraw: builds the function table, opens and
-// clears the display, and runs the settings dialogue with its prompts and
-// answers drawn on the cleared raster. False, with a message on standard
-// error, when the display cannot be opened.
+// Start-up up to the first redraw: opens and clears the display, and runs the
+// settings dialogue with its prompts and answers drawn on the cleared raster.
+// False, with a message on standard error, when the display cannot be opened.
 bool start_up(const Platform& platform);
 
 // Start-up and the key loop: start_up (NO_DISPLAY_STATUS when it fails), the

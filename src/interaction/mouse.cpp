@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/display.h"
-
 // Every new bound is carried in extended precision from the doubles it is
 // made of (the pixel's plane point, the View's fields, a rounded shift) and
 // rounded to double once, where it is stored.
@@ -83,8 +81,8 @@ bool zoom_into_box(int c0, int r0, int c1, int r1) {
 namespace {
 
 bool over_picture(const MouseEvent& event) {
-  return event.on_picture && event.column >= 0 && event.column < SCREEN_COLUMNS && event.row >= 0 &&
-         event.row < SCREEN_ROWS;
+  return event.on_picture && event.column >= 0 && event.column < view.width && event.row >= 0 &&
+         event.row < view.height;
 }
 
 // Whole notches of the scroll turned so far, each one zoom about the event's

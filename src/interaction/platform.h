@@ -16,26 +16,26 @@ struct GraphicsResult {
 };
 
 struct Platform {
-  void* context;
+  void* context = nullptr;  // handed to each operation: the scripted platforms keep their script here
   // Opens the 640x480 16-colour display.
-  GraphicsResult (*enter_graphics_mode)(void* context);
+  GraphicsResult (*enter_graphics_mode)(void* context) = nullptr;
   // Waits for one key and returns its code without echo: an extended key is 0
   // followed by a second code; KEY_BREAK when the program must end at once;
   // KEY_FILE_CHANGED, between keys, when the definition file has changed;
   // KEY_MOUSE for a mouse event, which read_mouse then gives.
-  int (*read_key)(void* context);
+  int (*read_key)(void* context) = nullptr;
   // Shows a text in the window's title (may be null).
-  void (*set_title)(void* context, const char* title);
+  void (*set_title)(void* context, const char* title) = nullptr;
   // Called after every complete redraw of the raster (may be null).
-  void (*after_redraw)(void* context);
+  void (*after_redraw)(void* context) = nullptr;
   // The mouse event of the KEY_MOUSE just read (may be null when read_key
   // never gives KEY_MOUSE).
-  MouseEvent (*read_mouse)(void* context);
+  MouseEvent (*read_mouse)(void* context) = nullptr;
   // Outlines box over the picture as shown, leaving the raster alone; null
   // removes the outline (may be null: nothing is shown).
-  void (*show_box)(void* context, const PictureBox* box);
+  void (*show_box)(void* context, const PictureBox* box) = nullptr;
   // The next code as read_key gives it when one is waiting, KEY_NONE at once
   // otherwise (may be null: the loop then redraws after every mouse event
   // that changes the View, gathering none).
-  int (*poll_key)(void* context);
+  int (*poll_key)(void* context) = nullptr;
 };

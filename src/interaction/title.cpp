@@ -1,15 +1,16 @@
 #include "interaction/title.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "base/decimal_text.h"
 
 namespace {
 
 constexpr const char* MINUS_SIGN = "\u2212";
 constexpr int NUMBER_SIZE = 64;
-constexpr int MAX_SIGNIFICANT_DIGITS = 17;
+static_assert(MAX_FUNCTION_FILES <= 8, "TITLE_SIZE holds the values of 8 functions");
 
 // A text being built in a caller's buffer; what does not fit is dropped
 // whole, so a character of several UTF-8 bytes is never cut in half.
@@ -55,54 +56,23 @@ void append_number_text(TitleText& text, const char* number) {
   }
 }
 
-// The shortest text that reads back as exactly value.
+// The shortest text that reads back as exactly value: what a reader types
+// to get the same double, as curvplot-check --at writes its answers.
 void append_exact(TitleText& text, double value) {
   char number[NUMBER_SIZE];
-  const auto end = std::to_chars(number, number + NUMBER_SIZE - 1, value).ptr;
-  *end = '\0';
+  write_shortest_double(value, number, sizeof number);
   append_number_text(text, number);
-}
-
-// value to as many digits as pixels of width step tell apart: the last digit
-// shown is the first one smaller than step. A value smaller than that digit
-// rounds to 0 or to the digit itself.
-void append_to_step(TitleText& text, double value, double step) {
-  if (!std::isfinite(value) || !std::isfinite(step) || !(step > 0)) {
-    append_exact(text, value);
-    return;
-  }
-  const int step_digit = static_cast<int>(std::floor(std::log10(step)));
-  const int lead_digit = value == 0 ? step_digit - 1 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
-  const int significant = lead_digit - step_digit + 1;
-  if (significant < 1) {
-    const double digit = std::pow(10.0, step_digit);
-    append_exact(text, std::fabs(value) < digit / 2 ? 0.0 : std::copysign(digit, value));
-    return;
-  }
-  const int precision = significant < MAX_SIGNIFICANT_DIGITS ? significant : MAX_SIGNIFICANT_DIGITS;
-  char number[NUMBER_SIZE];
-  const auto end = std::to_chars(number, number + NUMBER_SIZE - 1, value, std::chars_format::general, precision).ptr;
-  *end = '\0';
-  append_number_text(text, number);
-}
-
-// A function's value as the title shows it: to six significant digits, or
-// finer where a hundredth of a pixel's row needs more.
-void append_value(TitleText& text, const View& view, double value) {
-  const double row_step = 1 / view.yscale / 100;
-  const double relative_step = std::fabs(value) * 1e-5;
-  append_to_step(text, value, value != 0 && relative_step < row_step ? relative_step : row_step);
 }
 
 // "f(1.26) = 1.5876 (piece 2)" for the only function; "f2 = …" for the
 // second of several, the first of which also names the x.
-void append_reading(TitleText& text, const View& view, double x, const FunctionReading& reading, int index, int count) {
+void append_reading(TitleText& text, double x, const FunctionReading& reading, int index, int count) {
   if (index > 0) append(text, ", ");
   append(text, "f");
   if (count > 1) append_count(text, index + 1);
   if (index == 0) {
     append(text, "(");
-    append_to_step(text, x, view.xscale);
+    append_exact(text, x);
     append(text, ")");
   }
   if (!reading.defined) {
@@ -110,7 +80,7 @@ void append_reading(TitleText& text, const View& view, double x, const FunctionR
     return;
   }
   append(text, " = ");
-  append_value(text, view, reading.value);
+  append_exact(text, reading.value);
   if (reading.piece > 0) {
     append(text, " (piece ");
     append_count(text, reading.piece);
@@ -149,7 +119,8 @@ void format_view_title(const View& view, char* out, size_t size, int function_co
 }
 
 // The plane point of a pixel by the View's mapping, with the extended
-// intermediates the plotting formulas use; each shown to a pixel's width.
+// intermediates the plotting formulas use, rounded to double: the x is the
+// one the curve is traced at.
 void format_cursor_title(const View& view, int px, int py, char* out, size_t size, int function_count,
                          const FunctionReading* readings) {
   TitleText text = start_text(out, size);
@@ -157,12 +128,12 @@ void format_cursor_title(const View& view, int px, int py, char* out, size_t siz
   const double x = static_cast<double>(column_x(view, px));
   const double y = static_cast<double>(row_y(view, py));
   append(text, " \u2014 x = ");
-  append_to_step(text, x, view.xscale);
+  append_exact(text, x);
   append(text, ", y = ");
-  append_to_step(text, y, 1 / view.yscale);
+  append_exact(text, y);
   if (readings == nullptr) return;
   append(text, " \u2014 ");
-  for (int i = 0; i < function_count; ++i) append_reading(text, view, x, readings[i], i, function_count);
+  for (int i = 0; i < function_count; ++i) append_reading(text, x, readings[i], i, function_count);
 }
 
 // The x is the one sample_column passes to the function: the column's x
@@ -173,4 +144,12 @@ void format_pointer_title(const View& view, int px, int py, char* out, size_t si
   const double x = static_cast<double>(column_x(view, px));
   for (int i = 0; i < count; ++i) readings[i] = source_reading(i, x);
   format_cursor_title(view, px, py, out, size, count, readings);
+}
+
+void format_read_out(const View& view, bool on_picture, int px, int py, char* out, size_t size) {
+  if (on_picture && px >= 0 && py >= 0 && px < view.width && py < view.height) {
+    format_pointer_title(view, px, py, out, size);
+  } else {
+    format_view_title(view, out, size, function_source_count());
+  }
 }

@@ -4,11 +4,13 @@
 
 View view;
 
+// One division in double: 10 H is exact.
 void apply_default_view() {
+  const double y = static_cast<double>(10 * view.height) / view.width;
   view.MX = 10;
-  view.MY = 7.5;
+  view.MY = y;
   view.mX = -10;
-  view.mY = -7.5;
+  view.mY = -y;
   view.grid_on = 0;
   view.GX = 1;
   view.GY = 1;
@@ -19,8 +21,31 @@ void apply_default_view() {
 // only where it is stored: a View field or a command's shift.
 
 void update_scales() {
-  view.xscale = static_cast<double>((Extended{view.MX} - view.mX) / 639);
-  view.yscale = static_cast<double>(479 / (Extended{view.MY} - view.mY));
+  view.xscale = static_cast<double>((Extended{view.MX} - view.mX) / (view.width - 1));
+  view.yscale = static_cast<double>((view.height - 1) / (Extended{view.MY} - view.mY));
+}
+
+// cx = mX + (MX - mX) / 2 and mX' = cx - (W' - 1) xscale / 2, MX' = cx + (W' - 1) xscale / 2;
+// cy likewise, with (H' - 1) / yscale / 2 on each side.
+void resize_view(PictureSize size) {
+  const View before = view;
+  const Extended cx = Extended{view.mX} + (Extended{view.MX} - view.mX) / 2;
+  const Extended cy = Extended{view.mY} + (Extended{view.MY} - view.mY) / 2;
+  const Extended half_width = (size.width - 1) * Extended{view.xscale} / 2;
+  const Extended half_height = (size.height - 1) / Extended{view.yscale} / 2;
+  view.mX = static_cast<double>(cx - half_width);
+  view.MX = static_cast<double>(cx + half_width);
+  view.mY = static_cast<double>(cy - half_height);
+  view.MY = static_cast<double>(cy + half_height);
+  view.width = size.width;
+  view.height = size.height;
+  update_scales();
+  if (view_is_usable(view)) return;
+  view.mX = before.mX;
+  view.MX = before.MX;
+  view.mY = before.mY;
+  view.MY = before.MY;
+  update_scales();
 }
 
 namespace {

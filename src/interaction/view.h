@@ -1,15 +1,25 @@
-// The View's key commands: the default View, the scales, and the commands
-// that zoom, pan and change the grid.
+// The program's View and its commands: the default View, the scales, the
+// commands that zoom, pan and change the grid, and a change of the picture's
+// size.
 #pragma once
 
 #include "base/view.h"
 
 constexpr double PAN_FRACTION = 0.2;
 
-// x from -10 to 10, y from -7.5 to 7.5, grid off with spacing 1.
+// The View on the picture.
+extern View view;
+
+// x from -10 to 10, y from -Y to Y where Y is the double nearest 10 H / W
+// (7.5 at 640x480: plane units are square), grid off with spacing 1.
 void apply_default_view();
-// Derives xscale and yscale from the bounds.
+// Derives xscale and yscale from the bounds and the picture's size.
 void update_scales();
+// The picture becomes size: the bounds keep the View's centre and its units
+// per pixel, each new bound formed in extended precision and rounded to
+// double. When those bounds would not be usable the View keeps its own, and
+// only the scales follow the size.
+void resize_view(PictureSize size);
 // True when the View can be drawn: finite bounds with MX above mX and MY above
 // mY, finite nonzero scales, and grid spacings that are finite and positive.
 bool view_is_usable(const View& candidate);

@@ -5,17 +5,16 @@
 #include "base/display.h"
 #include "base/view.h"
 #include "definition/function_source.h"
-#include "plot/drawing.h"
 
-ColumnSample sample_column(int16_t px, int source) {
+ColumnSample sample_column(const View& v, int16_t px, int source) {
   // The x passed to the function is rounded to double; the row is computed in
   // extended precision and rounded once.
-  const double x = static_cast<double>(column_x(view, px));
+  const double x = static_cast<double>(column_x(v, px));
   const FunctionAnswer f = source_value(source, x);
   if (!f.defined) return {false, 0, 0};
-  const double r = static_cast<double>(row_of_y(view, f.value));
+  const double r = static_cast<double>(row_of_y(v, f.value));
   // The test is made before rounding, and fails for a NaN.
-  if (!(r >= 0 && r <= SCREEN_ROWS - 1)) return {false, 0, 0};
+  if (!(r >= 0 && r <= v.height - 1)) return {false, 0, 0};
   return {true, static_cast<int16_t>(round_half_up(r)), r};
 }
 
@@ -24,25 +23,27 @@ double round_half_up(double r) {
   return r - f < 0.5 ? f : std::ceil(r);
 }
 
+static_assert(MAX_FUNCTION_FILES <= DRAWING_CURVE_FILES, "the drawing keeps room for every function's curve");
+
 // Each run of visible columns is one curve of the drawing: its first column
 // is plotted alone, every further one joined to the one before it.
-void trace_function(int source) {
+void trace_function(const View& v, Display& d, int source) {
   if (source < 0 || source >= MAX_FUNCTION_FILES) return;
   bool pen_down = false;
-  for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
-    const ColumnSample s = sample_column(px, source);
+  for (int px = 0; px < v.width; ++px) {
+    const ColumnSample s = sample_column(v, static_cast<int16_t>(px), source);
     if (!s.visible) {
       pen_down = false;
       continue;
     }
     if (!pen_down) {
-      begin_curve(CURVE_COLOURS[source]);
+      begin_curve(d, CURVE_COLOURS[source]);
       pen_down = true;
     }
-    add_curve_point({px, s.py, s.r});
+    add_curve_point(d, {static_cast<int16_t>(px), s.py, s.r});
   }
 }
 
-void trace_curve() {
-  for (int source = 0; source < function_source_count(); ++source) trace_function(source);
+void trace_curve(const View& v, Display& d) {
+  for (int source = 0; source < function_source_count(); ++source) trace_function(v, d, source);
 }

@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include "base/display.h"
-#include "base/view.h"
-#include "plot/drawing.h"
-
 namespace {
 
 // A pixel covers the interval of width w (in grid units) centred on c. A
@@ -32,35 +28,37 @@ double column_width(const View& v) { return static_cast<double>(Extended{v.xscal
 double row_height(const View& v) { return static_cast<double>((1 / Extended{v.yscale}) / v.GY); }
 
 // The column's x is not rounded on its own here, only the centre is.
-double column_centre(int16_t px) { return static_cast<double>(column_x(view, px) / view.GX); }
+double column_centre(const View& v, int16_t px) { return static_cast<double>(column_x(v, px) / v.GX); }
 
 // Neither py / yscale nor the difference is rounded on its own: rounding the
 // quotient loses the horizontal axis of the default view.
-double row_centre(int16_t py) { return static_cast<double>(row_y(view, py) / view.GY); }
+double row_centre(const View& v, int16_t py) { return static_cast<double>(row_y(v, py) / v.GY); }
 
-int16_t column_colour(double w, int16_t px) { return interval_colour(w, column_centre(px), Y_AXIS_COLOUR); }
+int16_t column_colour(const View& v, double w, int16_t px) {
+  return interval_colour(w, column_centre(v, px), Y_AXIS_COLOUR);
+}
 
-int16_t row_colour(double h, int16_t py) { return interval_colour(h, row_centre(py), X_AXIS_COLOUR); }
+int16_t row_colour(const View& v, double h, int16_t py) { return interval_colour(h, row_centre(v, py), X_AXIS_COLOUR); }
 
 }  // namespace
 
-GridSpan grid_column_span(int16_t px) { return interval_span(column_width(view), column_centre(px)); }
+GridSpan grid_column_span(const View& v, int16_t px) { return interval_span(column_width(v), column_centre(v, px)); }
 
-GridSpan grid_row_span(int16_t py) { return interval_span(row_height(view), row_centre(py)); }
+GridSpan grid_row_span(const View& v, int16_t py) { return interval_span(row_height(v), row_centre(v, py)); }
 
-int16_t grid_column_colour(int16_t px) { return column_colour(column_width(view), px); }
+int16_t grid_column_colour(const View& v, int16_t px) { return column_colour(v, column_width(v), px); }
 
-int16_t grid_row_colour(int16_t py) { return row_colour(row_height(view), py); }
+int16_t grid_row_colour(const View& v, int16_t py) { return row_colour(v, row_height(v), py); }
 
-void draw_grid() {
-  const double w = column_width(view);
-  for (int16_t px = 0; px < SCREEN_COLUMNS; ++px) {
-    const int16_t k = column_colour(w, px);
-    if (k != 0) add_line(k, px, 0, px, SCREEN_ROWS - 1);
+void draw_grid(const View& v, Display& d) {
+  const double w = column_width(v);
+  for (int px = 0; px < v.width; ++px) {
+    const int16_t k = column_colour(v, w, static_cast<int16_t>(px));
+    if (k != 0) add_line(d, k, px, 0, px, v.height - 1);
   }
-  const double h = row_height(view);
-  for (int16_t py = 0; py < SCREEN_ROWS; ++py) {
-    const int16_t k = row_colour(h, py);
-    if (k != 0) add_line(k, 0, py, SCREEN_COLUMNS - 1, py);
+  const double h = row_height(v);
+  for (int py = 0; py < v.height; ++py) {
+    const int16_t k = row_colour(v, h, static_cast<int16_t>(py));
+    if (k != 0) add_line(d, k, 0, py, v.width - 1, py);
   }
 }

@@ -5,9 +5,9 @@
 
 #include "base/console_font.h"
 #include "base/display.h"
+#include "base/drawing.h"
 #include "definition/function_source.h"
 #include "plot/curve.h"
-#include "plot/drawing.h"
 
 namespace {
 
@@ -43,18 +43,19 @@ LegendName name_shown(const char* name) {
   return {reinterpret_cast<const char*>(at), true, LEGEND_MAX_CHARACTERS};
 }
 
-void frame_rectangle(const LegendRectangle& box, int colour) {
-  add_line(colour, box.left, box.top, box.right, box.top);
-  add_line(colour, box.right, box.top, box.right, box.bottom);
-  add_line(colour, box.right, box.bottom, box.left, box.bottom);
-  add_line(colour, box.left, box.bottom, box.left, box.top);
+// A frame k pixels wide just inside the rectangle.
+void frame_rectangle(Display& d, const LegendRectangle& box, int k, int colour) {
+  add_box(d, colour, box.left, box.top, box.right, box.top + k - 1);
+  add_box(d, colour, box.left, box.bottom - k + 1, box.right, box.bottom);
+  add_box(d, colour, box.left, box.top, box.left + k - 1, box.bottom);
+  add_box(d, colour, box.right - k + 1, box.top, box.right, box.bottom);
 }
 
 }  // namespace
 
 // As wide as the longest label and as tall as the names, against the top
 // right corner.
-LegendRectangle legend_rectangle() {
+LegendRectangle legend_rectangle(const View& v) {
   const int count = function_source_count();
   if (count < 2) return {false, 0, 0, 0, 0};
   int longest = 0;
@@ -62,22 +63,25 @@ LegendRectangle legend_rectangle() {
     const int length = name_shown(function_source_name(source)).characters;
     if (length > longest) longest = length;
   }
-  const int inset = 2 * (1 + LEGEND_PADDING);
-  const int right = SCREEN_COLUMNS - 1 - LEGEND_MARGIN;
-  const int bottom = LEGEND_MARGIN + inset + count * CONSOLE_GLYPH_HEIGHT - 1;
-  return {true, right - (inset + longest * CONSOLE_GLYPH_WIDTH) + 1, LEGEND_MARGIN, right, bottom};
+  const int k = text_scale(v);
+  const int inset = 2 * k * (1 + LEGEND_PADDING);
+  const int right = v.width - 1 - k * LEGEND_MARGIN;
+  const int top = k * LEGEND_MARGIN;
+  const int bottom = top + inset + count * k * CONSOLE_GLYPH_HEIGHT - 1;
+  return {true, right - (inset + longest * k * CONSOLE_GLYPH_WIDTH) + 1, top, right, bottom};
 }
 
-void draw_legend() {
-  const LegendRectangle box = legend_rectangle();
+void draw_legend(const View& v, Display& d) {
+  const LegendRectangle box = legend_rectangle(v);
   if (!box.shown) return;
-  add_box(0, box.left, box.top, box.right, box.bottom);
-  frame_rectangle(box, LEGEND_BORDER_COLOUR);
-  const int left = box.left + 1 + LEGEND_PADDING;
+  const int k = text_scale(v);
+  add_box(d, 0, box.left, box.top, box.right, box.bottom);
+  frame_rectangle(d, box, k, LEGEND_BORDER_COLOUR);
+  const int left = box.left + k * (1 + LEGEND_PADDING);
   for (int source = 0; source < function_source_count(); ++source) {
     const LegendName name = name_shown(function_source_name(source));
-    const int top = box.top + 1 + LEGEND_PADDING + source * CONSOLE_GLYPH_HEIGHT;
+    const int top = box.top + k * (1 + LEGEND_PADDING) + source * k * CONSOLE_GLYPH_HEIGHT;
     const int length = static_cast<int>(std::strlen(name.shown));
-    add_text(CURVE_COLOURS[source], TextFont::NAME, name.elided, left, top, name.shown, length);
+    add_text(d, CURVE_COLOURS[source], TextFont::NAME, k, name.elided, left, top, name.shown, length);
   }
 }

@@ -148,7 +148,11 @@ void append_text(std::string& out, const Drawing& drawing, const DrawingItem& it
   out += "<text x=\"";
   append_int(out, item.left);
   out += "\" y=\"";
-  append_hundredths(out, std::llround((item.top + baseline) * 100));
+  append_hundredths(out, std::llround((item.top + baseline * item.scale) * 100));
+  if (item.scale != 1) {
+    out += "\" font-size=\"";
+    append_hundredths(out, std::llround(TEXT_SIZE * item.scale * 100));
+  }
   out += "\" fill=\"";
   append_colour(out, palette[item.colour]);
   out += "\">";

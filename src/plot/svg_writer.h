@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "base/drawing.h"
 #include "base/palette.h"
-#include "plot/drawing.h"
 
 // The SVG text of the drawing in the colours of palette, shown at scale
 // times the picture's size; replaces what out held.

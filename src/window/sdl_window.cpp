@@ -25,6 +25,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "files/file_watch.h"
+#include "interaction/title.h"
 #include "window/window_icon.h"
 
 namespace {
@@ -35,7 +36,6 @@ struct SurfaceFreer {
 
 // Room for the codes of one event: a text event holds at most 31 characters.
 constexpr int KEY_QUEUE_SIZE = 32;
-constexpr int TITLE_SIZE = 256;
 
 // Where the raster lands in the window: the largest whole-number enlargement
 // that fits (at least 1), centred.
@@ -88,20 +88,34 @@ void load_vga_palette(SDL_Palette* palette) {
 // ---- Presenting ----------------------------------------------------------
 
 Placement place_picture(int width, int height) {
-  const int scale = std::max(1, std::min(width / SCREEN_COLUMNS, height / SCREEN_ROWS));
-  return {(width - SCREEN_COLUMNS * scale) / 2, (height - SCREEN_ROWS * scale) / 2, scale};
+  const int scale = std::max(1, std::min(width / display.width, height / display.height));
+  return {(width - display.width * scale) / 2, (height - display.height * scale) / 2, scale};
+}
+
+// The raster's pixels seen as an 8-bit surface, made again when the raster
+// has been given another size; null when it cannot be made.
+SDL_Surface* raster_surface() {
+  const SDL_Surface* shown = sdl.raster.get();
+  if (shown != nullptr && shown->pixels == display.pixels.data() && shown->w == display.width &&
+      shown->h == display.height)
+    return sdl.raster.get();
+  sdl.converted.reset();
+  sdl.raster.reset(SDL_CreateRGBSurfaceWithFormatFrom(display.pixels.data(), display.width, display.height, 8,
+                                                      display.width, SDL_PIXELFORMAT_INDEX8));
+  if (sdl.raster != nullptr) load_vga_palette(sdl.raster->format->palette);
+  return sdl.raster.get();
 }
 
 // A copy of the raster in the target's pixel format, for the scaling blit,
 // which needs source and target alike; null when it cannot be made.
-SDL_Surface* raster_in_format_of(const SDL_Surface* target) {
+SDL_Surface* raster_in_format_of(SDL_Surface* raster, const SDL_Surface* target) {
   SDL_Surface* copy = sdl.converted.get();
   if (copy == nullptr || copy->format->format != target->format->format) {
-    sdl.converted.reset(SDL_CreateRGBSurfaceWithFormat(0, SCREEN_COLUMNS, SCREEN_ROWS, 0, target->format->format));
+    sdl.converted.reset(SDL_CreateRGBSurfaceWithFormat(0, raster->w, raster->h, 0, target->format->format));
     copy = sdl.converted.get();
     if (copy == nullptr) return nullptr;
   }
-  SDL_BlitSurface(sdl.raster.get(), nullptr, copy, nullptr);
+  SDL_BlitSurface(raster, nullptr, copy, nullptr);
   return copy;
 }
 
@@ -124,13 +138,14 @@ void outline_box(SDL_Surface* target, const Placement& at) {
 // rest of the window black.
 void present_frame() {
   SDL_Surface* target = SDL_GetWindowSurface(sdl.window);
-  if (target == nullptr) return;
+  SDL_Surface* raster = raster_surface();
+  if (target == nullptr || raster == nullptr) return;
   const Placement at = place_picture(target->w, target->h);
-  SDL_Rect where = {at.x, at.y, SCREEN_COLUMNS * at.scale, SCREEN_ROWS * at.scale};
+  SDL_Rect where = {at.x, at.y, display.width * at.scale, display.height * at.scale};
   if (where.x > 0 || where.y > 0) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   if (at.scale == 1) {
-    SDL_BlitSurface(sdl.raster.get(), nullptr, target, &where);
-  } else if (SDL_Surface* copy = raster_in_format_of(target)) {
+    SDL_BlitSurface(raster, nullptr, target, &where);
+  } else if (SDL_Surface* copy = raster_in_format_of(raster, target)) {
     SDL_BlitScaled(copy, nullptr, target, &where);
   }
   if (sdl.box_shown) outline_box(target, at);
@@ -195,7 +210,7 @@ PicturePixel pixel_at(int window_x, int window_y) {
   SDL_GetWindowSize(sdl.window, &width, &height);
   const Placement at = place_picture(width, height);
   const int dx = window_x - at.x, dy = window_y - at.y;
-  const bool on_picture = dx >= 0 && dy >= 0 && dx < SCREEN_COLUMNS * at.scale && dy < SCREEN_ROWS * at.scale;
+  const bool on_picture = dx >= 0 && dy >= 0 && dx < display.width * at.scale && dy < display.height * at.scale;
   return {on_picture, on_picture ? dx / at.scale : 0, on_picture ? dy / at.scale : 0};
 }
 
@@ -688,12 +703,9 @@ GraphicsResult open_window(void*) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return failure_naming_display(SDL_GetError());
   XSetIOErrorHandler(end_on_lost_x_server);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the Linefeed key
-  sdl.window = SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_COLUMNS,
-                                SCREEN_ROWS, SDL_WINDOW_RESIZABLE);
-  sdl.raster.reset(SDL_CreateRGBSurfaceWithFormatFrom(display.pixels, SCREEN_COLUMNS, SCREEN_ROWS, 8, SCREEN_COLUMNS,
-                                                      SDL_PIXELFORMAT_INDEX8));
-  if (sdl.window == nullptr || sdl.raster == nullptr) return failure_naming_display(SDL_GetError());
-  load_vga_palette(sdl.raster->format->palette);
+  sdl.window = SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, display.width,
+                                display.height, SDL_WINDOW_RESIZABLE);
+  if (sdl.window == nullptr || raster_surface() == nullptr) return failure_naming_display(SDL_GetError());
   show_window_icon();
   std::strcpy(sdl.title, "curvplot");
   present_frame();
@@ -728,5 +740,11 @@ Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names
   for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
     if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
   sdl.answers = answers;
-  return {nullptr, open_window, read_key, set_title, after_redraw, read_mouse, show_box, poll_key};
+  return {.enter_graphics_mode = open_window,
+          .read_key = read_key,
+          .set_title = set_title,
+          .after_redraw = after_redraw,
+          .read_mouse = read_mouse,
+          .show_box = show_box,
+          .poll_key = poll_key};
 }

@@ -454,34 +454,55 @@ def sampled_x(px, m_x, big_x):
 
 def scenario_value_under_pointer(args, server):
     """The title gives f at the pointer's column as the text evaluator
-    (curvplot-check --at) answers it at the column's x, with the piece, and
-    "undefined" where no piece holds."""
+    (curvplot-check --at) answers it, given the title's x as written: the same
+    value, written the same way, and the same piece, or "undefined" where no
+    piece holds; at several pointer positions and zooms, down to views a few
+    thousand doubles wide."""
     check(args.check is not None, "curvplot-check is not given (--check)")
     files = {"curvplot.ini": "-3.14159, 0\nsin(x)\n0,\nx^2 + 1/(x-1)\n"}
     with Session(args, server, "y\n", files=files) as session:
         session.xdotool("mousemove", "1390", "1090")  # off the window, which opens centred on the screen
         view_title = session.wait_for_title(lambda t: shows_view(t) and cursor_coordinates(t) is None,
                                             "the view's read-out")
-        for px, py in ((400, 100), (250, 300), (30, 240), (351, 10)):
-            session.xdotool("mousemove", "--window", session.window, str(px), str(py))
-            title = session.wait_for_title(
-                lambda t, px=px: cursor_coordinates(t) is not None and t.startswith(view_title)
-                and abs(cursor_coordinates(t)[0] - (-10 + px * 20 / 639)) < 20 / 639, f"the read-out at column {px}")
-            x = sampled_x(px, -10, 10)
-            answer = subprocess.run([args.check, "--at", repr(x)], cwd=session.workdir, capture_output=True,
-                                    text=True, timeout=10).stdout
-            found = re.search(r"f\(" + NUMBER + r"\) (?:= " + NUMBER + r" \(piece ([0-9]+)\)|undefined)$", title)
-            check(found is not None, f"no value under the pointer in {title!r}")
-            if answer.startswith("undefined"):
-                check(found.group(2) is None, f"column {px}: {title!r}, but curvplot-check says {answer!r}")
-                continue
-            want = re.match(r"f\(\S+\) = (\S+) \(piece ([0-9]+)", answer)
-            check(want is not None and found.group(2) is not None, f"column {px}: {title!r} against {answer!r}")
-            shown, value = float(found.group(2).replace("−", "-")), float(want.group(1))
-            check(abs(shown - value) <= 5e-6 * abs(value) + 1e-12 and found.group(3) == want.group(2),
-                  f"column {px}: the title says {found.group(2)} (piece {found.group(3)}), "
-                  f"curvplot-check {want.group(1)} (piece {want.group(2)})")
+        previous = None
+        for zooms in (0, 3, 40):
+            if zooms > 0:
+                session.type_keys(*["period"] * zooms)
+                view_title = session.wait_for_title(
+                    lambda t, before=view_title: shows_view(t) and cursor_coordinates(t) is None and t != before,
+                    f"the read-out after {zooms} zooms")
+            for px, py in ((400, 100), (250, 300), (30, 240), (351, 10)):
+                session.xdotool("mousemove", "--window", session.window, str(px), str(py))
+                title = session.wait_for_title(
+                    lambda t, before=previous: cursor_coordinates(t) is not None and t.startswith(view_title)
+                    and t != before, f"the read-out at column {px}, {zooms} zooms")
+                previous = title
+                x = expect_value_as_checked(args, session, title, f"column {px}, {zooms} zooms")
+                check(zooms > 0 or x == sampled_x(px, -10, 10),
+                      f"column {px}: the title's x {x!r} is not the x the curve is traced at")
+            session.xdotool("mousemove", "1390", "1090")
+            session.wait_for_title(lambda t, v=view_title: t == v, "the view's read-out again")
         session.end_with_escape()
+
+
+def expect_value_as_checked(args, session, title, where):
+    """curvplot-check --at, given the x the title writes, answers the title's
+    value in the same text, and the same piece."""
+    found = re.search(r"f\(" + NUMBER + r"\) (?:= (\S+) \(piece ([0-9]+)\)|undefined)$", title)
+    check(found is not None, f"{where}: no value under the pointer in {title!r}")
+    x_text = found.group(1).replace("−", "-")
+    answer = subprocess.run([args.check, "--at", x_text], cwd=session.workdir, capture_output=True,
+                            text=True, timeout=10).stdout
+    if answer.startswith("undefined"):
+        check(found.group(2) is None, f"{where}: {title!r}, but curvplot-check --at {x_text} says {answer!r}")
+        return float(x_text)
+    want = re.match(r"f\((\S+)\) = (\S+) \(piece ([0-9]+)", answer)
+    check(want is not None and found.group(2) is not None, f"{where}: {title!r} against {answer!r}")
+    check(want.group(1) == x_text, f"{where}: curvplot-check reads the title's x {x_text} as {want.group(1)}")
+    check(found.group(2).replace("−", "-") == want.group(2) and found.group(3) == want.group(3),
+          f"{where}: the title says f({x_text}) = {found.group(2)} (piece {found.group(3)}), "
+          f"curvplot-check {want.group(2)} (piece {want.group(3)})")
+    return float(x_text)
 
 
 def scenario_title(args, server):

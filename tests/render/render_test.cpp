@@ -144,21 +144,21 @@ class render : public testing::Test {
 // Runs the core for codes and answers, then the program for its escaped
 // arguments, and compares the decoded picture with the raster at scale.
 void expect_same_picture(const std::vector<int>& codes, const char* answers, const std::vector<std::string>& arguments,
-                         int scale) {
-  run_headless(codes.data(), static_cast<int>(codes.size()), answers);
+                         int scale, PictureSize size = DEFAULT_PICTURE) {
+  run_headless(codes.data(), static_cast<int>(codes.size()), answers, nullptr, 0, size);
   std::vector<std::string> with_output = arguments;
   with_output.insert(with_output.begin(), {"-o", "picture.png"});
   const ProgramRun run = run_render(with_output);
   ASSERT_EQ(run.status, 0) << run.error_text;
   const DecodedPng image = decode_png("picture.png");
   ASSERT_EQ(image.error, "");
-  ASSERT_EQ(image.width, SCREEN_COLUMNS * scale);
-  ASSERT_EQ(image.height, SCREEN_ROWS * scale);
+  ASSERT_EQ(image.width, size.width * scale);
+  ASSERT_EQ(image.height, size.height * scale);
   ASSERT_EQ(image.palette.size(), static_cast<size_t>(PALETTE_SIZE));
   int mismatches = 0;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      const int expected = display.pixels[y / scale][x / scale];
+      const int expected = raster_row(display, y / scale)[x / scale];
       const int found = image.indices[static_cast<size_t>(y) * image.width + x];
       if (found != expected && mismatches++ < 5)
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << found << ", the raster has " << expected;
@@ -235,7 +235,7 @@ TEST_F(render, definition_file_of_the_current_directory_is_plotted) {
   // parabola's 0.27 near row 231.
   std::vector<int> curve_rows;
   for (int y = 0; y < SCREEN_ROWS; ++y)
-    if (display.pixels[y][303] == 7) curve_rows.push_back(y);
+    if (raster_row(display, y)[303] == 7) curve_rows.push_back(y);
   ASSERT_FALSE(curve_rows.empty());
   EXPECT_GE(curve_rows.front(), 250);
   EXPECT_LE(curve_rows.back(), 259);
@@ -260,7 +260,7 @@ TEST_F(render, several_named_files_are_plotted_each_once_in_the_order_named) {
   // outside the legend.
   int green_outside_legend = 0;
   for (int y = 60; y < SCREEN_ROWS; ++y)
-    for (int x = 0; x < SCREEN_COLUMNS; ++x) green_outside_legend += display.pixels[y][x] == 10;
+    for (int x = 0; x < SCREEN_COLUMNS; ++x) green_outside_legend += raster_row(display, y)[x] == 10;
   EXPECT_EQ(green_outside_legend, 0);
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
@@ -268,6 +268,17 @@ TEST_F(render, several_named_files_are_plotted_each_once_in_the_order_named) {
 TEST_F(render, scale_enlarges_every_pixel_to_a_square) {
   write_definition_file(EXAMPLE_DEFINITION);
   expect_same_picture({'g', '.'}, nullptr, {"--keys", "g.", "--scale", "3"}, 3);
+}
+
+TEST_F(render, size_gives_the_picture_its_width_and_height) {
+  write_definition_file(EXAMPLE_DEFINITION);
+  expect_same_picture({'g', 'n'}, nullptr, {"--keys", "gn", "--size", "1001x777"}, 1, {1001, 777});
+  expect_same_picture({'n'}, nullptr, {"--keys", "n", "--size=64x48", "--scale", "2"}, 2, {64, 48});
+  // At 640x480 the file is the default's, byte for byte.
+  ASSERT_EQ(run_render({"--keys", "gn", "-o", "default.png"}).status, 0);
+  ASSERT_EQ(run_render({"--keys", "gn", "--size", "640x480", "-o", "sized.png"}).status, 0);
+  EXPECT_EQ(file_text("sized.png"), file_text("default.png"));
+  EXPECT_FALSE(file_text("sized.png").empty());
 }
 
 TEST_F(render, unwritable_output_ends_with_status_2_and_says_why) {
@@ -303,6 +314,20 @@ TEST_F(render, bad_arguments_end_with_status_2_a_message_and_the_hint) {
       {{"--scale", ""}, "--scale: "},
       {{"--scale", "-1"}, "--scale: "},
       {{"--scale", "99999999999999999999"}, "--scale: "},
+      {{"--size", "63x48"}, "--size: must be WIDTHxHEIGHT, WIDTH from 64 to 8192 and HEIGHT from 48 to 8192"},
+      {{"--size", "64x47"}, "--size: must be"},
+      {{"--size", "8193x480"}, "--size: must be"},
+      {{"--size", "640x8193"}, "--size: must be"},
+      {{"--size", "640"}, "--size: must be"},
+      {{"--size", "640x"}, "--size: must be"},
+      {{"--size", "x480"}, "--size: must be"},
+      {{"--size", "640x480x2"}, "--size: must be"},
+      {{"--size", "+640x480"}, "--size: must be"},
+      {{"--size", "640X480"}, "--size: must be"},
+      {{"--size", "640 x 480"}, "--size: must be"},
+      {{"--size", "99999999999x480"}, "--size: must be"},
+      {{"--size", "8192x48", "--scale", "2"},
+       "--scale: the picture enlarged would be more than 10240 pixels on a side"},
   };
   for (const Row& row : rows) {
     std::string joined;
@@ -339,8 +364,8 @@ TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   const ProgramRun run = run_render({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output_text.find(
-                "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] "
-                "[--format FORMAT] [--theme THEME] [-o FILE]"),
+                "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--size WxH] "
+                "[--scale N] [--format FORMAT] [--theme THEME] [-o FILE]"),
             std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "base/display.h"
+#include "base/drawing.h"
 #include "base/palette.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
-#include "plot/drawing.h"
 #include "plot/grid.h"
 #include "scratch_folder.h"
 
@@ -127,24 +127,21 @@ bool is_curve_colour(int colour) { return std::find(CURVE_COLOURS, CURVE_COLOURS
 // over them: a later curve or a grid line may hide them in the raster, not
 // their anti-aliased edges in a vector picture.
 std::vector<std::vector<bool>> curve_coverage() {
-  static uint8_t kept[SCREEN_ROWS][SCREEN_COLUMNS];
-  std::memcpy(kept, display.pixels, sizeof kept);
+  const Drawing& drawing = display.drawing;
   std::vector<std::vector<bool>> covered(PALETTE_SIZE);
   for (const int colour : CURVE_COLOURS) {
-    clear_screen();
-    set_colour(1);
+    Display alone;
+    size_display(alone, {display.width, display.height});
+    set_colour(alone, 1);
     for (const DrawingItem& item : drawing.items) {
       if (item.kind != DrawingKind::CURVE || item.colour != colour) continue;
       const CurvePoint* points = &drawing.points[static_cast<size_t>(item.first)];
-      move_to(points[0].column, points[0].row);
-      for (int k = 0; k < item.count; ++k) line_to(points[k].column, points[k].row);
+      move_to(alone, points[0].column, points[0].row);
+      for (int k = 0; k < item.count; ++k) line_to(alone, points[k].column, points[k].row);
     }
-    covered[static_cast<size_t>(colour)].resize(static_cast<size_t>(SCREEN_COLUMNS) * SCREEN_ROWS);
-    for (int y = 0; y < SCREEN_ROWS; ++y)
-      for (int x = 0; x < SCREEN_COLUMNS; ++x)
-        covered[static_cast<size_t>(colour)][static_cast<size_t>(y) * SCREEN_COLUMNS + x] = display.pixels[y][x] != 0;
+    covered[static_cast<size_t>(colour)].resize(alone.pixels.size());
+    for (size_t k = 0; k < alone.pixels.size(); ++k) covered[static_cast<size_t>(colour)][k] = alone.pixels[k] != 0;
   }
-  std::memcpy(display.pixels, kept, sizeof kept);
   return covered;
 }
 
@@ -156,7 +153,7 @@ std::vector<std::vector<bool>> curve_coverage() {
 void expect_same_curves(const RgbPicture& vector, const PaletteColour* palette, const std::vector<bool>& text) {
   const std::vector<std::vector<bool>> covered = curve_coverage();
   std::vector<int> used{0};  // the colours of everything drawn
-  for (const DrawingItem& item : drawing.items)
+  for (const DrawingItem& item : display.drawing.items)
     if (std::find(used.begin(), used.end(), item.colour) == used.end()) used.push_back(item.colour);
   int missing = 0, stray = 0;
   const auto near = [&](int x, int y, auto&& test) {
@@ -170,7 +167,7 @@ void expect_same_curves(const RgbPicture& vector, const PaletteColour* palette, 
   for (int y = 0; y < SCREEN_ROWS; ++y)
     for (int x = 0; x < SCREEN_COLUMNS; ++x) {
       if (text[static_cast<size_t>(y) * SCREEN_COLUMNS + x]) continue;
-      const int colour = display.pixels[y][x];
+      const int colour = raster_row(display, y)[x];
       if (is_curve_colour(colour) &&
           !near(x, y, [&](int u, int v) { return leans_towards(vector.at(u, v), palette[colour], palette[0]); }) &&
           missing++ < 5)
@@ -208,20 +205,20 @@ double share_in(const RgbPicture& vector, const PaletteColour* palette, const st
 void expect_same_grid(const RgbPicture& vector, const PaletteColour* palette, const std::vector<bool>& text) {
   if (view.grid_on == 0) return;
   for (int px = 0; px < SCREEN_COLUMNS; ++px) {
-    const int colour = grid_column_colour(static_cast<int16_t>(px));
+    const int colour = grid_column_colour(view, static_cast<int16_t>(px));
     if (colour == 0) continue;
     EXPECT_GT(share_in(vector, palette, text, true, px, colour), 0.8) << "column " << px;
     for (const int beside : {px - 1, px + 1})
-      if (beside >= 0 && beside < SCREEN_COLUMNS && grid_column_colour(static_cast<int16_t>(beside)) == 0) {
+      if (beside >= 0 && beside < SCREEN_COLUMNS && grid_column_colour(view, static_cast<int16_t>(beside)) == 0) {
         EXPECT_LT(share_in(vector, palette, text, true, beside, colour), 0.2) << "column " << beside;
       }
   }
   for (int py = 0; py < SCREEN_ROWS; ++py) {
-    const int colour = grid_row_colour(static_cast<int16_t>(py));
+    const int colour = grid_row_colour(view, static_cast<int16_t>(py));
     if (colour == 0) continue;
     EXPECT_GT(share_in(vector, palette, text, false, py, colour), 0.8) << "row " << py;
     for (const int beside : {py - 1, py + 1})
-      if (beside >= 0 && beside < SCREEN_ROWS && grid_row_colour(static_cast<int16_t>(beside)) == 0) {
+      if (beside >= 0 && beside < SCREEN_ROWS && grid_row_colour(view, static_cast<int16_t>(beside)) == 0) {
         EXPECT_LT(share_in(vector, palette, text, false, beside, colour), 0.2) << "row " << beside;
       }
   }
@@ -236,11 +233,11 @@ struct PlacedText {
 // The drawing's texts, with an elided name's ellipsis, and their cells.
 std::vector<PlacedText> drawn_texts() {
   std::vector<PlacedText> texts;
-  for (const DrawingItem& item : drawing.items) {
+  for (const DrawingItem& item : display.drawing.items) {
     if (item.kind != DrawingKind::TEXT) continue;
     std::string text = item.elided ? "\xE2\x80\xA6" : "";
-    text.append(&drawing.characters[static_cast<size_t>(item.first)], static_cast<size_t>(item.count));
-    const int height = item.font == TextFont::NUMBER ? 8 : 16;
+    text.append(&display.drawing.characters[static_cast<size_t>(item.first)], static_cast<size_t>(item.count));
+    const int height = (item.font == TextFont::NUMBER ? 8 : 16) * item.scale;
     texts.push_back(
         {text, static_cast<double>(item.left), static_cast<double>(item.top), static_cast<double>(item.top + height)});
   }
@@ -337,7 +334,7 @@ TEST_F(vector_picture, rasterised_and_read_back_they_show_the_raster) {
     ASSERT_EQ(run("pdftoppm -png -singlefile -scale-to-x 640 -scale-to-y 480 picture.pdf pdf"), 0);
     ASSERT_EQ(run("pdftotext -bbox picture.pdf words.html"), 0);
     const PaletteColour* palette = theme_palette(row.theme);
-    const std::vector<bool> text = text_areas(drawing);
+    const std::vector<bool> text = text_areas(display.drawing);
     for (const char* raster : {"svg.png", "pdf.png"}) {
       SCOPED_TRACE(raster);
       const RgbPicture picture = read_rgb(raster);

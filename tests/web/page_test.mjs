@@ -412,6 +412,127 @@ CASES.push(
   },
 );
 
+// A link's fragment made here, by the format's description: a JSON line
+// and the files' bytes, deflated, in base64url; header replaces the line.
+function linkFragment(files, view, header = null) {
+  const buffers = files.map((file) => Buffer.from(file, "latin1"));
+  const line = header ?? { v: 1, sizes: buffers.map((buffer) => buffer.length), view };
+  const payload = Buffer.concat([Buffer.from(JSON.stringify(line) + "\n"), ...buffers]);
+  return "#plot=" + zlib.deflateRawSync(payload).toString("base64url");
+}
+
+async function openInFreshContext(page, address) {
+  const context = await page.context().browser().newContext({ viewport: { width: 1400, height: 800 } });
+  const fresh = await context.newPage();
+  await fresh.goto(address);
+  await fresh.waitForFunction(() => window.curvplotPage !== undefined);
+  return fresh;
+}
+
+// The link Copy link offers, once it is made.
+async function copiedLink(page) {
+  await page.locator("#link-field").evaluate((field) => (field.value = ""));
+  await page.click("#copy-link");
+  await page.waitForFunction(() => document.getElementById("link-field").value !== "");
+  return page.locator("#link-field").inputValue();
+}
+
+// The default View: grid and numbers off.
+const DEFAULT_VIEW = [-10, -7.5, 10, 7.5, 20 / 639, 479 / 15, 0, 1, 1, 0, 640, 480];
+
+// Links: the same picture elsewhere, a question before saved work is
+// replaced, and damaged or hostile links.
+CASES.push(
+  {
+    name: "a link opens the same files and View in a fresh browser context",
+    async run(page) {
+      await page.click("#defaults");
+      const example = await copiedLink(page);
+      expect(example.length < 300, `the example's link is ${example.length} characters`);
+      await page.click("#add-file");
+      await setEditor(page, 1, "\nexp(x/4)\n");
+      await typeOnCanvas(page, "g.ad");
+      const link = await copiedLink(page);
+      const fresh = await openInFreshContext(page, link);
+      const files = [EXAMPLE, "\nexp(x/4)\n"];
+      await expectPicture(fresh, nativePicture(files, null, "g.ad"), "the link's picture");
+      expect(JSON.stringify(await editorTexts(fresh)) === JSON.stringify(files), "the link's files");
+      expect((await fresh.evaluate(() => location.hash)) === "", "the fragment is taken out of the address");
+      await reload(fresh);
+      await expectPicture(fresh, nativePicture(files, null, "g.ad"), "kept as the fresh context's work");
+      await fresh.context().close();
+      // A link too long for some programs is offered with a warning.
+      let digits = "";
+      for (let i = 0; digits.length < 60000; ++i) digits += String((i * 7919 + 17) % 104729);
+      await setEditor(page, 0, `\nx+0.${digits}\n`);
+      expect((await copiedLink(page)).length > 32 * 1024, "a long link");
+      expect((await page.locator("#link-warning").textContent()).includes("some programs cut"), "the warning");
+    },
+  },
+  {
+    name: "a link whose work differs from the saved work is shown, and the saved work kept until the user says",
+    async run(page) {
+      await setEditor(page, 0, "\nx/3\n");
+      await page.click("#defaults");
+      await page.evaluate(() => window.curvplotPage.kept());
+      const mine = nativePicture(["\nx/3\n"], null, "");
+      const theirs = nativePicture(["\ncos(x)\n"], null, "");
+      const link = url + linkFragment(["\ncos(x)\n"], DEFAULT_VIEW);
+      for (const [choice, expected] of [["Back to my saved work", mine], ["Keep the link's work", theirs]]) {
+        await page.goto(link);
+        await page.waitForFunction(() => window.curvplotPage !== undefined);
+        await expectPicture(page, theirs, "the link's picture");
+        const note = page.locator("#link-note");
+        expect((await note.textContent()).includes("saved work differs"), "the question");
+        await note.getByRole("button", { name: choice }).click();
+        await expectPicture(page, expected, choice);
+        await reload(page);
+        await expectPicture(page, expected, `${choice}, after a reload`);
+      }
+      // A link of the work shown asks nothing.
+      await page.goto(link);
+      await page.waitForFunction(() => window.curvplotPage !== undefined);
+      expect(await page.locator("#link-note").isHidden(), "no question for the same work");
+    },
+  },
+  {
+    name: "damaged and hostile links are said to be so, and the saved work is shown",
+    async run(page) {
+      await setEditor(page, 0, "\nx/3\n");
+      await page.click("#defaults");
+      await page.evaluate(() => window.curvplotPage.kept());
+      const mine = nativePicture(["\nx/3\n"], null, "");
+      const bomb = "#plot=" + zlib.deflateRawSync(Buffer.alloc(65 * 1024 * 1024)).toString("base64url");
+      const unusable = [10, -7.5, -10, 7.5, 20 / 639, 479 / 15, 0, 1, 1, 1, 640, 480];
+      const tiny = [...DEFAULT_VIEW.slice(0, 10), 2, 2];
+      const nine = Array(9).fill("\nx\n");
+      const cases = [
+        ["bad base64", "#plot=ab*cd", "not base64url"],
+        ["one stray character", "#plot=a", "not base64url"],
+        ["bad deflate", "#plot=" + Buffer.from("not deflate data at all").toString("base64url"), "does not unpack"],
+        ["a bomb", bomb, "more than"],
+        ["nine files", linkFragment(nine, DEFAULT_VIEW), "9 files"],
+        ["an unusable View", linkFragment(["\nx\n"], unusable), "View"],
+        ["a picture too small", linkFragment(["\nx\n"], tiny), "View"],
+        ["a View of text", linkFragment(["\nx\n"], ["a"]), "View"],
+        ["sizes that do not add up", linkFragment(["\nx\n"], null, { v: 1, sizes: [99], view: null }), "add up"],
+        ["another version", linkFragment(["\nx\n"], null, { v: 2, sizes: [3], view: null }), "another version"],
+        ["no description", "#plot=" + zlib.deflateRawSync(Buffer.from("x".repeat(9000))).toString("base64url"), "damaged"],
+      ];
+      for (const [what, fragment, words] of cases) {
+        const started = Date.now();
+        await page.goto(url + fragment);
+        await page.waitForFunction(() => window.curvplotPage !== undefined);
+        const said = await page.locator("#link-note").textContent();
+        expect(said.includes("cannot be opened") && said.includes(words), `${what}: ${said}`);
+        expect(Date.now() - started < 5000, `${what}: ${Date.now() - started} ms`);
+        await expectPicture(page, mine, what);
+        expect((await editorTexts(page))[0] === "\nx/3\n", `${what}: the saved file`);
+      }
+    },
+  },
+);
+
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--no-first-run"];
@@ -446,6 +567,24 @@ async function measure(browser, url) {
     loads.push(await page.evaluate(() => window.curvplotPage.readyAt));
     await page.context().close();
   }
+  // From saved work (a reload of the example's picture) and from a link.
+  const savedLoads = [];
+  const linkLoads = [];
+  {
+    const page = await newPage(browser, url);
+    await page.click("#defaults");
+    const link = await copiedLink(page);
+    for (let i = 0; i < 5; ++i) {
+      await reload(page);
+      savedLoads.push(await page.evaluate(() => window.curvplotPage.readyAt));
+    }
+    await page.context().close();
+    for (let i = 0; i < 5; ++i) {
+      const fresh = await newPage(browser, link);
+      linkLoads.push(await fresh.evaluate(() => window.curvplotPage.readyAt));
+      await fresh.context().close();
+    }
+  }
   const page = await newPage(browser, url);
   await page.click("#defaults");
   const timings = await page.evaluate((twenty) => {
@@ -478,6 +617,9 @@ async function measure(browser, url) {
     example: Math.min(...timings.exampleRedraws),
   };
   console.log(`page load to the questions on the canvas: ${figures.load.toFixed(1)} ms median of 5 (goal <= 300 ms)`);
+  console.log(`page load to the picture from saved work: ${median(savedLoads).toFixed(1)} ms median of 5 ` +
+              `(goal <= 300 ms)`);
+  console.log(`page load to the picture from a link: ${median(linkLoads).toFixed(1)} ms median of 5 (goal <= 300 ms)`);
   console.log(`edit of the 20-piece file to its picture on the canvas: ${figures.edit.toFixed(2)} ms median ` +
               `(goal <= 16 ms)`);
   if (nativeBench && fs.existsSync(nativeBench)) {

@@ -23,7 +23,6 @@
 #include "definition/function_source.h"
 #include "definition_check.h"
 #include "explain.h"
-#include "expr/functions.h"
 #include "expr/number.h"
 #include "files/regular_file.h"
 #include "files/text_file.h"
@@ -258,7 +257,6 @@ int run(const ParsedArguments& parsed) {
   Options options;
   const ParseResult read = read_options(parsed, options);
   if (!read.ok) return report_usage_error(RULES.program, read.error, stderr);
-  build_function_table();
   if (options.expression) return run_eval(*options.expression, options.x.value_or(0));
   if (options.files.empty()) options.files.push_back(DEFINITION_FILE_NAME);
   const bool several = options.files.size() > 1;

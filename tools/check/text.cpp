@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "base/c_locale_number.h"
+#include "base/decimal_text.h"
 
 namespace {
 
@@ -44,10 +45,9 @@ double read_out_of_range(const std::string& text) { return convert_in_c_locale(t
 }  // namespace
 
 std::string format_number(double value) {
-  if (std::isnan(value)) return "nan";  // whatever its sign bit says
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  write_shortest_double(value, buffer, sizeof buffer);
+  return buffer;
 }
 
 std::optional<double> parse_number(std::string_view text) {

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "base/display.h"
 #include "base/key_codes.h"
 
 namespace {
@@ -53,7 +52,8 @@ bool read_pixels(const std::vector<std::string_view>& words, size_t first, int* 
 }
 
 void add_mouse(ScriptedInput& input, MouseAction action, MouseButton button, int column, int row, double notches) {
-  const bool on_picture = column >= 0 && column < SCREEN_COLUMNS && row >= 0 && row < SCREEN_ROWS;
+  // The key loop finds out whether the pixel lies on the picture of the size it then has.
+  const bool on_picture = column >= 0 && row >= 0;
   input.mice.push_back({action, button, on_picture, on_picture ? column : 0, on_picture ? row : 0, notches});
   input.codes.push_back(KEY_MOUSE);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csetjmp>
@@ -19,12 +20,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/display.h"
 #include "base/palette.h"
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
 #include "interaction/arguments.h"
 #include "interaction/headless.h"
-#include "plot/drawing.h"
+#include "interaction/size_option.h"
 #include "plot/svg_writer.h"
 #include "render/escapes.h"
 #include "render/events.h"
@@ -37,7 +39,7 @@ constexpr int FAILURE_STATUS = 2;
 constexpr const char* DEFAULT_OUTPUT = "curvplot";  // and the format's extension
 
 constexpr const char* HELP =
-    "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--scale N] "
+    "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--size WxH] [--scale N] "
     "[--format FORMAT] [--theme THEME] [-o FILE] [DEFINITION...]\n"
     "       curvplot-render --help | --version\n"
     "\n"
@@ -50,7 +52,7 @@ constexpr const char* HELP =
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
     "                  (\\x00\\x47 is Home)\n"
     "  --events EVENTS mouse events after the keys, separated by ';', on the picture's\n"
-    "                  pixels (column 0 to 639, row 0 to 479; others are off the picture):\n"
+    "                  pixels (column 0 to W-1, row 0 to H-1; others are off the picture):\n"
     "                    wheel-in C R / wheel-out C R  one wheel notch away / towards\n"
     "                    wheel N C R                   N notches (fractions add up)\n"
     "                    drag C0 R0 C1 R1              left button from (C0,R0) to (C1,R1): pan\n"
@@ -62,7 +64,10 @@ constexpr const char* HELP =
     "                  the same escapes; without it the default view applies (\"y\\n\")\n"
     "  --dialogue      stop before the first picture: write the screen as the\n"
     "                  questions and answers leave it (no keys are pressed)\n"
-    "  --scale N       enlarge each pixel to N x N (1 to 16, default 1)\n"
+    "  --size WxH      the picture's width and height in pixels (W 64 to 8192, H 48 to\n"
+    "                  8192; default 640x480)\n"
+    "  --scale N       enlarge each pixel to N x N (1 to 16, default 1; the PNG at most\n"
+    "                  10240 pixels on a side)\n"
     "  --format FORMAT png, svg or pdf (default: the output's extension, .png, .svg\n"
     "                  or .pdf in either case; png for a name without one and for \"-\")\n"
     "  --theme THEME   dark (the window's colours on black, the default) or light\n"
@@ -73,7 +78,7 @@ constexpr const char* HELP =
     "  --version       show the version\n";
 
 constexpr OptionRule OPTION_RULES[] = {
-    {"--keys", true},  {"--events", true}, {"--answers", true}, {"--dialogue", false},
+    {"--keys", true},  {"--events", true}, {"--answers", true}, {"--dialogue", false}, {"--size", true},
     {"--scale", true}, {"--format", true}, {"--theme", true},   {"-o", true},
 };
 constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", MAX_FUNCTION_FILES, true};
@@ -94,6 +99,7 @@ struct Options {
   std::string answers;
   bool has_answers = false;
   bool dialogue = false;
+  PictureSize size = DEFAULT_PICTURE;
   Picture picture;
   std::string output;
   std::vector<const char*> definitions;  // the definition files' names, each once; none for the default
@@ -203,9 +209,15 @@ ArgumentResult read_option_values(const ParsedArguments& parsed, Options& option
       result = {false, "the answers cannot hold a NUL byte"};
     if (!result.ok) return {false, "--answers: " + result.error};
   }
+  if (const char* size = option_value(RULES, parsed, "--size")) {
+    if (!read_picture_size(size, options.size)) return {false, std::string("--size: ") + SIZE_RULE};
+  }
   if (const char* scale = option_value(RULES, parsed, "--scale")) {
     result = parse_scale(scale, options.picture.scale);
     if (!result.ok) return {false, "--scale: " + result.error};
+    if (std::max(options.size.width, options.size.height) * options.picture.scale > MAX_PNG_SIDE)
+      return {false,
+              "--scale: the picture enlarged would be more than " + std::to_string(MAX_PNG_SIDE) + " pixels on a side"};
   }
   if (const char* theme = option_value(RULES, parsed, "--theme")) {
     if (!theme_named(theme, options.picture.theme)) return {false, "--theme: must be dark or light"};
@@ -257,10 +269,10 @@ bool report_failure(const std::string& path, const std::string& reason) {
 // Writes the picture in its format to file; false with error set.
 bool write_picture(std::FILE* file, const Picture& picture, std::string& error) {
   const PaletteColour* palette = theme_palette(picture.theme);
-  if (picture.format == PictureFormat::PDF) return write_pdf(file, drawing, palette, picture.scale, error);
+  if (picture.format == PictureFormat::PDF) return write_pdf(file, display.drawing, palette, picture.scale, error);
   if (picture.format == PictureFormat::PNG) return write_png(file, picture.scale, palette, error);
   std::string svg;
-  write_svg(drawing, palette, picture.scale, svg);
+  write_svg(display.drawing, palette, picture.scale, svg);
   if (std::fwrite(svg.data(), 1, svg.size(), file) == svg.size()) return true;
   error = std::strerror(errno);
   return false;
@@ -444,9 +456,10 @@ int main(int argc, char** argv) {
   const std::vector<MouseEvent>& mice = options.events.mice;
   const char* answers = options.has_answers ? options.answers.c_str() : nullptr;
   if (options.dialogue) {
-    run_headless_dialogue(answers);
+    run_headless_dialogue(answers, options.size);
   } else {
-    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()));
+    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()),
+                 options.size);
   }
   return save_picture(options.output, options.picture) ? 0 : FAILURE_STATUS;
 }

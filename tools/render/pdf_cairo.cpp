@@ -124,7 +124,8 @@ std::string text_of(const Drawing& drawing, const DrawingItem& item) {
 void show_text(cairo_t* cr, const Drawing& drawing, const DrawingItem& item, const PaletteColour* palette) {
   const double baseline = item.font == TextFont::NUMBER ? NUMBER_BASELINE : NAME_BASELINE;
   set_colour(cr, palette[item.colour]);
-  cairo_move_to(cr, item.left, item.top + baseline);
+  cairo_set_font_size(cr, TEXT_SIZE * item.scale);
+  cairo_move_to(cr, item.left, item.top + baseline * item.scale);
   cairo_show_text(cr, text_of(drawing, item).c_str());
 }
 
@@ -134,7 +135,6 @@ void draw_items(cairo_t* cr, const Drawing& drawing, const PaletteColour* palett
   cairo_set_line_width(cr, 1);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_font_size(cr, TEXT_SIZE);
   for (size_t k = 0; k < drawing.items.size();) {
     const DrawingItem& item = drawing.items[k];
     switch (item.kind) {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/drawing.h"
 #include "base/palette.h"
-#include "plot/drawing.h"
 
 // Writes the drawing to file in the colours of palette, a pixel being scale
 // points. False with error set on failure: the system's reason for a failed

@@ -64,13 +64,14 @@ void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<ui
 // The filter byte (none) and the packed pixels of every row, each raster
 // row repeated scale times, two pixels a byte, the left one high.
 std::vector<uint8_t> image_rows(int scale) {
-  const size_t width = static_cast<size_t>(SCREEN_COLUMNS) * static_cast<size_t>(scale);
+  const size_t width = static_cast<size_t>(display.width) * static_cast<size_t>(scale);
   std::vector<uint8_t> rows;
   std::vector<uint8_t> row((width + 1) / 2 + 1);
-  for (int y = 0; y < SCREEN_ROWS; ++y) {
+  for (int y = 0; y < display.height; ++y) {
     std::fill(row.begin(), row.end(), 0);
+    const uint8_t* pixels = raster_row(display, y);
     for (size_t i = 0; i < width; ++i) {
-      const uint8_t colour = display.pixels[y][i / static_cast<size_t>(scale)] & 0x0F;
+      const uint8_t colour = pixels[i / static_cast<size_t>(scale)] & 0x0F;
       row[1 + i / 2] |= static_cast<uint8_t>(i % 2 == 0 ? colour << 4 : colour);
     }
     for (int copy = 0; copy < scale; ++copy) rows.insert(rows.end(), row.begin(), row.end());
@@ -182,15 +183,15 @@ std::vector<uint8_t> zlib_deflated(const std::vector<uint8_t>& bytes, size_t str
 bool write_png(std::FILE* file, int scale, const PaletteColour* colours, std::string& error) {
   std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
-  put_u32(header, static_cast<uint32_t>(SCREEN_COLUMNS * scale));
-  put_u32(header, static_cast<uint32_t>(SCREEN_ROWS * scale));
+  put_u32(header, static_cast<uint32_t>(display.width * scale));
+  put_u32(header, static_cast<uint32_t>(display.height * scale));
   header.insert(header.end(), {4, 3, 0, 0, 0});  // 4 bits, palette, deflate, standard filters, no interlace
   put_chunk(png, "IHDR", header);
   std::vector<uint8_t> palette;
   for (int i = 0; i < PALETTE_SIZE; ++i)
     palette.insert(palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
   put_chunk(png, "PLTE", palette);
-  const size_t stride = (static_cast<size_t>(SCREEN_COLUMNS) * static_cast<size_t>(scale) + 1) / 2 + 1;
+  const size_t stride = (static_cast<size_t>(display.width) * static_cast<size_t>(scale) + 1) / 2 + 1;
   put_chunk(png, "IDAT", zlib_deflated(image_rows(scale), stride));
   put_chunk(png, "IEND", {});
   if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) {

@@ -43,10 +43,11 @@ void flush_png_bytes(png_structp) {}
 // One raster row enlarged to scale pixels a column and packed two pixels a
 // byte, the left one in the high nibble, into row.
 void pack_row(int y, int scale, png_byte* row) {
-  const int width = SCREEN_COLUMNS * scale;
+  const int width = display.width * scale;
+  const uint8_t* pixels = raster_row(display, y);
   std::memset(row, 0, static_cast<size_t>(width + 1) / 2);
   for (int i = 0; i < width; ++i) {
-    const png_byte colour = display.pixels[y][i / scale] & 0x0F;
+    const png_byte colour = pixels[i / scale] & 0x0F;
     row[static_cast<size_t>(i / 2)] |= static_cast<png_byte>(i % 2 == 0 ? colour << 4 : colour);
   }
 }
@@ -67,14 +68,14 @@ bool write_png(std::FILE* file, int scale, const PaletteColour* colours, std::st
   png_infop info = png_create_info_struct(png);
   // A fixed row, not a container: nothing that libpng's longjmp could skip
   // over lives in this function's frame.
-  static png_byte row[(SCREEN_COLUMNS * MAX_SCALE + 1) / 2];
+  static png_byte row[(MAX_PNG_SIDE + 1) / 2];
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     if (error.empty()) error = "libpng could not start";
     png_destroy_write_struct(&png, &info);
     return false;
   }
   png_set_write_fn(png, &sink, write_png_bytes, flush_png_bytes);
-  png_set_IHDR(png, info, SCREEN_COLUMNS * scale, SCREEN_ROWS * scale, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, display.width * scale, display.height * scale, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_strategy(png, Z_RLE);
@@ -82,7 +83,7 @@ bool write_png(std::FILE* file, int scale, const PaletteColour* colours, std::st
   for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = {colours[i].red, colours[i].green, colours[i].blue};
   png_set_PLTE(png, info, palette, PALETTE_SIZE);
   png_write_info(png, info);
-  for (int y = 0; y < SCREEN_ROWS; ++y) {
+  for (int y = 0; y < display.height; ++y) {
     pack_row(y, scale, row);
     for (int copy = 0; copy < scale; ++copy) png_write_row(png, row);
   }

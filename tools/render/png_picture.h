@@ -9,8 +9,10 @@
 
 #include "base/palette.h"
 
-// The largest enlargement of a pixel.
+// The largest enlargement of a pixel, and the most pixels the enlarged
+// picture may have on a side: the default picture's width enlarged so.
 constexpr int MAX_SCALE = 16;
+constexpr int MAX_PNG_SIDE = 640 * MAX_SCALE;
 
 // Writes the picture to file in the 16 colours given (a theme's palette).
 // False with error set (the system's reason for a failed write) on failure.

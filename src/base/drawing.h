@@ -1,8 +1,9 @@
 // What one redraw draws, in the order it draws it: the curves' runs of
 // samples, the grid's, axes' and tick marks' lines, the boxes filled behind
-// the numbers and the legend, and their texts. Each item is painted on the
-// raster as it is added, so the raster shows the list; the SVG and PDF
-// writers turn the same list into vectors at the same places.
+// the numbers and the legend and its frame, and their texts. The raster
+// keeps the drawing it shows, and each item is painted on it as it is added
+// (this is the raster writer); the SVG and PDF writers turn the same list
+// into vectors at the same places.
 #pragma once
 
 #include <cstdint>
@@ -44,34 +45,42 @@ struct DrawingItem {
   uint8_t colour;  // a palette index
   TextFont font;   // TEXT only
   bool elided;     // TEXT only: an ellipsis stands before the characters
+  uint8_t scale;   // TEXT only: each font pixel is a scale x scale block
   int first, count;
   int left, top, right, bottom;
 };
 
-// The drawing of the picture last drawn. Its lists keep their room from one
+// The functions whose curves a drawing keeps room for; one of more
+// functions allocates more.
+constexpr int DRAWING_CURVE_FILES = 8;
+
+// The drawing of the picture on a raster. Its lists keep their room from one
 // redraw to the next, so a redraw of an unchanged picture allocates nothing.
 struct Drawing {
-  int width, height;  // the picture's size in pixels
+  int width = 0, height = 0;  // the picture's size in pixels
   std::vector<DrawingItem> items;
   std::vector<CurvePoint> points;
   std::vector<char> characters;
 };
 
-extern Drawing drawing;
+struct Display;
 
-// Empties the drawing for a picture of width x height pixels, with room for
-// the most items such a picture has.
-void begin_drawing(int width, int height);
+// Empties the raster's drawing for a picture of its size, with room for the
+// most items such a picture has (allocated only when there is not room yet).
+void begin_drawing(Display& d);
 
 // Starts a curve in colour; the points added next belong to it.
-void begin_curve(int colour);
+void begin_curve(Display& d, int colour);
 // Adds a point to the curve begun last and joins it to the one before.
-void add_curve_point(CurvePoint point);
+void add_curve_point(Display& d, CurvePoint point);
 
-// A line, a filled box and a text, each painted as it is added.
-void add_line(int colour, int left, int top, int right, int bottom);
-void add_box(int colour, int left, int top, int right, int bottom);
-void add_text(int colour, TextFont font, bool elided, int left, int top, const char* text, int length);
+// A line, a filled box (clipped to the raster) and a text, each painted as
+// it is added. A text's cells are 8 x 8 (NUMBER) or 8 x 16 (NAME) font
+// pixels, each scale x scale raster pixels.
+void add_line(Display& d, int colour, int left, int top, int right, int bottom);
+void add_box(Display& d, int colour, int left, int top, int right, int bottom);
+void add_text(Display& d, int colour, TextFont font, int scale, bool elided, int left, int top, const char* text,
+              int length);
 
 // The code point of the UTF-8 character that text starts with, and its byte
 // count; NOT_A_CHARACTER with a count of 1 for a byte that starts none (an
