@@ -3,13 +3,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
 #include "interaction/command_line.h"
 #include "interaction/main_loop.h"
+#include "interaction/save_view.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
+#include "render/png_picture.h"
 #include "window/sdl_window.h"
 
 namespace {
@@ -20,6 +23,13 @@ static_assert(MAX_FUNCTION_FILES <= MAX_FOLLOWED_NAMES, "the window watches ever
 // under the pointer.
 void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
   format_read_out(view, on_picture, px, py, out, size);
+}
+
+// Key s: the picture as shown, as a PNG and an SVG in the current folder.
+const char* save_view_in_current_folder(void*) {
+  static char title[TITLE_SIZE];
+  save_view(write_png, std::time(nullptr), title, sizeof title);
+  return title;
 }
 
 // The questions are asked in the window when a person is there to answer:
@@ -55,7 +65,9 @@ int main(int argc, char** argv) {
   const char* followed[MAX_FUNCTION_FILES];
   for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
   const AnswerSource answers = choose_answer_source(command.ask);
-  const int status = main_loop(sdl_window_platform(read_out_view, followed, function_source_count(), answers));
+  Platform platform = sdl_window_platform(read_out_view, followed, function_source_count(), answers);
+  platform.save_view = save_view_in_current_folder;
+  const int status = main_loop(platform);
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }

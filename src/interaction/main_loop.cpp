@@ -80,7 +80,8 @@ void take_mouse(const Platform& platform, KeyLoopState& loop) {
 // each mouse event is taken, so the events stay in step with their codes.
 // Letters work in either case. A change of the definition file
 // redraws with the View unchanged. Every key command redraws at once, and a
-// drag goes on from the View it leaves. Esc while a box is held only lets go
+// drag goes on from the View it leaves; s keeps the picture, redrawing
+// nothing, and the title says what was kept. Esc while a box is held only lets go
 // of it.
 int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
   if (code == KEY_BREAK) return BREAK_STATUS;
@@ -101,6 +102,8 @@ int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
       show_held_box(platform, loop.mouse);
     } else if (code == KEY_FILE_CHANGED) {
       redraw_now(platform, loop);
+    } else if (code == SAVE_KEY) {
+      if (platform.save_view != nullptr) show_title(platform, platform.save_view(platform.context));
     } else if (apply_key_command(code)) {
       anchor_drag(loop.mouse);
       redraw_now(platform, loop);

@@ -38,4 +38,7 @@ struct Platform {
   // otherwise (may be null: the loop then redraws after every mouse event
   // that changes the View, gathering none).
   int (*poll_key)(void* context) = nullptr;
+  // Keeps the picture as shown in files (key s) and returns the title that
+  // says what was written or why not (may be null: the key does nothing).
+  const char* (*save_view)(void* context) = nullptr;
 };
