@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr OptionRule OPTIONS[] = {{"--keys", true}, {"--flag", false}, {"-o", true}};
+constexpr OptionRule OPTIONS[] = {{"--keys", true}, {"--flag", false}, {"-o", true}, {"--span", true, true}};
 constexpr ArgumentRules RULES{"prog", OPTIONS, "FILE", 3};
 
 ParsedArguments parse(std::vector<const char*> arguments) {
@@ -21,6 +21,8 @@ std::string reading(const ParsedArguments& parsed) {
   for (const OptionRule& option : OPTIONS) {
     const char* value = option_value(RULES, parsed, option.name);
     if (value != nullptr) text += std::string(option.name) + (option.takes_value ? "=" + std::string(value) : "") + " ";
+    const char* second = option_second_value(RULES, parsed, option.name);
+    if (second != nullptr) text += std::string("+") + second + " ";
   }
   text += "|";
   for (const char* operand : parsed.operands) text += std::string(" ") + operand;
@@ -42,8 +44,13 @@ TEST(arguments, the_rules_every_program_shares) {
       {{"-opicture.png"}, ArgumentAction::RUN, "-o=picture.png |"},
       {{"-", "--", "--flag", "-h"}, ArgumentAction::RUN, "| - --flag -h"},
       {{"a", "b", "c"}, ArgumentAction::RUN, "| a b c"},
+      {{"--span", "-1", "-2", "a"}, ArgumentAction::RUN, "--span=-1 +-2 | a"},
+      {{"--span=1", "--flag"}, ArgumentAction::RUN, "--span=1 +--flag |"},
+      {{"--span", "1"}, ArgumentAction::USAGE_ERROR, "option '--span' needs two values"},
       {{"-h", "--bogus"}, ArgumentAction::HELP, ""},
       {{"a", "--help"}, ArgumentAction::HELP, ""},
+      {{"-h", "-h"}, ArgumentAction::HELP, ""},  // answered at the first: the rest is not read
+      {{"--help", "--help"}, ArgumentAction::HELP, ""},
       {{"--version", "a", "b", "c", "d"}, ArgumentAction::VERSION, ""},
       {{"--bogus", "--help"}, ArgumentAction::USAGE_ERROR, "unknown option '--bogus'"},
       {{"--key"}, ArgumentAction::USAGE_ERROR, "unknown option '--key'"},

@@ -109,8 +109,9 @@ TEST(dialogue, answers_give_the_view) {
       // Bounds whose scales leave the doubles are unusable.
       {"n\n1e308, 5, -1e308, -5\n1, 1, 1\n", chosen_view(1e308, 5, -1e308, -5, 1, 1, 1)},
       {"n\n1e-320, 5, 0, -5\n1, 1, 1\n", chosen_view(1e-320, 5, 0, -5, 1, 1, 1)},
-      {"n\n5, 1e-320, -5, 0\n1, 1, 1\n", defaults},  // yscale overflows
-      {"n\n1e999, 5, -5, -5\n1, 1, 1\n", defaults},  // MX reads as infinite
+      {"n\n5, 1e-320, -5, 0\n1, 1, 1\n", defaults},      // yscale overflows
+      {"n\n5e-324, 7.5, 0, -7.5\n0, 1, 1\n", defaults},  // a width of one denormal: xscale is 0
+      {"n\n1e999, 5, -5, -5\n1, 1, 1\n", defaults},      // MX reads as infinite
       // A failed read's line is discarded: the next question reads a line of its own.
       {"n\n5, 5, -5,\nabc\n1, 0.5, 0.5\n", chosen_view(5, 5, -5, 0, 1, 0.5, 0.5)},  // first character bad
       {"n\n5, 5, -5,\n(0)\n1, 0.5, 0.5\n", chosen_view(5, 5, -5, 0, 1, 0.5, 0.5)},

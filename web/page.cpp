@@ -22,12 +22,16 @@
 #include "console/line_editor.h"
 #include "console/screen_text.h"
 #include "definition/function_source.h"
+#include "files/regular_file.h"
+#include "files/text_file.h"
 #include "interaction/dialogue.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
 #include "render/png_picture.h"
+#include "report.h"
+#include "text.h"
 
 namespace {
 
@@ -54,8 +58,11 @@ struct Page {
   MouseEvent mouse;       // the event of the KEY_MOUSE being handed over
   int box[5];             // the box held: shown (0 or 1), left, top, right, bottom
   char read_out[READ_OUT_SIZE];
-  double view_fields[12];        // the View as page_view hands it out
-  std::vector<uint8_t> picture;  // the PNG last made for saving
+  double view_fields[12];                // the View as page_view hands it out
+  std::string check_head, check_tail;    // the check's words of a file before and after its diagnostics
+  std::vector<std::string> check_items;  // the diagnostics listed
+  std::vector<int32_t> check_marks;      // their places, as page_check_marks gives them
+  std::vector<uint8_t> picture;          // the PNG last made for saving
 };
 
 Page page;
@@ -265,6 +272,41 @@ std::string constants_json() {
 
 KeyCodes last_key_codes;
 
+// The most diagnostics the page lists of one file: a file of many thousand
+// faults is listed in part, and the counts still say how many there are.
+constexpr size_t CHECK_LISTED = 100;
+
+// The check of one file, as curvplot-check reports it without the listing of
+// the pieces: the pieces' count, each diagnostic with its caret, the counts.
+void check_file(int index) {
+  page.check_head.clear();
+  page.check_items.clear();
+  page.check_tail.clear();
+  page.check_marks.clear();
+  const RegularFileResult opened = open_regular_file(FILE_NAMES[index]);
+  if (opened.kind != FileKind::REGULAR) return;
+  TextFile file;
+  file.fd = opened.fd;
+  rewind_text_file(file);
+  const std::string name = printable(FILE_NAMES[index]);
+  size_t found = 0;
+  CheckListener listener;
+  listener.start = [&](size_t count) { page.check_head = pieces_line(name, count) + "\n"; };
+  listener.piece = [](const Piece&, size_t) {};
+  listener.diagnostic = [&](const Diagnostic& d, std::string_view quoted, size_t length) {
+    if (found++ == 0) page.check_head += "\n";
+    if (page.check_items.size() == CHECK_LISTED) return;
+    page.check_items.push_back(diagnostic_text(name, d, quoted, length));
+    const auto clamp = [](int64_t value) { return static_cast<int32_t>(value < INT32_MAX ? value : INT32_MAX); };
+    page.check_marks.insert(page.check_marks.end(), {clamp(d.line), clamp(static_cast<int64_t>(d.column)),
+                                                     d.severity == Severity::ERROR ? 1 : 0});
+  };
+  const CheckCounts counts = check_definition(file, listener);
+  close_text_file(file);
+  if (found > CHECK_LISTED) page.check_tail = "… and " + std::to_string(found - CHECK_LISTED) + " more\n";
+  page.check_tail += counts_line(counts) + "\n";
+}
+
 }  // namespace
 
 extern "C" {
@@ -442,5 +484,29 @@ EMSCRIPTEN_KEEPALIVE int page_make_picture(int scale) {
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* page_picture_bytes() { return page.picture.data(); }
+
+// Checks the file of editor `index`, as it has been written, as
+// curvplot-check does: the number of diagnostics listed, which
+// page_check_part and page_check_marks then give.
+EMSCRIPTEN_KEEPALIVE int page_check(int index) {
+  if (index < 0 || index >= MAX_FUNCTION_FILES) return 0;
+  check_file(index);
+  return static_cast<int>(page.check_items.size());
+}
+
+// The words of the check, which end to end are curvplot-check's report
+// without its listing of the pieces: the head (part -1: the pieces' count,
+// and a blank line when a diagnostic follows), each diagnostic listed with
+// its line quoted and a caret (parts 0 on), and the tail (part -2: the
+// counts of errors and warnings).
+EMSCRIPTEN_KEEPALIVE const char* page_check_part(int part) {
+  if (part == -1) return page.check_head.c_str();
+  if (part == -2) return page.check_tail.c_str();
+  return part >= 0 && static_cast<size_t>(part) < page.check_items.size() ? page.check_items[part].c_str() : "";
+}
+
+// The places of the diagnostics listed: the line, column and severity (1
+// error, 0 warning) of each.
+EMSCRIPTEN_KEEPALIVE const int32_t* page_check_marks() { return page.check_marks.data(); }
 
 }  // extern "C"

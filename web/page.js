@@ -157,6 +157,7 @@ function writeFiles(indexes) {
   for (const index of indexes) {
     unwritten = unwritten.filter((name) => name !== fileName(index));
     if (!writeFile(index)) unwritten.push(fileName(index));
+    checkSoon(files[index]);
   }
 }
 
@@ -164,7 +165,7 @@ function allIndexes() {
   return files.map((_, index) => index);
 }
 
-// Files changed: written, the picture drawn again from them, and kept.
+// Files changed: written (and checked), the picture drawn again from them, and kept.
 function filesChanged(indexes) {
   writeFiles(indexes);
   plotter._page_files_changed(files.length);
@@ -173,12 +174,73 @@ function filesChanged(indexes) {
   keepSoon("state");
 }
 
-// What an editor cannot show of its bytes as they are, in words; empty when
-// the text shows them exactly.
+// ---- What curvplot-check says of each file --------------------------------
+
+// Files up to this size are checked at each edit; larger ones once the
+// typing pauses, as a check reads the whole file.
+const CHECK_AT_ONCE = 1024 * 1024;
+const CHECK_DELAY_MS = 300;
+
+function checkSoon(file) {
+  clearTimeout(file.checkTimer);
+  if (file.bytes.length <= CHECK_AT_ONCE) showCheck(file);
+  else file.checkTimer = setTimeout(() => showCheck(file), CHECK_DELAY_MS);
+}
+
+// The check's report under the editor, in the check's own words: the
+// pieces' count, each diagnostic (a click on it puts the caret at its
+// place), the counts.
+function showCheck(file) {
+  const index = indexOf(file);
+  if (index < 0) return;
+  const count = plotter._page_check(index);
+  const marks = plotter._page_check_marks() >> 2;
+  const part = (which) => plotter.UTF8ToString(plotter._page_check_part(which));
+  const report = file.element.querySelector(".check");
+  report.replaceChildren(part(-1));
+  for (let i = 0; i < count; ++i) {
+    const at = marks + 3 * i;
+    const place = { line: plotter.HEAP32[at], column: plotter.HEAP32[at + 1] };
+    const item = document.createElement("span");
+    item.className = plotter.HEAP32[at + 2] === 1 ? "diagnostic error" : "diagnostic warning";
+    item.tabIndex = 0;
+    item.setAttribute("role", "button");
+    item.textContent = part(i);
+    item.addEventListener("click", () => moveCaret(file, place));
+    item.addEventListener("keydown", (event) => {
+      if (event.key === "Enter" || event.key === " ") {
+        event.preventDefault();
+        moveCaret(file, place);
+      }
+    });
+    report.append(item);
+  }
+  report.append(part(-2));
+}
+
+// Puts the editor's caret at a diagnostic's line and byte column.
+function moveCaret(file, place) {
+  const lines = file.area.value.split("\n");
+  let offset = 0;
+  for (let i = 0; i < place.line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
+  const line = lines[Math.min(place.line, lines.length) - 1] || "";
+  let characters = 0;
+  let bytes = 0;
+  for (const character of line) {
+    if (bytes >= place.column - 1) break;
+    bytes += encoder.encode(character).length;
+    characters += character.length;
+  }
+  file.area.focus();
+  file.area.setSelectionRange(offset + characters, offset + characters);
+}
+
+// What an editor cannot show of its bytes as they are: { kind: words },
+// empty when the text shows them exactly.
 function byteMarks(bytes) {
-  const marks = [];
+  const marks = {};
   if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
-    marks.push("a byte-order mark (BOM) at the start");
+    marks.bom = "a byte-order mark (BOM) at the start";
   }
   let line = 1;
   let firstLoneCr = 0;
@@ -195,11 +257,24 @@ function byteMarks(bytes) {
     }
     if (bytes[i] === 10) ++line;
   }
-  if (loneCrs > 0) marks.push(`${plural(loneCrs, "carriage return")} not before a line feed (CR), the first on line ${firstLoneCr}`);
-  if (crLfs > 0) marks.push(`${plural(crLfs, "CR LF line end")}`);
+  if (loneCrs > 0) {
+    marks.cr = `${plural(loneCrs, "carriage return")} not before a line feed (CR), the first on line ${firstLoneCr}`;
+  }
+  if (crLfs > 0) marks.crlf = `${plural(crLfs, "CR LF line end")}`;
   const notUtf8 = firstInvalidUtf8(bytes);
-  if (notUtf8 >= 0) marks.push(`bytes that are not UTF-8, shown as \uFFFD, the first on line ${lineOf(bytes, notUtf8)}`);
+  if (notUtf8 >= 0) marks.utf8 = `bytes that are not UTF-8, shown as \uFFFD, the first on line ${lineOf(bytes, notUtf8)}`;
   return marks;
+}
+
+// The bytes of an edited text: UTF-8 with the line ends of the file it was
+// (CR LF when its first line ended so), a BOM kept as U+FEFF.
+function textBytes(text, crLf) {
+  return encoder.encode(crLf ? text.replace(/\n/g, "\r\n") : text);
+}
+
+function endsLinesWithCrLf(bytes) {
+  const end = bytes.indexOf(10);
+  return end > 0 && bytes[end - 1] === 13;
 }
 
 function plural(count, word) {
@@ -234,14 +309,14 @@ function firstInvalidUtf8(bytes) {
 }
 
 // Shows, beside the editor, what of its file's bytes the text cannot show,
-// or what an edit has had to change of them.
-function showMarks(file, changed) {
+// or what an edit has had to change of them (the marks' words).
+function showMarks(file) {
   const note = file.element.querySelector(".marks");
   let text = "";
-  if (changed.length > 0) {
-    text = `The edit wrote this file anew as UTF-8 text with LF line ends: it changed ${changed.join("; ")}.`;
+  if (file.changed.length > 0) {
+    text = `The edit wrote this file anew as UTF-8 text: it changed ${file.changed.join("; ")}.`;
   } else {
-    const marks = byteMarks(file.bytes);
+    const marks = Object.values(byteMarks(file.bytes));
     if (marks.length > 0) text = `This file holds ${marks.join("; ")}. They are kept byte for byte until the text is edited.`;
   }
   note.textContent = text;
@@ -274,7 +349,8 @@ function indexOf(file) {
 function setBytes(file, bytes) {
   file.bytes = bytes;
   file.area.value = decoder.decode(bytes);
-  showMarks(file, []);
+  file.changed = [];
+  showMarks(file);
 }
 
 function addEditor(bytes) {
@@ -287,14 +363,17 @@ function addEditor(bytes) {
     '<button type="button" class="remove" title="Remove this function">Remove</button>' +
     '<input type="file" hidden></header>' +
     '<p class="marks" hidden></p>' +
-    '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>';
-  const file = { element, area: element.querySelector("textarea"), bytes: null };
+    '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>' +
+    '<pre class="check"></pre>';
+  const file = { element, area: element.querySelector("textarea"), bytes: null, changed: [], checkTimer: 0 };
   setBytes(file, bytes);
   const chooser = element.querySelector("input");
   file.area.addEventListener("input", () => {
     const before = byteMarks(file.bytes);
-    file.bytes = encoder.encode(file.area.value);
-    showMarks(file, before.filter((mark) => !byteMarks(file.bytes).includes(mark)));
+    file.bytes = textBytes(file.area.value, endsLinesWithCrLf(file.bytes));
+    const after = byteMarks(file.bytes);
+    for (const kind of Object.keys(before)) if (!(kind in after)) file.changed.push(before[kind]);
+    showMarks(file);
     filesChanged([indexOf(file)]);
   });
   element.querySelector(".open").addEventListener("click", () => chooser.click());
@@ -808,4 +887,5 @@ window.curvplotPage = {
   readyAt: performance.now(),
   redraw: () => plotter._page_files_changed(files.length),
   kept: () => keepNow(),
+  fileBytes: (index) => [...files[index].bytes],
 };

@@ -9,9 +9,21 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The module's state: what the start found.
+struct StandardStreams {
+  bool output_was_closed;
+};
+
+StandardStreams streams{false};
+
+}  // namespace
+
 bool guard_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) streams.output_was_closed = true;
     // The lowest free number is taken, which is fd: the ones below are open.
     const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened != fd) {
@@ -22,7 +34,14 @@ bool guard_standard_descriptors() {
   return true;
 }
 
+bool standard_output_was_closed() { return streams.output_was_closed; }
+
 bool finish_standard_output(const char* program) {
+  if (streams.output_was_closed) {
+    std::fclose(stdout);
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program, std::strerror(EBADF));
+    return false;
+  }
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
   int error = errno;

@@ -5,12 +5,18 @@
 #pragma once
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that a
-// file opened later never becomes standard input or output by accident.
-// False when one stays closed (then the program should stop).
+// file opened later never becomes standard input or output by accident, and
+// remembers that standard output was closed. False when one stays closed
+// (then the program should stop).
 bool guard_standard_descriptors();
 
-// Flushes and closes standard output; on a failed write says so on standard
-// error as "PROGRAM: cannot write standard output: REASON" and returns false.
+// Whether standard output was closed when the program started: what it would
+// write there is lost, and a program asked to write there fails.
+bool standard_output_was_closed();
+
+// Flushes and closes standard output; on a failed write, or when it was
+// closed at the start, says so on standard error as "PROGRAM: cannot write
+// standard output: REASON" and returns false.
 bool finish_standard_output(const char* program);
 
 // Whether fd is the controlling terminal and another process group holds

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -288,6 +289,13 @@ FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x) {
   if (!s.pieces[static_cast<size_t>(p)].has_expression) return {true, 0};
   const CompiledValue v = run_compiled(s.programs[static_cast<size_t>(p)], s.pool.data(), x);
   return {true, v.ok ? v.value : 0};
+}
+
+double snapshot_boundary_from(const DefinitionSnapshot* snapshot, double x) {
+  if (snapshot == nullptr || snapshot->scanned || !snapshot->held || x != x) return HUGE_VAL;
+  const std::vector<double>& b = snapshot->breakpoints;
+  const auto at = std::lower_bound(b.begin(), b.end(), x);
+  return at == b.end() ? HUGE_VAL : *at;
 }
 
 int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x) {

@@ -45,3 +45,8 @@ FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x);
 
 // The number of that piece, counted from 1 in file order; 0 when none holds x.
 int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x);
+
+// The smallest bound of a piece that can match at or above x: the pieces'
+// answers change only there. +infinity when there is none, or when every x is
+// answered by the plain scan, whose bounds are not held.
+double snapshot_boundary_from(const DefinitionSnapshot* snapshot, double x);

@@ -1,6 +1,7 @@
 #include "definition/function_source.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/extended.h"
@@ -106,6 +107,13 @@ FunctionReading source_reading(int index, double x) {
   FunctionFile& file = source.files[index];
   if (file.followed.open) reading.piece = snapshot_piece(file.snapshot, file.followed.fd, x);
   return reading;
+}
+
+double source_boundary_from(int index, double x) {
+  if (index < 0 || index >= source.count || source.test_function != nullptr) return HUGE_VAL;
+  if (!source.tried_open) refresh_function_source();
+  const FunctionFile& file = source.files[index];
+  return file.followed.open ? snapshot_boundary_from(file.snapshot, x) : HUGE_VAL;
 }
 
 void set_test_function(TestFunction function) { source.test_function = function; }

@@ -37,6 +37,12 @@ struct FunctionReading {
 // What source_value(source, x) answers, with the piece that answers it.
 FunctionReading source_reading(int source, double x);
 
+// The smallest x at or above x where the answers of file `source` may change
+// from piece to piece: a bound of one of its pieces. +infinity when there is
+// none, or when they are not known (the parabola, a test function, a file
+// answered by the plain scan); callers then compare the pieces' numbers.
+double source_boundary_from(int source, double x);
+
 // A function that takes the place of the first file and the parabola, for
 // tests of the tracer; null restores the ordinary source.
 using TestFunction = FunctionAnswer (*)(double x);

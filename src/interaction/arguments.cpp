@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "console/shown_text.h"
+
 namespace {
 
 // The rule an option word names, or -1. A long option is matched up to its
@@ -66,6 +68,10 @@ std::string take_option(const ArgumentRules& rules, int argc, const char* const*
     if (i + 1 >= argc) return "option " + quoted(option.name) + " needs a value";
     value = argv[++i];
   }
+  if (option.takes_second_value) {
+    if (i + 1 >= argc) return "option " + quoted(option.name) + " needs two values";
+    parsed.second_values[static_cast<size_t>(rule)] = argv[++i];
+  }
   parsed.values[static_cast<size_t>(rule)] = value;
   return "";
 }
@@ -83,6 +89,7 @@ bool write_all(std::FILE* out, const std::string& text) {
 ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char* const* argv) {
   ParsedArguments parsed;
   parsed.values.assign(rules.options.size(), nullptr);
+  parsed.second_values.assign(rules.options.size(), nullptr);
   std::unordered_set<std::string_view> taken;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
@@ -121,8 +128,15 @@ const char* option_value(const ArgumentRules& rules, const ParsedArguments& pars
   return nullptr;
 }
 
+const char* option_second_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name) {
+  for (size_t i = 0; i < rules.options.size() && i < parsed.second_values.size(); ++i) {
+    if (std::strcmp(rules.options[i].name, name) == 0) return parsed.second_values[i];
+  }
+  return nullptr;
+}
+
 int report_usage_error(const char* program, const std::string& problem, std::FILE* err) {
-  std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(), program);
+  std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", program, shown_text(problem).c_str(), program);
   return USAGE_ERROR_STATUS;
 }
 

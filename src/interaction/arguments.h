@@ -2,8 +2,10 @@
 // them: options and operands in any order; "--" ends the options, and a lone
 // "-" is an operand; a long option's value is "--opt=VALUE" or the next
 // argument, a short one's the rest of the word or the next argument; an option
-// given twice is a usage error; "-h" is "--help". A usage error is one line
-// and the hint "Try 'PROGRAM --help' for more information.".
+// given twice is a usage error; "-h" is "--help", and it and "--version" are
+// answered as soon as they are met, so what follows them (a second "--help"
+// too) is not read. A usage error is one line and the hint "Try 'PROGRAM
+// --help' for more information.".
 #pragma once
 
 #include <cstdio>
@@ -18,6 +20,9 @@ constexpr int USAGE_ERROR_STATUS = 2;
 struct OptionRule {
   const char* name;  // as typed: "--keys", "-o"
   bool takes_value;  // a value follows it
+
+  // A second value follows the first, always as the next argument ("--points A B").
+  bool takes_second_value = false;
 };
 
 // What a program's command line may hold.
@@ -42,6 +47,9 @@ struct ParsedArguments {
   std::string problem;                // USAGE_ERROR: what is wrong, for the message
   std::vector<const char*> values;    // per rule, in the rules' order: the value ("" for a flag), null when absent
   std::vector<const char*> operands;  // the operands in the order given
+
+  // Per rule: the second value of an option that takes two, else null.
+  std::vector<const char*> second_values;
 };
 
 // Reads the arguments after the program's name. --help and --version are
@@ -52,7 +60,11 @@ ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char
 // when it was not given.
 const char* option_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name);
 
-// Writes "PROGRAM: PROBLEM" and the hint on err; returns USAGE_ERROR_STATUS.
+// The second value of the option `name`, or null when it was not given.
+const char* option_second_value(const ArgumentRules& rules, const ParsedArguments& parsed, const char* name);
+
+// Writes "PROGRAM: PROBLEM" and the hint on err, the problem's control
+// characters as ^[ and so on; returns USAGE_ERROR_STATUS.
 int report_usage_error(const char* program, const std::string& problem, std::FILE* err);
 
 // For HELP, VERSION and USAGE_ERROR: writes the help text, the version text

@@ -56,7 +56,10 @@ AnswerSource choose_answer_source(bool ask) {
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_FAILURE;
   const CommandLine command = parse_command_line(argc, argv);
-  if (command.action != ArgumentAction::RUN) return finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+  if (command.action != ArgumentAction::RUN) {
+    const int status = finish_command_line(command, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output("curvplot") ? USAGE_ERROR_STATUS : status;
+  }
   // A prompt written to a closed pipe fails like any other write to an
   // unwritable standard output, which the questions do without; so does a
   // write to an X server that is gone, which then ends the program its own way.

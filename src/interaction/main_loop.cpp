@@ -4,6 +4,7 @@
 
 #include "base/display.h"
 #include "console/screen_text.h"
+#include "console/shown_text.h"
 #include "definition/function_source.h"
 #include "interaction/dialogue.h"
 #include "interaction/mouse.h"
@@ -126,7 +127,7 @@ int run_key_loop(const Platform& platform) {
 bool start_up(const Platform& platform) {
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
-    std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", graphics.reason);
+    std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", shown_text(graphics.reason).c_str());
     return false;
   }
   size_display(display, picture_size(view));

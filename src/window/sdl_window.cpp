@@ -24,6 +24,7 @@
 #include "base/palette.h"
 #include "console/console.h"
 #include "console/line_editor.h"
+#include "console/shown_text.h"
 #include "files/file_watch.h"
 #include "interaction/title.h"
 #include "window/window_icon.h"
@@ -638,11 +639,11 @@ int end_on_lost_x_server(XDisplay* connection) {
   sigemptyset(&terminal_stop);
   sigaddset(&terminal_stop, SIGTTOU);
   pthread_sigmask(SIG_BLOCK, &terminal_stop, nullptr);
-  char message[320];
+  char message[320], shown[256];
   const char* name = connection != nullptr ? DisplayString(connection) : nullptr;
+  write_shown_text(name != nullptr ? name : "", shown, sizeof shown);
   const int length =
-      std::snprintf(message, sizeof message, "curvplot: lost the connection to the graphics display %s\n",
-                    name != nullptr ? name : "");
+      std::snprintf(message, sizeof message, "curvplot: lost the connection to the graphics display %s\n", shown);
   if (length > 0) {
     const ssize_t written =
         write(STDERR_FILENO, message, std::min<size_t>(static_cast<size_t>(length), sizeof message - 1));

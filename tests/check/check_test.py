@@ -130,7 +130,7 @@ AT_CASES = [
     (b",\n1/x\n", "0", "f(0) = 0 (piece 1, lines 1-2: the expression fails here, division by zero, so 0)"),
     (b"0,1\nx\n-1,2\n", "1.5", "f(1.5) = 0 (piece 2, line 3: no expression line, so 0)"),
     (b"x,5\n1\n", "0", "undefined at x = 0"),
-    (b",\nx\n", "1e-400", "f(0) = 0 (piece 1, lines 1-2)"),
+    (b",\nx\n", "1e-310", "f(1e-310) = 1e-310 (piece 1, lines 1-2)"),  # a denormal is a double
 ]
 
 # expression, x (None: not given), exact standard output, exit status
@@ -164,6 +164,9 @@ USAGE_CASES = [
     (["--x", "1"], 2, "--x goes with --eval"),
     (["--at", "1e400"], 2, 'the value of --at is beyond the range of doubles: "1e400"'),
     (["--eval", "x", "--x", "-1e999"], 2, "--x is beyond the range of doubles"),
+    (["--at", "0." + "0" * 129_000 + "1"], 2, "the value of --at is below the range of doubles (it reads as 0)"),
+    (["--eval", "x", "--x", "-1e-400"], 2, "--x is below the range of doubles"),
+    (["--at", "1e-400"], 2, 'the value of --at is below the range of doubles (it reads as 0): "1e-400"'),
     (["--eval", "1", "some.ini"], 2, "--eval takes no file"),
     (["--at", "nan"], 2, 'the value of --at is not a number: "nan"'),
     (["--eval", "1", "--eval", "2"], 2, "option '--eval' is given twice"),
@@ -276,6 +279,11 @@ def test_usage(r, directory):
         r.expect(f"usage {arguments}", code == status and part in err and out == "", f"got {code} {out!r} {err!r}")
     code, out, _ = r.run(["--help"], directory)
     r.expect("--help", code == 0 and out.startswith("Usage: curvplot-check [FILE...]") and "Exit status" in out, out)
+    # Every way to status 2, each of which the usage cases above and the hostile runs reach.
+    for reason in ("a usage error", "unknown or repeated option", "beyond the doubles", "too long",
+                   "cannot be read or is not a regular file", "cannot be written or was closed",
+                   "memory that runs out", "standard descriptor"):
+        r.expect(f"--help names {reason!r}", reason in " ".join(out.split()), out)
     code, out, _ = r.run(["--version"], directory)
     r.expect("--version", code == 0 and re.match(r"curvplot-check \d+\.\d+\.\d+\nCopyright \(C\) \d+ the curvplot authors", out), out)
 

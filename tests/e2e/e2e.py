@@ -805,6 +805,10 @@ def scenario_command_line(args, _server):
             result = run([option], stdout=full)
         check(result.returncode == 2 and "cannot write" in result.stderr,
               f"{option} >/dev/full: status {result.returncode}, {result.stderr!r}")
+        result = subprocess.run([args.program, option], env=program_environment(None), stderr=subprocess.PIPE,
+                                stdin=subprocess.DEVNULL, timeout=5, text=True, preexec_fn=lambda: os.close(1))
+        check(result.returncode == 2 and "cannot write standard output: Bad file descriptor" in result.stderr,
+              f"{option} >&-: status {result.returncode}, {result.stderr!r}")
     nine = [f"{k}.ini" for k in range(1, 10)]
     for arguments, problem in ((["--frobnicate"], "unknown option '--frobnicate'"),
                                (nine, "more than 8 FILEs: '9.ini'"),

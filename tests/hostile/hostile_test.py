@@ -181,9 +181,36 @@ CASES = [
     Case("render: a picture replaced whole", "render", ["-o", "old.png"], setup=old_picture,
          afterwards=lambda d: read_png(os.path.join(d, "old.png")).width == 640
          and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    # An output that names a definition file given, by name where the file is not there (yet);
+    # --format, as .ini is no picture's extension.
+    *[Case(f"render: -o naming the definition file {what}", "render", ["-o", output, "--format", "png", name],
+           setup=setup, status=2,
+           words=["it is the definition file"], afterwards=lambda d, left=left: sorted(os.listdir(d)) == left)
+      for what, output, name, setup, left in (
+          ("that is missing", "new.ini", "new.ini", None, []),
+          ("that is missing, by another path", "./sub/../new.ini", "new.ini", lambda d: os.mkdir(os.path.join(d, "sub")),
+           ["sub"]),
+          ("through a dangling link", "missing.ini", "link.ini",
+           lambda d: os.symlink("missing.ini", os.path.join(d, "link.ini")), ["link.ini"]))],
+    # What is asked for on a closed standard output is lost: a message and status 2. Where nothing is to
+    # be written there, the program runs as usual.
     Case("render: -o /dev/stdout with standard output closed", "render", ["-o", "/dev/stdout"], setup=example,
-         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)},
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, status=2,
+         words=["cannot write /dev/stdout: Bad file descriptor"],
          afterwards=lambda d: read(d, "curvplot.ini") == EXAMPLE),
+    Case("render: -o - with standard output closed", "render", ["-o", "-"], setup=example,
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, status=2,
+         words=["cannot write standard output: Bad file descriptor"],
+         afterwards=lambda d: read(d, "curvplot.ini") == EXAMPLE),
+    Case("render: a file with standard output closed", "render", ["-o", "out.png"],
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, picture="parabola"),
+    *[Case(f"{program} {option} with standard output closed", program, [option],
+           options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, status=2,
+           words=["cannot write standard output: Bad file descriptor"])
+      for program in ("check", "render") for option in ("--help", "--version")],
+    Case("check: a listing with standard output closed", "check", [], setup=example,
+         options={"stdout": subprocess.DEVNULL, "close_fds": (1,)}, status=2,
+         words=["cannot write standard output: Bad file descriptor"]),
     Case("render: standard input and error closed", "render", ["-o", "out.png"], options={"close_fds": (0, 2)},
          picture="parabola"),
     Case("check --eval to a full disk", "check", ["--eval", "1+1"], options=FULL_DISK, status=2,
@@ -231,6 +258,15 @@ CASES = [
       for what, events in (("an unknown item", "wheel-in 1 2; scroll 3 4"), ("a pixel beyond int", "move 1 99999999999"),
                            ("a turn that is not finite", "wheel inf 1 2"), ("a button that is none", "press middle 1 2"),
                            ("too few numbers", "drag 1 2 3"))],
+    # Outside text in a message is written with its control characters as ^[ and so on.
+    Case("check: an unknown option holding an escape sequence", "check", ["--bogus\x1b[2J"], status=2,
+         words=["--bogus^[[2J"]),
+    Case("check --at: a value holding an escape sequence", "check", ["--at", "1\x1b[2J"], status=2,
+         words=["1^[[2J"]),
+    Case("render --events: an item holding an escape sequence", "render", ["--events", "wheel-in 1 1\x1b[2J"],
+         status=2, words=["wheel-in 1 1^[[2J"]),
+    Case("render -o: a folder holding an escape sequence", "render", ["-o", "\x1b[2J/x.png"], status=2,
+         words=["^[[2J/x.png"]),
     Case("icon: a picture larger than the memory", "icon", ["big.png", "16", "icon.png"], setup=big_picture,
          options={"address_space": 250 << 20}, seconds=10, status=2, words=["cannot read big.png", "out of memory"],
          afterwards=lambda d: sorted(os.listdir(d)) == ["big.png"]),
@@ -276,6 +312,9 @@ def main():
                 if r.status != case.status:
                     problems.append(f"exit status {r.status}, expected {case.status}")
                 problems += [f"standard error lacks {w!r}" for w in case.words if w not in err]
+                raw = sorted({c for c in r.err if (c < 0x20 and c != 0x0A) or c == 0x7F})
+                if raw:
+                    problems.append(f"standard error holds raw control characters {raw}: {err!r}")
                 if case.peak_mib is not None and r.peak_mib > case.peak_mib and not sanitized:
                     problems.append(f"peak memory {r.peak_mib:.1f} MiB, more than {case.peak_mib} MiB")
                 if picture is not None:

@@ -16,17 +16,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/standard_streams.h"
 #include "definition/definition_file.h"
 #include "definition/function_source.h"
+#include "definition/points.h"
 #include "definition_check.h"
 #include "explain.h"
 #include "expr/number.h"
 #include "files/regular_file.h"
 #include "files/text_file.h"
 #include "interaction/arguments.h"
+#include "points_report.h"
+#include "report.h"
 #include "text.h"
 
 namespace {
@@ -35,10 +39,13 @@ constexpr int EXIT_CLEAN = 0;
 constexpr int EXIT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 
+constexpr int DEFAULT_POINT_CELLS = 4096;
+
 constexpr const char* HELP =
     "Usage: curvplot-check [FILE...]\n"
     "       curvplot-check --at X [FILE...]\n"
     "       curvplot-check --eval EXPR [--x X]\n"
+    "       curvplot-check --points A B [--cells N] [--format tsv] [FILE...]\n"
     "\n"
     "Reads a curvplot definition file (default \"curvplot.ini\") exactly as curvplot\n"
     "does, lists its pieces (lines, interval, expression) and reports every problem\n"
@@ -50,6 +57,15 @@ constexpr const char* HELP =
     "                several files, one line each, after the file's name\n"
     "  --eval EXPR   evaluate one expression: the status name and the value\n"
     "  --x X         the value of x for --eval (default 0)\n"
+    "  --points A B  the points of interest in A < x < B, one line each in x order:\n"
+    "                \"FILE: root x in [a, b]\" (or \"root x = a\" where f is 0 at a),\n"
+    "                \"FILE: break x in [a, b]\", \"FILE: minimum x = X f = Y\" (and\n"
+    "                maximum), \"FILE1 FILE2: intersection x in [a, b] y = Y\" and\n"
+    "                \"FILE: y-intercept y = Y\", each number with 17 digits\n"
+    "  --cells N     cut A < x < B into N equal cells for --points (default 4096,\n"
+    "                2 to 1000000)\n"
+    "  --format tsv  --points' lines as tab-separated fields: FILE, FILE2, kind,\n"
+    "                the bracket's ends (the same twice for an exact x), y\n"
     "  -h, --help    show this text\n"
     "  --version     show the version\n"
     "\n"
@@ -64,12 +80,27 @@ constexpr const char* HELP =
     "empty range line, a tab, a carriage return not before a line feed, a NUL, text\n"
     "after a Ctrl-Z, a line over 255 characters, a file with no pieces.\n"
     "\n"
+    "Points: a cell whose ends have opposite signs is bisected over the doubles\n"
+    "until its ends are adjacent doubles; it holds a root when f went towards 0\n"
+    "there, and a break (a pole, a jump) when it did not. Three cell ends that go\n"
+    "down then up hold a minimum (up then down, a maximum), refined by\n"
+    "golden-section search; a minimum of 0 is also a root. Intersections are the\n"
+    "roots of f1 - f2. A cell never bridges two pieces or an undefined stretch.\n"
+    "\n"
     "Numbers are read in the C locale and written so that they read back to the same\n"
-    "double. Exit status: 0 when there are no errors (warnings allowed) or the\n"
-    "question was answered, 1 when the file has errors or --eval fails, 2 for a usage\n"
-    "error or a file that cannot be read.\n";
+    "double; a value of --at or --x beyond the doubles, too large or so small that it\n"
+    "reads as 0, is refused.\n"
+    "\n"
+    "Exit status: 0 when there are no errors (warnings allowed) or the question was\n"
+    "answered; 1 when the file has errors or --eval fails; 2 for a usage error (an\n"
+    "unknown or repeated option, a value that does not read or is beyond the doubles,\n"
+    "options that do not go together, an --eval expression that is too long), a file\n"
+    "that cannot be read or is not a regular file, a standard output that cannot be\n"
+    "written or was closed, memory that runs out, or a standard descriptor that\n"
+    "cannot be opened.\n";
 
-constexpr OptionRule OPTION_RULES[] = {{"--at", true}, {"--eval", true}, {"--x", true}};
+constexpr OptionRule OPTION_RULES[] = {{"--at", true},           {"--eval", true},  {"--x", true},
+                                       {"--points", true, true}, {"--cells", true}, {"--format", true}};
 constexpr ArgumentRules RULES{"curvplot-check", OPTION_RULES, "FILE", INT_MAX, true};
 
 // What the command line asks for.
@@ -77,6 +108,9 @@ struct Options {
   std::optional<double> at;
   std::optional<std::string> expression;
   std::optional<double> x;
+  std::optional<double> points_lo, points_hi;
+  int cells = DEFAULT_POINT_CELLS;
+  PointsFormat format = PointsFormat::TEXT;
   std::vector<std::string> files;
 };
 
@@ -85,7 +119,18 @@ struct ParseResult {
   std::string error;
 };
 
-// The number an option's value reads as, when the option was given.
+// Whether the digits before a number text's exponent are not all zeros.
+bool names_nonzero(std::string_view text) {
+  for (const char c : text) {
+    if (c == 'e' || c == 'E') return false;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+// The number an option's value reads as, when the option was given. A value
+// beyond the doubles either way is refused: too large for them, or so small
+// that it reads as 0.
 ParseResult read_number_option(const ParsedArguments& parsed, const char* option, std::optional<double>& out) {
   const char* value = option_value(RULES, parsed, option);
   if (value == nullptr) return {true, {}};
@@ -94,6 +139,51 @@ ParseResult read_number_option(const ParsedArguments& parsed, const char* option
     return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
   if (!std::isfinite(*out))
     return {false, "the value of " + std::string(option) + " is beyond the range of doubles: \"" + value + "\""};
+  if (*out == 0 && names_nonzero(value))
+    return {false, "the value of " + std::string(option) + " is below the range of doubles (it reads as 0): \"" +
+                       value + "\""};
+  return {true, {}};
+}
+
+// The value of a number option that must be finite, named in messages as `what`.
+ParseResult read_finite(const char* value, const char* what, std::optional<double>& out) {
+  out = parse_number(value);
+  if (!out || std::isnan(*out)) return {false, std::string(what) + " is not a number: \"" + value + "\""};
+  if (!std::isfinite(*out)) return {false, std::string(what) + " is beyond the range of doubles: \"" + value + "\""};
+  return {true, {}};
+}
+
+// --points A B, --cells N and --format: A below B, N a whole number from 2 to
+// MAX_POINT_CELLS, the format text or tsv.
+ParseResult read_points_options(const ParsedArguments& parsed, Options& options) {
+  const char* lo = option_value(RULES, parsed, "--points");
+  const char* cells = option_value(RULES, parsed, "--cells");
+  const char* format = option_value(RULES, parsed, "--format");
+  if (lo == nullptr) {
+    if (cells != nullptr || format != nullptr) return {false, "--cells and --format go with --points"};
+    return {true, {}};
+  }
+  for (const auto& [value, what, out] : {std::tuple{lo, "the first value of --points", &options.points_lo},
+                                         std::tuple{option_second_value(RULES, parsed, "--points"),
+                                                    "the second value of --points", &options.points_hi}}) {
+    const ParseResult r = read_finite(value, what, *out);
+    if (!r.ok) return r;
+  }
+  if (!(*options.points_lo < *options.points_hi))
+    return {false, "--points A B needs A below B: \"" + std::string(lo) + "\" is not below \"" +
+                       option_second_value(RULES, parsed, "--points") + "\""};
+  if (cells != nullptr) {
+    const std::optional<double> n = parse_number(cells);
+    if (!n || !(*n >= 2 && *n <= MAX_POINT_CELLS) || *n != std::floor(*n))
+      return {false, "the value of --cells is not a whole number from 2 to " + std::to_string(MAX_POINT_CELLS) +
+                         ": \"" + cells + "\""};
+    options.cells = static_cast<int>(*n);
+  }
+  if (format != nullptr) {
+    if (std::strcmp(format, "tsv") != 0 && std::strcmp(format, "text") != 0)
+      return {false, "the value of --format is neither text nor tsv: \"" + std::string(format) + "\""};
+    options.format = std::strcmp(format, "tsv") == 0 ? PointsFormat::TSV : PointsFormat::TEXT;
+  }
   return {true, {}};
 }
 
@@ -107,6 +197,11 @@ ParseResult read_options(const ParsedArguments& parsed, Options& options) {
   options.files.assign(parsed.operands.begin(), parsed.operands.end());
   if (options.expression && (options.at || !options.files.empty())) return {false, "--eval takes no file and no --at"};
   if (options.x && !options.expression) return {false, "--x goes with --eval"};
+  const ParseResult points = read_points_options(parsed, options);
+  if (!points.ok) return points;
+  if (options.points_lo && (options.at || options.expression)) return {false, "--points takes no --at and no --eval"};
+  if (options.points_lo && options.files.size() > static_cast<size_t>(MAX_FUNCTION_FILES))
+    return {false, "--points takes at most " + std::to_string(MAX_FUNCTION_FILES) + " files"};
   return {true, {}};
 }
 
@@ -133,16 +228,6 @@ void print_piece(const Piece& piece, size_t number) {
   if (piece.expression_line == 0) std::printf("    y = 0 (no expression line)\n");
   else std::printf("    y = %s\n", printable(piece.expression_text).c_str());
 }
-
-// The diagnostic's line and the quote of its line with the caret; quoted
-// holds the line's bytes from where the quote starts.
-void print_diagnostic(const std::string& name, const Diagnostic& d, std::string_view quoted, size_t length) {
-  std::printf("%s: %s: %s\n", location_text(name, d.line, d.column).c_str(),
-              d.severity == Severity::ERROR ? "error" : "warning", d.message.c_str());
-  std::fputs(caret_display(quoted, d.column - 1, length).c_str(), stdout);
-}
-
-std::string count_text(int64_t n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 // A file's name as the messages show it: with its control characters written
 // as ^J, ^[ and so on, as the lines are. A name may hold any byte but the
@@ -183,19 +268,17 @@ int run_check(const std::string& name, bool& listed_before) {
   listener.start = [&](size_t count) {
     if (listed_before) std::printf("\n");
     listed_before = true;
-    std::printf("%s: %zu %s\n", shown_name(name).c_str(), count, count == 1 ? "piece" : "pieces");
+    std::printf("%s\n", pieces_line(shown_name(name), count).c_str());
   };
   listener.piece = print_piece;
   listener.diagnostic = [&](const Diagnostic& d, std::string_view quoted, size_t length) {
     if (!any_diagnostic) std::printf("\n");
     any_diagnostic = true;
-    print_diagnostic(shown_name(name), d, quoted, length);
+    std::fputs(diagnostic_text(shown_name(name), d, quoted, length).c_str(), stdout);
   };
   const CheckCounts counts = check_definition(*file, listener);
   close_text_file(*file);
-  if (counts.errors + counts.warnings == 0) std::printf("no problems found\n");
-  else
-    std::printf("%s, %s\n", count_text(counts.errors, "error").c_str(), count_text(counts.warnings, "warning").c_str());
+  std::printf("%s\n", counts_line(counts).c_str());
   return counts.errors > 0 ? EXIT_ERRORS : EXIT_CLEAN;
 }
 
@@ -253,12 +336,36 @@ int run_eval(const std::string& expression, double x) {
   return EXIT_ERRORS;
 }
 
+// The points of the files, read as curvplot reads them, together: each file
+// alone and every pair of them. A file that cannot be read is reported and
+// nothing is listed.
+int run_points(const Options& options) {
+  std::vector<std::string> names;
+  for (const std::string& name : options.files) {
+    const std::unique_ptr<TextFile> file = open_definition(name);
+    if (file == nullptr) return EXIT_USAGE;
+    close_text_file(*file);
+    names.push_back(shown_name(name));
+  }
+  std::vector<const char*> paths;
+  for (const std::string& name : options.files) paths.push_back(name.c_str());
+  set_definition_file_names(paths.data(), static_cast<int>(paths.size()));
+  refresh_function_source();
+  PointScratch scratch;
+  std::vector<PointOfInterest> points;
+  bool complete = true;
+  find_points({*options.points_lo, *options.points_hi, options.cells, SIZE_MAX - 1}, scratch, points, complete);
+  for (const PointOfInterest& point : points) std::fputs(point_line(point, names, options.format).c_str(), stdout);
+  return EXIT_CLEAN;
+}
+
 int run(const ParsedArguments& parsed) {
   Options options;
   const ParseResult read = read_options(parsed, options);
   if (!read.ok) return report_usage_error(RULES.program, read.error, stderr);
   if (options.expression) return run_eval(*options.expression, options.x.value_or(0));
   if (options.files.empty()) options.files.push_back(DEFINITION_FILE_NAME);
+  if (options.points_lo) return run_points(options);
   const bool several = options.files.size() > 1;
   int worst = EXIT_CLEAN;
   bool listed_before = false;

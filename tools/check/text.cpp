@@ -7,6 +7,7 @@
 
 #include "base/c_locale_number.h"
 #include "base/decimal_text.h"
+#include "console/shown_text.h"
 
 namespace {
 
@@ -62,11 +63,7 @@ std::optional<double> parse_number(std::string_view text) {
   return value;
 }
 
-std::string printable(std::string_view line) {
-  std::string out;
-  for (const char c : line) append_shown(out, static_cast<unsigned char>(c));
-  return out;
-}
+std::string printable(std::string_view line) { return shown_text(line); }
 
 std::string location_text(std::string_view name, int64_t line, size_t column) {
   return std::string(name) + ":" + std::to_string(line) + ":" + std::to_string(column);

@@ -22,6 +22,7 @@
 
 #include "base/display.h"
 #include "base/palette.h"
+#include "console/shown_text.h"
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
 #include "interaction/arguments.h"
@@ -262,7 +263,7 @@ Target target_of(const std::string& path) {
 }
 
 bool report_failure(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "curvplot-render: cannot write %s: %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "curvplot-render: cannot write %s: %s\n", shown_text(path).c_str(), shown_text(reason).c_str());
   return false;
 }
 
@@ -394,19 +395,42 @@ bool replace_file(const std::string& shown, const Target& target, const Picture&
   return true;
 }
 
+// The place a name leads to, its links followed: its folder's real path
+// and its last component, whether or not the file is there.
+std::string place_of(const std::string& name) {
+  const std::string path = target_of(name).path;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved) == nullptr) return path;
+  return std::string(resolved) + "/" + last;
+}
+
 // Whether writing the picture to output ("-": standard output) would
 // overwrite the definition file it is drawn from: the same device and inode,
-// through whatever name or link leads to either.
+// through whatever name or link leads to either, or, for a definition file
+// that is not there (yet), the same place by name.
 bool output_is_definition(const std::string& output, const char* definition) {
   struct stat read_from, written_to;
-  if (stat(definition, &read_from) != 0 || !S_ISREG(read_from.st_mode)) return false;
-  const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
-  return looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino;
+  if (stat(definition, &read_from) == 0 && S_ISREG(read_from.st_mode)) {
+    const int looked = output == "-" ? fstat(STDOUT_FILENO, &written_to) : stat(output.c_str(), &written_to);
+    if (looked == 0 && written_to.st_dev == read_from.st_dev && written_to.st_ino == read_from.st_ino) return true;
+  }
+  return output != "-" && place_of(output) == place_of(definition);
+}
+
+// Whether the output is standard output: "-", or a name the system gives
+// its descriptor.
+bool names_standard_output(const std::string& output) {
+  return output == "-" || output == "/dev/stdout" || output == "/dev/fd/1" || output == "/proc/self/fd/1";
 }
 
 // Writes the picture to path ("-": standard output); on failure says why on standard error, and a
 // file that was there is left intact wherever it can be replaced safely.
 bool save_picture(const std::string& path, const Picture& picture) {
+  if (standard_output_was_closed() && names_standard_output(path))
+    return report_failure(path == "-" ? "standard output" : path, std::strerror(EBADF));
   if (path == "-") {
     std::string error;
     return write_and_close(stdout, picture, false, error) || report_failure("standard output", error);
@@ -447,8 +471,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < function_source_count(); ++i) {
     const char* definition = function_source_name(i);
     if (output_is_definition(options.output, definition)) {
-      const char* shown = options.output == "-" ? "standard output" : options.output.c_str();
-      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown, definition);
+      const std::string shown = options.output == "-" ? "standard output" : shown_text(options.output);
+      std::fprintf(stderr, "curvplot-render: cannot write %s: it is the definition file %s\n", shown.c_str(),
+                   shown_text(definition).c_str());
       return FAILURE_STATUS;
     }
   }
