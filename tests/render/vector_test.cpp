@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,13 +243,29 @@ std::vector<PlacedText> drawn_texts() {
   return texts;
 }
 
+// The value of attribute name="..." in the element text, as a number.
+double attribute(const std::string& element, const std::string& name) {
+  const size_t at = element.find(" " + name + "=\"");
+  return at == std::string::npos ? NAN : std::stod(element.substr(at + name.size() + 3));
+}
+
+// Each element <tag ...>content</tag> of the text: its opening tag and content.
+std::vector<std::pair<std::string, std::string>> elements(const std::string& text, const std::string& tag) {
+  std::vector<std::pair<std::string, std::string>> found;
+  const std::string open = "<" + tag + " ", close = "</" + tag + ">";
+  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const size_t content = text.find('>', at) + 1, end = text.find(close, content);
+    found.emplace_back(text.substr(at, content - at), text.substr(content, end - content));
+  }
+  return found;
+}
+
 // The SVG's <text> elements: their characters and the baseline's start.
 std::vector<PlacedText> svg_texts(const std::string& svg) {
   std::vector<PlacedText> texts;
-  const std::regex element("<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"[^>]*>([^<]*)</text>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
-    const double y = std::stod((*it)[2]);
-    texts.push_back({(*it)[3], std::stod((*it)[1]), y, y});
+  for (const auto& [tag, content] : elements(svg, "text")) {
+    const double y = attribute(tag, "y");
+    texts.push_back({content, attribute(tag, "x"), y, y});
   }
   return texts;
 }
@@ -258,10 +273,8 @@ std::vector<PlacedText> svg_texts(const std::string& svg) {
 // The words pdftotext finds, with their boxes.
 std::vector<PlacedText> pdf_words(const std::string& html) {
   std::vector<PlacedText> words;
-  const std::regex element(
-      "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"[-0-9.]+\" yMax=\"([-0-9.]+)\">([^<]*)</word>");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), element); it != std::sregex_iterator(); ++it)
-    words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+  for (const auto& [tag, content] : elements(html, "word"))
+    words.push_back({content, attribute(tag, "xMin"), attribute(tag, "yMin"), attribute(tag, "yMax")});
   return words;
 }
 
