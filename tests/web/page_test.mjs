@@ -335,11 +335,17 @@ const CASES = [
       const svg = fs.readFileSync(await svgSave.path());
       expect(svg.equals(nativeFile([opened], "", ["--format", "svg"])), "the saved SVG is curvplot-render's");
       await page.selectOption("#save-theme", "1");
-      for (const [button, format] of [["#save-svg", "svg"], ["#save-picture", "png"]]) {
-        const [lightSave] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
-        const want = nativeFile([opened], "", ["--format", format, "--theme", "light"]);
-        expect(fs.readFileSync(await lightSave.path()).equals(want), `the light ${format} is curvplot-render's`);
-      }
+      const [lightSvg] = await Promise.all([page.waitForEvent("download"), page.click("#save-svg")]);
+      const wantSvg = nativeFile([opened], "", ["--format", "svg", "--theme", "light"]);
+      expect(fs.readFileSync(await lightSvg.path()).equals(wantSvg), "the light SVG is curvplot-render's");
+      // The page's PNG writer makes other bytes of the same pixels: the pixels and the palette are compared.
+      const [lightPng] = await Promise.all([page.waitForEvent("download"), page.click("#save-picture")]);
+      const light = fs.readFileSync(await lightPng.path());
+      const wantPng = nativeFile([opened], "", ["--format", "png", "--theme", "light"]);
+      const palette = (png) => png.subarray(png.indexOf("PLTE") + 4, png.indexOf("PLTE") + 4 + 48);
+      expect(palette(light).equals(palette(wantPng)), "the light PNG's palette is curvplot-render's");
+      expect(differingPixels(pngIndexes(light), expected) === 0, "the light PNG's pixels");
+      pngIndexes(fs.readFileSync(await pictureSave.path()));  // the canvas is read through the dark palette again
       await page.selectOption("#save-theme", "0");
       // Key s saves both, named by the time.
       await page.locator("#picture").focus();

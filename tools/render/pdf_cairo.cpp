@@ -147,24 +147,39 @@ void draw_items(cairo_t* cr, const Drawing& drawing, const PaletteColour* palett
   }
 }
 
-}  // namespace
-
-bool write_pdf(std::FILE* file, const Drawing& drawing, const PaletteColour* palette, int scale, std::string& error) {
-  const std::unique_ptr<cairo_font_face_t, FaceFreer> face(find_text_face(error));
-  if (face == nullptr) return false;
-  PdfSink sink{file, 0};
+// The page drawn and written; cairo's status afterwards.
+cairo_status_t draw_page(cairo_font_face_t* face, PdfSink& sink, const Drawing& drawing, const PaletteColour* palette,
+                         int scale) {
   const std::unique_ptr<cairo_surface_t, SurfaceFreer> surface(cairo_pdf_surface_create_for_stream(
       write_pdf_bytes, &sink, static_cast<double>(drawing.width) * scale, static_cast<double>(drawing.height) * scale));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "curvplot-render");
   {
     const std::unique_ptr<cairo_t, ContextFreer> cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
-    cairo_set_font_face(cr.get(), face.get());
+    cairo_set_font_face(cr.get(), face);
     draw_items(cr.get(), drawing, palette);
     cairo_show_page(cr.get());
   }
   cairo_surface_finish(surface.get());
-  const cairo_status_t status = cairo_surface_status(surface.get());
+  return cairo_surface_status(surface.get());
+}
+
+}  // namespace
+
+// Once the page is written, cairo's caches of fonts and fontconfig's of its
+// configuration are let go: the program writes one picture and ends.
+bool write_pdf(std::FILE* file, const Drawing& drawing, const PaletteColour* palette, int scale, std::string& error) {
+  PdfSink sink{file, 0};
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  bool found = false;
+  {
+    const std::unique_ptr<cairo_font_face_t, FaceFreer> face(find_text_face(error));
+    found = face != nullptr;
+    if (found) status = draw_page(face.get(), sink, drawing, palette, scale);
+  }
+  cairo_debug_reset_static_data();
+  FcFini();
+  if (!found) return false;
   if (status == CAIRO_STATUS_SUCCESS) return true;
   error = sink.error != 0 ? std::strerror(sink.error) : cairo_status_to_string(status);
   return false;
