@@ -293,6 +293,42 @@ void time_hundred_megabytes() {
   std::filesystem::current_path(old_dir);
 }
 
+// A file beyond the snapshot's limits: 16.6 million pieces of 6 bytes (100
+// MB), none of which covers the view, and a last one that covers it all, so
+// that the pass reads the whole file. Timed: a redraw of it, one of eight
+// copies, each its own file, and beside them one column answered alone by
+// the plain scan, which is what each column cost before the one pass.
+void time_beyond_limits() {
+  std::string bytes;
+  bytes.reserve(101u << 20);
+  while (bytes.size() < 100'000'000) bytes += "9,9\nx\n";
+  bytes += "-1000, 1000\nsin(x/3)*cos(x)+fabs(x-1.25)/(x*x+3)\n";
+  const size_t pieces = bytes.size() / 6;
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(write_fixture("beyond", bytes));
+  std::string().swap(bytes);
+  static const char* const names[] = {"1.ini", "2.ini", "3.ini", "4.ini", "5.ini", "6.ini", "7.ini", "8.ini"};
+  for (const char* copy : names)
+    std::filesystem::copy_file("curvplot.ini", copy, std::filesystem::copy_options::overwrite_existing);
+  reset_function_source();
+  apply_default_view();
+  refresh_function_source();
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(function_value(0.5));
+  const double column = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double one = seconds_of_redraw();
+  one = std::min(one, seconds_of_redraw());
+  set_definition_file_names(names, 8);
+  const double eight = seconds_of_redraw();
+  std::printf(
+      "file beyond the limits (%zu pieces, 100 MB): redraw %.3f s (goal <= 2 s), 8 such files %.3f s (goal <= 16 s); "
+      "one column read alone %.3f s, so 640 columns a file read once each %.0f s, %.0f times the one pass\n",
+      pieces, one, eight, column, column * 640, column * 640 / one);
+  set_definition_file_name(DEFINITION_FILE_NAME);
+  reset_function_source();
+  std::filesystem::current_path(old_dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +336,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   time_hundred_megabytes();
+  time_beyond_limits();
   std::filesystem::remove_all(bench_dir());
   return 0;
 }

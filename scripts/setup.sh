@@ -21,9 +21,36 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and running the plotter needs.
-BUILD_PACKAGES=(g++ make cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev libgtest-dev console-setup-linux
-  libcairo2-dev libfontconfig-dev fonts-dejavu-core)
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# The packages debian/control's Build-Depends names, one a line: the one list
+# of what building curvplot and running its tests need. The arguments are
+# build profiles, as debian/control marks its entries: under nocheck an entry
+# marked <!nocheck> is left out, and an entry marked <cross> is taken only
+# under cross. debhelper-compat, the packaging's own, is left out: scripts/package
+# installs debhelper beside the other tools it runs.
+build_depends() {
+  awk -v profiles=" $* " '
+    /^[^ \t]/ { on = ($0 ~ /^Build-Depends:/); if (on) sub(/^Build-Depends:/, "") }
+    on { text = text "," $0 }
+    END {
+      count = split(text, entries, ",")
+      for (i = 1; i <= count; i++) {
+        entry = entries[i]
+        profile = match(entry, /<[^>]*>/) ? substr(entry, RSTART + 1, RLENGTH - 2) : ""
+        gsub(/\([^)]*\)|<[^>]*>|:any|[ \t]/, "", entry)
+        if (entry == "" || entry == "debhelper-compat") continue
+        if (profile == "!nocheck" && index(profiles, " nocheck ")) continue
+        if (profile == "cross" && !index(profiles, " cross ")) continue
+        print entry
+      }
+    }' "$ROOT/debian/control"
+}
+
+# What building and running the plotter and its tests need: the compiler and
+# debian/control's Build-Depends.
+mapfile -t BUILD_PACKAGES < <(build_depends)
+BUILD_PACKAGES=(g++ make "${BUILD_PACKAGES[@]}")
 
 # What the WebAssembly build and the page's test need besides: the compiler,
 # GoogleTest's sources (built for wasm with the tests) and the browser.
@@ -40,4 +67,3 @@ build_tree() {
   cmake --build "$dir" -j "${JOBS:-$(nproc)}" ${targets[@]+--target "${targets[@]}"}
 }
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

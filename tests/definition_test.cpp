@@ -130,9 +130,14 @@ TEST_F(definition_file, pieces_of_fixture_files) {
     // The snapshot within its limits, and beyond them (too large a file, more
     // pieces than one or two) where the plain scan answers, answers exactly
     // as the text scan at every probe and across a wide sweep, and names the
-    // same piece.
+    // same piece; so do all the x at once, in one pass (the sweep is in no
+    // order, and holds a NaN and the same x twice).
     std::vector<double> xs = sweep_points();
     for (const Probe& p : c.probes) xs.push_back(p.x);
+    ColumnScan columns;
+    size_column_scan(columns, static_cast<int>(xs.size()));
+    std::copy(xs.begin(), xs.end(), columns.xs.begin());
+    RedrawCheck never = start_redraw_check(nullptr, nullptr);
     const SnapshotLimits limits[] = {
         SNAPSHOT_LIMITS, {1, SNAPSHOT_LIMITS.pieces}, {SNAPSHOT_LIMITS.bytes, 1}, {SNAPSHOT_LIMITS.bytes, 2}};
     for (const SnapshotLimits& limit : limits) {
@@ -140,16 +145,22 @@ TEST_F(definition_file, pieces_of_fixture_files) {
       DefinitionSnapshot* snapshot = create_snapshot();
       ASSERT_NE(snapshot, nullptr);
       take_snapshot(snapshot, file.fd, limit);
-      for (const double x : xs) {
+      ASSERT_TRUE(snapshot_columns(snapshot, file.fd, columns, never));
+      for (size_t i = 0; i < xs.size(); ++i) {
+        const double x = xs[i];
         SCOPED_TRACE(x);
         int64_t want_piece = -1;
         const FunctionAnswer want = scan_definition(file, x, &want_piece);
         const FunctionAnswer got = snapshot_value(snapshot, file.fd, x);
+        const FunctionReading& together = columns.readings[i];
         ASSERT_EQ(got.defined, want.defined);
+        ASSERT_EQ(together.defined, want.defined);
         ASSERT_EQ(want_piece > 0, want.defined);
         ASSERT_EQ(snapshot_piece(snapshot, file.fd, x), want_piece);
+        ASSERT_EQ(together.piece, want.defined ? want_piece : 0);
         if (want.defined) {
           ASSERT_TRUE(same_bits(got.value, want.value)) << got.value << " " << want.value;
+          ASSERT_TRUE(same_bits(together.value, want.value)) << together.value << " " << want.value;
         }
       }
       destroy_snapshot(snapshot);
@@ -270,6 +281,52 @@ TEST_F(definition_file, snapshot_beyond_its_limits_follows_edits) {
   EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 3);
   destroy_snapshot(snapshot);
   close_text_file(file);
+}
+
+// The pass over a file for many x asks its check every so many pieces, and
+// stops when told; once every x is taken it reads no further.
+TEST_F(definition_file, one_pass_asks_its_check_and_ends_when_all_is_taken) {
+  struct Looks {
+    int count;
+    RedrawVerdict answer;
+  };
+  const LookAtInput look = [](void* context) {
+    auto* looks = static_cast<Looks*>(context);
+    ++looks->count;
+    return looks->answer;
+  };
+  std::string far_pieces;
+  for (int k = 0; k < 5000; ++k) far_pieces += "1e9, 2e9\n1\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    RedrawVerdict answer;
+    bool finished;
+    bool looked;
+  } cases[] = {
+      {"all taken by the first piece", "-1e9, 1e9\nx\n" + far_pieces, RedrawVerdict::ABANDON, true, false},
+      {"told to go on", far_pieces + "-1e9, 1e9\nx\n", RedrawVerdict::GO_ON, true, true},
+      {"told to stop", far_pieces + "-1e9, 1e9\nx\n", RedrawVerdict::ABANDON, false, true},
+  };
+  const std::string path = (dir / "far.ini").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(path, c.bytes);
+    TextFile file{};
+    ASSERT_TRUE(open_text_file(file, path.c_str()));
+    ColumnScan columns;
+    size_column_scan(columns, 3);
+    columns.xs = {-1, 2, 0.5};
+    Looks looks{0, c.answer};
+    RedrawCheck check{look, &looks, 0, RedrawVerdict::GO_ON};  // a look is due at once
+    EXPECT_EQ(scan_definition_columns(file, columns, check), c.finished);
+    EXPECT_EQ(looks.count > 0, c.looked);
+    if (c.finished) {
+      EXPECT_EQ(columns.readings[1].value, 2);
+      EXPECT_EQ(columns.readings[1].piece, c.looked ? 5001 : 1);
+    }
+    close_text_file(file);
+  }
 }
 
 // The limits of each snapshot may differ from the last one's (files that

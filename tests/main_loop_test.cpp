@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +102,51 @@ TEST_F(key_loop, codes_handed_over_one_at_a_time_act_as_the_loop_reading_them) {
     EXPECT_EQ(status, read.status);
     EXPECT_EQ(counter.redraws, read.redraws);
     EXPECT_EQ(view_text(view), read_view);
+  }
+}
+
+namespace {
+
+// A function slow enough that a redraw takes longer than the time between
+// looks at the input: some 20 microseconds a column.
+FunctionAnswer slow_flat(double) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(20)) {
+  }
+  return {true, 0};
+}
+
+// The codes as they would wait during the first command's redraw: with a
+// platform that can poll, every one of them is taken while it works.
+KeyLoopRun run_queued_keys(std::vector<int> codes) {
+  ScriptedInput keys{.codes = std::move(codes), .gathers = true};
+  const int status = run_scripted_key_loop(keys);
+  return {status, keys.redraws};
+}
+
+}  // namespace
+
+// A slow redraw looks at the codes waiting: commands abandon it, and one
+// redraw shows the View they leave, the View that a redraw after each gives;
+// a break key or Esc ends the loop during the redraw, which is never shown.
+TEST_F(key_loop, codes_waiting_during_a_slow_redraw_are_taken_as_one_burst) {
+  set_test_function(slow_flat);
+  const std::vector<int> commands = {'a', ',', '.', 'g', 0, 72, 'd', 'w', 'b', KEY_FILE_CHANGED};
+  const KeyLoopRun each = run_keys(commands);
+  const std::string view_after_each = view_text(view);
+  EXPECT_EQ(each.redraws, 8);
+  apply_default_view();
+  const KeyLoopRun burst = run_queued_keys(commands);
+  EXPECT_EQ(burst.status, BREAK_STATUS);
+  EXPECT_EQ(burst.redraws, 1);
+  EXPECT_EQ(view_text(view), view_after_each);
+  for (const int end : {KEY_BREAK, 27}) {
+    SCOPED_TRACE(end);
+    apply_default_view();
+    const KeyLoopRun ended = run_queued_keys({'a', 'g', end, 'd'});
+    EXPECT_EQ(ended.status, end == 27 ? 27 : BREAK_STATUS);
+    EXPECT_EQ(ended.redraws, 0);
+    EXPECT_EQ(view.mX, -6);  // the code after the end is never taken
   }
 }
 

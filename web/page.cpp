@@ -27,6 +27,7 @@
 #include "interaction/dialogue.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
+#include "interaction/mouse.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
 #include "plot/svg_writer.h"
@@ -64,14 +65,18 @@ struct Page {
   std::vector<std::string> check_items;  // the diagnostics listed
   std::vector<int32_t> check_marks;      // their places, as page_check_marks gives them
   std::vector<uint8_t> picture;          // the PNG last made for saving
+  PictureSize size;                      // the picture's size the page asks for: 640x480, or the canvas's box
+  View pinch_from;                       // the View when the pinch began
+  int pinch_column, pinch_row;           // the raster pixel it zooms about
 };
 
-Page page;
+Page page{.size = DEFAULT_PICTURE};
 
 // The raster is memory the canvas shows; there is always a display.
 GraphicsResult open_page_display(void*) { return {true, nullptr}; }
 int no_key(void*) { return KEY_BREAK; }
 MouseEvent read_page_mouse(void*) { return page.mouse; }
+PictureSize read_page_size(void*) { return page.size; }
 
 // The box is outlined over the canvas by the page's script, not on the raster.
 void show_page_box(void*, const PictureBox* box) {
@@ -88,7 +93,8 @@ void show_page_box(void*, const PictureBox* box) {
 const Platform PAGE_PLATFORM{.enter_graphics_mode = open_page_display,
                              .read_key = no_key,
                              .read_mouse = read_page_mouse,
-                             .show_box = show_page_box};
+                             .show_box = show_page_box,
+                             .read_size = read_page_size};
 
 // The console's input while the questions are asked again: the lines typed
 // so far, then the end of input. Where they run out the screen text stops,
@@ -120,6 +126,8 @@ void show_first_picture() {
 // questions up to the one still waiting, and typing goes on there.
 void ask_questions() {
   view = View{};
+  view.width = page.size.width;
+  view.height = page.size.height;
   page.answers_given = 0;
   page.answers_ran_out = false;
   console_use_text(nullptr);
@@ -139,7 +147,7 @@ void ask_questions() {
 // The program as at its start, with file_count files (1 to
 // MAX_FUNCTION_FILES): nothing answered, nothing typed.
 void start_afresh(int file_count) {
-  reset_program_state();
+  reset_program_state(page.size);
   console_silence_output(true);
   set_definition_file_names(FILE_NAMES, file_count < 1                    ? 1
                                         : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES
@@ -248,6 +256,8 @@ KeyCodes browser_key_codes(const char* key, const char* code, int code_point, in
 // The numbers and tables the page's script works with, as a JSON object.
 std::string constants_json() {
   std::string text = "{\"columns\":" + std::to_string(SCREEN_COLUMNS) + ",\"rows\":" + std::to_string(SCREEN_ROWS) +
+                     ",\"minWidth\":" + std::to_string(MIN_WIDTH) + ",\"maxWidth\":" + std::to_string(MAX_WIDTH) +
+                     ",\"minHeight\":" + std::to_string(MIN_HEIGHT) + ",\"maxHeight\":" + std::to_string(MAX_HEIGHT) +
                      ",\"maxFiles\":" + std::to_string(MAX_FUNCTION_FILES) + ",\"palette\":[";
   for (int i = 0; i < PALETTE_SIZE; ++i) {
     const PaletteColour& c = VGA_PALETTE_RGB[i];
@@ -375,8 +385,25 @@ EMSCRIPTEN_KEEPALIVE int page_show_view(int file_count, double mX, double mY, do
     return -1;
   start_afresh(file_count);
   view = given;
+  page.size = picture_size(given);
   size_display(display, picture_size(view));
   show_first_picture();
+  return page.stage;
+}
+
+// Gives the picture the size width x height (as --size takes it): the
+// picture keeps the View's centre and units per pixel, as the window's does
+// when it is resized; the questions are asked again on a screen of that size.
+// Returns the stage, or -1 when the size is not one a picture may have.
+EMSCRIPTEN_KEEPALIVE int page_resize(int width, int height) {
+  const PictureSize size{width, height};
+  if (!is_picture_size(size)) return -1;
+  page.size = size;
+  if (page.stage == PAGE_PICTURE) {
+    take_key_loop_code(PAGE_PLATFORM, page.key_loop, KEY_RESIZE);
+  } else if (page.stage == PAGE_QUESTIONS) {
+    ask_questions();
+  }
   return page.stage;
 }
 
@@ -419,6 +446,27 @@ EMSCRIPTEN_KEEPALIVE int page_mouse(int action, int button, int on_picture, int 
   page.mouse = {
       static_cast<MouseAction>(action), static_cast<MouseButton>(button), on, on ? column : 0, on ? row : 0, notches};
   return page_key(KEY_MOUSE);
+}
+
+// A pinch of two fingers on the picture: begins from the View as it is, about
+// the raster pixel between the fingers when they came down. Ends a gesture
+// of the mouse, which its release would have ended. Taken only while the
+// picture is up.
+EMSCRIPTEN_KEEPALIVE void page_pinch_start(int column, int row) {
+  if (page.stage != PAGE_PICTURE) return;
+  page.pinch_from = view;
+  page.pinch_column = column;
+  page.pinch_row = row;
+  page.key_loop.mouse.gesture = Gesture::NONE;
+  page.box[0] = 0;
+}
+
+// The fingers' distance at the pinch's start over their distance now: the
+// View is the start's zoomed by that factor. Returns the stage.
+EMSCRIPTEN_KEEPALIVE int page_pinch(double factor) {
+  if (page.stage != PAGE_PICTURE) return page.stage;
+  if (zoom_about_pixel_by(page.pinch_from, page.pinch_column, page.pinch_row, factor)) redraw();
+  return page.stage;
 }
 
 // The box held by a right drag, to outline over the canvas: shown (0 or 1),

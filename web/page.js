@@ -94,6 +94,8 @@ function sizeCanvas() {
 
 function paint() {
   sizeCanvas();
+  document.getElementById("answer-row").hidden = stage !== STAGE.questions;
+  document.getElementById("commands").hidden = stage !== STAGE.picture;
   const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + imageWords.length);
   for (let i = 0; i < pixels.length; ++i) imageWords[i] = paletteWords[pixels[i] & 15];
   context.putImageData(image, 0, 0);
@@ -732,6 +734,7 @@ document.getElementById("copy-link").addEventListener("click", async () => {
 function start() {
   writeFiles(allIndexes());
   stage = plotter._page_start(files.length);
+  applySize();
   paint();
   canvas.focus();
   keepSoon("state");
@@ -749,6 +752,7 @@ function showWork(view) {
   const shown = plotter._page_show_view(files.length, ...view);
   if (shown < 0) return false;
   stage = shown;
+  applySize();
   paint();
   keepSoon("state");
   return true;
@@ -759,7 +763,10 @@ function afterCommand() {
   keepSoon("state");
 }
 
+// Tab and Shift+Tab move the focus on, as on any page; Esc stays the
+// plotter's key.
 canvas.addEventListener("keydown", (event) => {
+  if (event.key === "Tab" && !event.ctrlKey && !event.altKey) return;
   const codes = keyCodes(event);
   if (codes.length === 0) return;
   event.preventDefault();
@@ -795,26 +802,99 @@ function buttonOf(event) {
   return event.button === 0 ? BUTTON.left : event.button === 2 ? BUTTON.right : BUTTON.none;
 }
 
+// Touch: one finger drags as the left button does; two pinch, zooming about
+// the point between them when they came down; a tap while the questions
+// wait brings the answer field, and with it a phone's keyboard.
+const touches = new Map(); // the fingers on the canvas: their last client point, by pointer id
+let touchDrags = false; // one finger is dragging
+let pinchDistance = 0; // the fingers' distance when the pinch began; 0: no pinch
+
+function fingersApart() {
+  const [a, b] = [...touches.values()];
+  return Math.hypot(a.clientX - b.clientX, a.clientY - b.clientY);
+}
+
+function startPinch() {
+  touchDrags = false;
+  if (stage !== STAGE.picture) return;
+  const [a, b] = [...touches.values()];
+  const middle = pixelOf({ clientX: (a.clientX + b.clientX) / 2, clientY: (a.clientY + b.clientY) / 2 });
+  plotter._page_pinch_start(middle.x, middle.y);
+  pinchDistance = fingersApart();
+}
+
+function touchDown(event) {
+  touches.set(event.pointerId, { clientX: event.clientX, clientY: event.clientY });
+  if (stage === STAGE.questions) {
+    answerField.focus();
+    return;
+  }
+  if (touches.size === 1) {
+    touchDrags = true;
+    sendMouse(MOUSE.press, BUTTON.left, event);
+  } else if (touches.size === 2) {
+    startPinch();
+  }
+}
+
+function touchMove(event) {
+  if (!touches.has(event.pointerId)) return;
+  touches.set(event.pointerId, { clientX: event.clientX, clientY: event.clientY });
+  if (pinchDistance > 0 && touches.size === 2) {
+    const apart = fingersApart();
+    if (apart > 0) {
+      stage = plotter._page_pinch(pinchDistance / apart);
+      afterCommand();
+    }
+  } else if (touchDrags) {
+    sendMouse(MOUSE.move, BUTTON.none, event);
+  }
+}
+
+function touchUp(event) {
+  if (!touches.delete(event.pointerId)) return;
+  if (touches.size < 2) pinchDistance = 0;
+  if (touchDrags && touches.size === 0) {
+    touchDrags = false;
+    sendMouse(MOUSE.release, BUTTON.left, event);
+  }
+}
+
 canvas.addEventListener("pointermove", (event) => {
+  if (event.pointerType === "touch") {
+    touchMove(event);
+    return;
+  }
   trackPointer(event);
   if ((event.buttons & 3) !== 0) sendMouse(MOUSE.move, BUTTON.none, event);
 });
-canvas.addEventListener("pointerleave", () => {
+canvas.addEventListener("pointerleave", (event) => {
+  if (event.pointerType === "touch") return;
   pointer = null;
   showReadOut();
 });
 canvas.addEventListener("pointerdown", (event) => {
-  canvas.focus();
-  const button = buttonOf(event);
-  if (button === BUTTON.none) return;
   event.preventDefault();
   canvas.setPointerCapture(event.pointerId);
-  sendMouse(MOUSE.press, button, event);
-});
-canvas.addEventListener("pointerup", (event) => {
+  if (event.pointerType === "touch") {
+    touchDown(event);
+    return;
+  }
+  canvas.focus();
   const button = buttonOf(event);
-  if (button !== BUTTON.none) sendMouse(MOUSE.release, button, event);
+  if (button !== BUTTON.none) sendMouse(MOUSE.press, button, event);
 });
+// A lost pointer ends its gesture as a release does.
+for (const type of ["pointerup", "pointercancel"]) {
+  canvas.addEventListener(type, (event) => {
+    if (event.pointerType === "touch") {
+      touchUp(event);
+      return;
+    }
+    const button = type === "pointercancel" ? BUTTON.left : buttonOf(event);
+    if (button !== BUTTON.none) sendMouse(MOUSE.release, button, event);
+  });
+}
 canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 canvas.addEventListener(
   "wheel",
@@ -826,18 +906,86 @@ canvas.addEventListener(
   { passive: false },
 );
 
-// The largest whole-number scale at which the picture fits beside the
-// editors, at least 1.
+// The editors' room beside the picture, when the window is wide enough.
+const EDITORS_ROOM = 360;
+// The page's padding and the canvas's border, on each side.
+const PAGE_PADDING = 16;
+const CANVAS_BORDER = 1;
+
+// The picture's scale: the largest whole number at which it fits beside the
+// editors, or below them when the window is too narrow for both; below 1
+// when even the window's width is too narrow for the picture. With Fit the
+// canvas's box is the page's style's, and the picture has its device pixels.
 function fitScale() {
   const [width, height] = [canvas.width, canvas.height];
-  const room = Math.min(window.innerWidth - 48, (window.innerHeight - 120) * (width / height));
-  const scale = Math.max(1, Math.floor(room / width));
+  const plot = document.getElementById("plot");
+  if (fitting()) {
+    canvas.style.width = canvas.style.height = "";
+    plot.style.maxWidth = "";
+    return;
+  }
+  const edge = 2 * (PAGE_PADDING + CANVAS_BORDER);
+  const beside = window.innerWidth - edge - PAGE_PADDING - EDITORS_ROOM;
+  const room = beside >= width ? Math.min(beside, (window.innerHeight - 160) * (width / height)) : window.innerWidth - edge;
+  const fit = room / width;
+  const scale = fit >= 1 ? Math.floor(fit) : fit;
   canvas.style.width = width * scale + "px";
   canvas.style.height = height * scale + "px";
-  readOut.style.maxWidth = width * scale + "px";
+  plot.style.maxWidth = width * scale + 2 * CANVAS_BORDER + "px";
 }
 
-window.addEventListener("resize", fitScale);
+// ---- The picture's size: 640 × 480, or Fit -------------------------------
+// Fit makes the picture the size of the canvas's box in device pixels, and
+// follows the box as the browser's window is resized; the View keeps its
+// centre and units per pixel, as the window's does. The choice is remembered.
+
+const sizeChoice = document.getElementById("size");
+const SIZE_KEY = "curvplot-size";
+
+function fitting() {
+  return sizeChoice.value === "fit";
+}
+
+try {
+  sizeChoice.value = localStorage.getItem(SIZE_KEY) === "fit" ? "fit" : "fixed";
+} catch {
+  sizeChoice.value = "fixed";
+}
+
+// The picture's size the choice asks for, within the sizes a picture may have.
+function chosenSize() {
+  if (!fitting()) return [COLUMNS, ROWS];
+  const ratio = window.devicePixelRatio || 1;
+  const box = canvas.getBoundingClientRect();
+  const clamp = (value, lowest, highest) => Math.min(highest, Math.max(lowest, Math.round(value)));
+  return [
+    clamp((box.width - canvas.clientLeft * 2) * ratio, CONSTANTS.minWidth, CONSTANTS.maxWidth),
+    clamp((box.height - canvas.clientTop * 2) * ratio, CONSTANTS.minHeight, CONSTANTS.maxHeight),
+  ];
+}
+
+function applySize() {
+  canvas.classList.toggle("fit", fitting());
+  fitScale();
+  const [width, height] = chosenSize();
+  const fields = viewFields();
+  if (fields[10] === width && fields[11] === height) return;
+  const resized = plotter._page_resize(width, height);
+  if (resized >= 0) stage = resized;
+  afterCommand();
+}
+
+sizeChoice.addEventListener("change", () => {
+  try {
+    localStorage.setItem(SIZE_KEY, sizeChoice.value);
+  } catch {
+    // a storage that refuses forgets the choice; the picture still follows it
+  }
+  applySize();
+  canvas.focus();
+});
+window.addEventListener("resize", () => (fitting() ? applySize() : fitScale()));
+canvas.classList.toggle("fit", fitting());
 fitScale();
 
 document.getElementById("defaults").addEventListener("click", () => {
@@ -846,6 +994,32 @@ document.getElementById("defaults").addEventListener("click", () => {
   canvas.focus();
 });
 document.getElementById("restart").addEventListener("click", () => start());
+
+// The answer field: a line typed there goes to the questions as if typed on
+// the picture, Enter included. It is there while the questions wait.
+const answerField = document.getElementById("answer");
+answerField.addEventListener("keydown", (event) => {
+  if (event.key !== "Enter") return;
+  event.preventDefault();
+  if (stage !== STAGE.questions) return;
+  for (const character of answerField.value) {
+    const code = character.codePointAt(0);
+    if (code >= 32 && code !== 127 && code < 256) stage = plotter._page_key(code);
+  }
+  stage = plotter._page_key(13);
+  answerField.value = "";
+  afterCommand();
+  if (stage !== STAGE.questions) canvas.focus();
+});
+
+// The command buttons: each presses its key on the picture.
+for (const button of document.querySelectorAll("#commands button")) {
+  button.addEventListener("click", () => {
+    if (stage !== STAGE.picture) return;
+    stage = plotter._page_key(button.dataset.key.charCodeAt(0));
+    afterCommand();
+  });
+}
 // The picture saved as a PNG and an SVG, in the colours chosen.
 const saveTheme = document.getElementById("save-theme");
 function savePicture(name, type) {
@@ -905,4 +1079,5 @@ window.curvplotPage = {
   redraw: () => plotter._page_files_changed(files.length),
   kept: () => keepNow(),
   fileBytes: (index) => [...files[index].bytes],
+  view: () => viewFields(),
 };

@@ -330,7 +330,17 @@ int compare_decimal_sum(Decimal a, Decimal b, Extended x) {
   return c == 2 ? 2 : d.negative ? -c : c;
 }
 
+// Most sums lie far inside or far outside the interval beside the error of
+// their extended values (a few units of the last of 64 bits, in
+// approximate_decimal, and one rounding of the sum): those are told by the
+// extended values, the rest exactly.
 bool decimal_sum_lies_in(Decimal a, Decimal b, Extended lo, Extended hi) {
+  const Extended x = approximate_decimal(a), y = approximate_decimal(b), sum = x + y;
+  const Extended size = (x < Extended{0.0} ? -x : x) + (y < Extended{0.0} ? -y : y);
+  const Extended error = size * 0x1p-55;
+  const bool bounded = -Extended{DBL_MAX} * 4 < lo && hi < Extended{DBL_MAX} * 4;
+  if (bounded && lo < sum - error && sum + error < hi) return true;
+  if (bounded && (sum + error < lo || hi < sum - error)) return false;
   const int below = compare_decimal_sum(a, b, lo), above = compare_decimal_sum(a, b, hi);
   return (below == 0 || below == 1) && (above == 0 || above == -1);
 }

@@ -9,6 +9,7 @@ constexpr int KEY_FILE_CHANGED = -2;  // the definition file changed: redraw, th
 constexpr int KEY_MOUSE = -3;         // a mouse event: the platform's read_mouse gives it
 // What poll_key returns when no code is waiting.
 constexpr int KEY_NONE = -4;
+constexpr int KEY_RESIZE = -5;  // the picture is to have another size: the platform's read_size gives it
 // The key codes of the control keys that have their own key.
 constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_TAB = 9;

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "base/redraw_check.h"
 #include "definition/function_source.h"
 #include "files/text_file.h"
 
@@ -44,3 +46,24 @@ double expression_text_value(const char* line, int length);
 // When piece is given, it is set to the answering piece's number, counted
 // from 1 in file order, or 0 when no piece holds x.
 FunctionAnswer scan_definition(TextFile& file, double x, int64_t* piece = nullptr);
+
+// The columns of one pass over a file: their x, in any order, and what the
+// scan answers at each. The vectors keep their room from pass to pass, so an
+// unchanged number of columns allocates nothing.
+struct ColumnScan {
+  std::vector<double> xs;
+  std::vector<FunctionReading> readings;  // readings[i] answers xs[i]
+  std::vector<int32_t> order;             // the columns whose x is no NaN, by increasing x
+  std::vector<int32_t> next_open;         // for a place in order: the first place from it whose column is not taken
+  std::vector<int32_t> taken;             // the columns the piece being read took
+};
+
+// Sizes the scan for count columns; their x are then set in xs.
+void size_column_scan(ColumnScan& scan, int count);
+
+// Answers every column of the scan in one pass over the file from its start,
+// exactly as scan_definition answers each x alone: each piece, as it is read,
+// takes the columns its interval holds that no earlier piece took, and the
+// pass ends once every column is taken. The check is asked every so many
+// pieces; false, with the readings unfinished, when it stopped the pass.
+bool scan_definition_columns(TextFile& file, ColumnScan& scan, RedrawCheck& check);

@@ -63,9 +63,18 @@ FunctionAnswer plain_scan(int fd, double x, int64_t* piece = nullptr) {
 
 bool can_match(const Piece& piece) { return !piece.range.holds_x && piece.range.lo < piece.range.hi; }
 
+// The pieces or chunks of work between two questions to the check.
+constexpr size_t WORK_BETWEEN_CHECKS = 4096;
+
+// Whether the check, asked now and then during a long piece of work, says
+// that the program ends: the work then stops, and its caller tells why from
+// the check's verdict.
+bool told_to_end(RedrawCheck& check, size_t done) { return done % WORK_BETWEEN_CHECKS == 0 && redraw_must_end(check); }
+
 // Cuts the bytes into lines by the text-mode line rule, range lines and
-// expression lines in turn; false when there are more pieces than `cap`.
-bool split_pieces(const std::vector<char>& bytes, std::vector<Piece>& pieces, size_t cap) {
+// expression lines in turn; false when there are more pieces than `cap` (or
+// the check ended it).
+bool split_pieces(const std::vector<char>& bytes, std::vector<Piece>& pieces, size_t cap, RedrawCheck& check) {
   pieces.clear();
   const long n = before_end_mark(bytes.data(), static_cast<long>(bytes.size()));
   char text[TEXT_LINE_CAPACITY];
@@ -73,6 +82,7 @@ bool split_pieces(const std::vector<char>& bytes, std::vector<Piece>& pieces, si
   long lines = 0;
   for (long p = 0; p < n; ++lines) {
     if (lines % 2 == 0 && pieces.size() == cap) return false;
+    if (told_to_end(check, static_cast<size_t>(lines))) return false;
     const long start = p;
     start_text_line(line, text, TEXT_LINE_CAPACITY);
     bool ended;
@@ -103,10 +113,11 @@ size_t read_at(int fd, char* buffer, size_t size, off_t offset) {
 }
 
 // The file's first `size` bytes are the held ones, read a chunk at a time.
-bool same_bytes(DefinitionSnapshot& s, int fd, size_t size) {
+bool same_bytes(DefinitionSnapshot& s, int fd, size_t size, RedrawCheck& check) {
   if (!s.held || s.bytes.size() != size) return false;
   s.compared.resize(std::min(size, COMPARE_CHUNK_SIZE));
   for (size_t offset = 0; offset < size;) {
+    if (redraw_must_end(check)) return false;
     const size_t wanted = std::min(size - offset, COMPARE_CHUNK_SIZE);
     if (read_at(fd, s.compared.data(), wanted, static_cast<off_t>(offset)) != wanted) return false;
     if (std::memcmp(s.compared.data(), s.bytes.data() + offset, wanted) != 0) return false;
@@ -132,7 +143,8 @@ int32_t first_unpainted(std::vector<int32_t>& unpainted, int32_t r) {
 
 // Gives each region the first piece in file order that covers it: each piece
 // paints the regions of its open interval that no earlier piece painted.
-void build_index(DefinitionSnapshot& s) {
+// False when the check ended it.
+bool build_index(DefinitionSnapshot& s, RedrawCheck& check) {
   s.breakpoints.clear();
   for (const Piece& piece : s.pieces)
     if (can_match(piece)) {
@@ -147,6 +159,7 @@ void build_index(DefinitionSnapshot& s) {
   for (int32_t r = 0; r <= regions; ++r) s.unpainted[static_cast<size_t>(r)] = r;
   int32_t left = regions;
   for (size_t p = 0; p < s.pieces.size() && left > 0; ++p) {
+    if (told_to_end(check, p)) return false;
     const Piece& piece = s.pieces[p];
     if (!can_match(piece)) continue;
     const auto last = static_cast<int32_t>(2 * breakpoint_index(s.breakpoints, piece.range.hi));
@@ -159,16 +172,19 @@ void build_index(DefinitionSnapshot& s) {
     }
   }
   s.last_region = 0;
+  return true;
 }
 
 // Compiles the expression line of every piece that answers some region;
-// false when one does not fit a program.
-bool compile_winners(DefinitionSnapshot& s) {
+// false when one does not fit a program (or the check ended it).
+bool compile_winners(DefinitionSnapshot& s, RedrawCheck& check) {
   s.pool.clear();
   s.programs.assign(s.pieces.size(), CompiledExpression{CompiledKind::FAILS, 0, 0, 0, 0});
   std::vector<bool> done(s.pieces.size(), false);
   char line[TEXT_LINE_CAPACITY];
-  for (const int32_t p : s.winners) {
+  for (size_t w = 0; w < s.winners.size(); ++w) {
+    if (told_to_end(check, w)) return false;
+    const int32_t p = s.winners[w];
     if (p < 0 || done[static_cast<size_t>(p)]) continue;
     done[static_cast<size_t>(p)] = true;
     const Piece& piece = s.pieces[static_cast<size_t>(p)];
@@ -227,22 +243,28 @@ bool stands_within(const DefinitionSnapshot& s, SnapshotLimits limits) {
 // Reads the whole file, then parses, indexes and compiles it; a file of more
 // pieces than the limit, or with a line no program fits, keeps only its bytes
 // (to tell the next snapshot whether it changed) and is scanned.
-SnapshotLimits take_whole(DefinitionSnapshot& s, int fd, size_t size, SnapshotLimits limits) {
+SnapshotLimits take_whole(DefinitionSnapshot& s, int fd, size_t size, SnapshotLimits limits, RedrawCheck& check) {
   s.held = false;
   if (size > s.bytes.capacity()) std::vector<char>().swap(s.bytes);  // never the old and new bytes at once
   s.bytes.resize(size);
   s.bytes.resize(read_at(fd, s.bytes.data(), size, 0));
   s.compared.resize(std::min(s.bytes.size(), COMPARE_CHUNK_SIZE));  // so that an unchanged read allocates nothing
   s.held = true;
-  s.scanned = !split_pieces(s.bytes, s.pieces, limits.pieces);
+  s.scanned = !split_pieces(s.bytes, s.pieces, limits.pieces, check);
   s.more_pieces_than = limits.pieces;
   if (!s.scanned) {
-    build_index(s);
-    s.scanned = !compile_winners(s);
+    s.scanned = !build_index(s, check) || !compile_winners(s, check);
     if (s.scanned) s.more_pieces_than = SIZE_MAX;  // no limit lets in a line that no program fits
   }
   if (s.scanned) release_pieces(s);
   return holding(s);
+}
+
+// Lets go of everything and leaves the file to the scan.
+SnapshotLimits leave_to_scan(DefinitionSnapshot& s) {
+  release_memory(s);
+  s.scanned = true;
+  return {0, 0};
 }
 
 }  // namespace
@@ -254,24 +276,26 @@ void destroy_snapshot(DefinitionSnapshot* snapshot) { delete snapshot; }
 // Memory that runs out while the snapshot is built gives no abort: what was
 // built is let go, and until a later snapshot succeeds every x is answered
 // by the plain scan of the file, which needs no memory of its own.
-SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits) {
+// A snapshot that the check ended holds nothing: the program ends, or, if
+// it goes on, the next snapshot starts afresh.
+SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits, RedrawCheck& check) {
   if (snapshot == nullptr) return {0, 0};
   DefinitionSnapshot& s = *snapshot;
   struct stat status;
   const off_t size = fstat(fd, &status) == 0 && status.st_size > 0 ? status.st_size : 0;
-  if (static_cast<uint64_t>(size) > limits.bytes) {
-    release_memory(s);
-    s.scanned = true;
-    return {0, 0};
-  }
+  if (static_cast<uint64_t>(size) > limits.bytes) return leave_to_scan(s);
   try {
-    if (same_bytes(s, fd, static_cast<size_t>(size)) && stands_within(s, limits)) return holding(s);
-    return take_whole(s, fd, static_cast<size_t>(size), limits);
+    const bool same = same_bytes(s, fd, static_cast<size_t>(size), check) && stands_within(s, limits);
+    const SnapshotLimits held = same ? holding(s) : take_whole(s, fd, static_cast<size_t>(size), limits, check);
+    return check.verdict == RedrawVerdict::END ? leave_to_scan(s) : held;
   } catch (const std::bad_alloc&) {
-    release_memory(s);
-    s.scanned = true;
-    return {0, 0};
+    return leave_to_scan(s);
   }
+}
+
+SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits) {
+  RedrawCheck never = start_redraw_check(nullptr, nullptr);
+  return take_snapshot(snapshot, fd, limits, never);
 }
 
 void clear_snapshot(DefinitionSnapshot* snapshot) {
@@ -306,4 +330,19 @@ int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x) {
   }
   if (!snapshot->held || x != x) return 0;
   return snapshot->winners[static_cast<size_t>(region_of(*snapshot, x))] + int64_t{1};
+}
+
+bool snapshot_scans(const DefinitionSnapshot* snapshot) { return snapshot == nullptr || snapshot->scanned; }
+
+bool snapshot_columns(DefinitionSnapshot* snapshot, int fd, ColumnScan& scan, RedrawCheck& check) {
+  if (snapshot_scans(snapshot)) {
+    scanner.fd = fd;
+    return scan_definition_columns(scanner, scan, check);
+  }
+  for (size_t i = 0; i < scan.xs.size(); ++i) {
+    const double x = scan.xs[i];
+    const FunctionAnswer answer = snapshot_value(snapshot, fd, x);
+    scan.readings[i] = {answer.defined, answer.value, answer.defined ? snapshot_piece(snapshot, fd, x) : 0};
+  }
+  return true;
 }

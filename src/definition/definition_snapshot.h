@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/redraw_check.h"
+#include "definition/definition_file.h"
 #include "definition/function_source.h"
 
 // What a snapshot may hold: the file's bytes and its pieces.
@@ -35,6 +37,9 @@ void destroy_snapshot(DefinitionSnapshot* snapshot);
 // can pass on the rest: {0, 0} for a file larger than limits.bytes or when
 // memory ran out; no pieces for a file of more pieces than limits.pieces,
 // whose bytes are kept only to tell whether the next snapshot differs.
+// The check is asked every so many pieces and chunks, and only its telling
+// the program to end stops the snapshot (which then holds nothing).
+SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits, RedrawCheck& check);
 SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits);
 
 // Forgets the snapshot, so that the next one parses whatever it reads.
@@ -45,6 +50,15 @@ FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x);
 
 // The number of that piece, counted from 1 in file order; 0 when none holds x.
 int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x);
+
+// Whether the snapshot answers by the scan of the file's text (a file beyond
+// the limits, or a null snapshot).
+bool snapshot_scans(const DefinitionSnapshot* snapshot);
+
+// Every column of the scan answered as snapshot_value and snapshot_piece
+// answer each x alone: from the snapshot when it holds the file, by one pass
+// over the file's text when it scans it. False when the check stopped the pass.
+bool snapshot_columns(DefinitionSnapshot* snapshot, int fd, ColumnScan& scan, RedrawCheck& check);
 
 // The smallest bound of a piece that can match at or above x: the pieces'
 // answers change only there. +infinity when there is none, or when every x is

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/extended.h"
+#include "definition/definition_file.h"
 #include "definition/definition_snapshot.h"
 #include "definition/followed_file.h"
 #include "files/absolute_name.h"
@@ -19,6 +20,8 @@ struct FunctionFile {
   char absolute[PATH_MAX];       // the name made absolute, when it could be
   FollowedFile followed;         // which file is read
   DefinitionSnapshot* snapshot;  // made at its first refresh; null: the plain scan
+  ColumnScan columns;            // the last readings of many x at once
+  bool columns_current;          // they answer the file as the last refresh found it
 };
 
 // Every function source of the run, in the order their curves are traced.
@@ -30,7 +33,8 @@ struct FunctionSource {
   FunctionFile files[MAX_FUNCTION_FILES];
 };
 
-FunctionSource source{false, false, nullptr, 1, {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}}, nullptr}}};
+FunctionSource source{
+    false, false, nullptr, 1, {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}}, nullptr, {}, false}}};
 
 FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 
@@ -49,6 +53,7 @@ void forget_every_file() {
   for (FunctionFile& file : source.files) {
     forget_followed_file(file.followed);
     clear_snapshot(file.snapshot);
+    file.columns_current = false;
   }
   source.tried_open = false;
   source.paths_made = false;
@@ -71,17 +76,23 @@ void make_paths() {
 // compares bytes, so a file replaced by one of the same content parses nothing.
 // The snapshots' limits hold for all the files together: each file, in the
 // order they are named, may take what the files before it left.
-void refresh_function_source() {
+void refresh_function_source(RedrawCheck& check) {
   if (source.test_function != nullptr) return;
   source.tried_open = true;
   if (!source.paths_made) make_paths();
   SnapshotLimits left = SNAPSHOT_LIMITS;
-  for (int i = 0; i < source.count; ++i) {
+  for (int i = 0; i < source.count && !redraw_must_end(check); ++i) {
     FunctionFile& file = source.files[i];
     if (file.snapshot == nullptr) file.snapshot = create_snapshot();
+    file.columns_current = false;
     if (follow_file_by_name(file.followed, file.path))
-      left = limits_left(left, take_snapshot(file.snapshot, file.followed.fd, left));
+      left = limits_left(left, take_snapshot(file.snapshot, file.followed.fd, left, check));
   }
+}
+
+void refresh_function_source() {
+  RedrawCheck never = start_redraw_check(nullptr, nullptr);
+  refresh_function_source(never);
 }
 
 // A caller that samples before any redraw has refreshed the sources gets the
@@ -98,9 +109,51 @@ FunctionAnswer source_value(int index, double x) {
 
 FunctionAnswer function_value(double x) { return source_value(0, x); }
 
+namespace {
+
+// The reading of x among the last readings of many x, when x is one of them.
+bool reading_among_columns(const FunctionFile& file, double x, FunctionReading& reading) {
+  const ColumnScan& scan = file.columns;
+  if (!file.columns_current || x != x) return false;
+  const auto place = std::lower_bound(scan.order.begin(), scan.order.end(), x,
+                                      [&](int32_t i, double v) { return scan.xs[static_cast<size_t>(i)] < v; });
+  if (place == scan.order.end() || scan.xs[static_cast<size_t>(*place)] != x) return false;
+  reading = scan.readings[static_cast<size_t>(*place)];
+  return true;
+}
+
+}  // namespace
+
+// Only a file that is scanned keeps its readings for source_reading: one
+// whose snapshot holds it answers any x at once.
+const FunctionReading* source_readings(int index, const double* xs, int count, RedrawCheck& check) {
+  if (index < 0 || index >= source.count) return nullptr;
+  if (!source.tried_open) refresh_function_source();
+  FunctionFile& file = source.files[index];
+  ColumnScan& scan = file.columns;
+  size_column_scan(scan, count);
+  std::copy(xs, xs + count, scan.xs.begin());
+  file.columns_current = false;
+  if (source.test_function != nullptr || !file.followed.open) {
+    for (int i = 0; i < count; ++i) {
+      const FunctionAnswer answer = source_value(index, xs[i]);
+      scan.readings[static_cast<size_t>(i)] = {answer.defined, answer.value, 0};
+    }
+    return scan.readings.data();
+  }
+  if (!snapshot_columns(file.snapshot, file.followed.fd, scan, check)) return nullptr;
+  file.columns_current = snapshot_scans(file.snapshot);
+  return scan.readings.data();
+}
+
 // The piece is looked up apart from the value: this serves the title, not
-// the samples of a redraw.
+// the samples of a redraw. A file that is scanned answers from the readings
+// of the last redraw when x is one of their x.
 FunctionReading source_reading(int index, double x) {
+  FunctionReading cached;
+  if (index >= 0 && index < source.count && source.test_function == nullptr &&
+      reading_among_columns(source.files[index], x, cached))
+    return cached;
   const FunctionAnswer answer = source_value(index, x);
   FunctionReading reading{answer.defined, answer.value, 0};
   if (!answer.defined || source.test_function != nullptr) return reading;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "base/redraw_check.h"
+
 constexpr const char* DEFINITION_FILE_NAME = "curvplot.ini";
 
 // The most definition files one picture draws.
@@ -36,6 +38,14 @@ struct FunctionReading {
 
 // What source_value(source, x) answers, with the piece that answers it.
 FunctionReading source_reading(int source, double x);
+
+// The readings of function source `source` (0 to function_source_count() - 1)
+// at count x, as source_reading gives each, in one go: a file beyond the
+// snapshot's limits is read in one pass for all of them. The result stays
+// valid until the next call for the same source; null when the check stopped
+// the pass first. The last complete readings of a file beyond the limits also
+// answer source_reading at those x, without reading the file again.
+const FunctionReading* source_readings(int source, const double* xs, int count, RedrawCheck& check);
 
 // The smallest x at or above x where the answers of file `source` may change
 // from piece to piece: a bound of one of its pieces. +infinity when there is
@@ -81,4 +91,7 @@ const char* function_source_path(int source);
 // in use. Then takes the snapshot of the file's bytes that the redraw's
 // samples answer from: an edit saved before this call is seen by the redraw;
 // one saved later, by the next.
+// While a redraw works, its check is asked now and then; when it says the
+// program ends, the snapshots left to take are not taken.
+void refresh_function_source(RedrawCheck& check);
 void refresh_function_source();

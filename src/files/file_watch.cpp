@@ -103,9 +103,16 @@ bool splice_link(Walk& walk, const char* path) {
 // entry, makes one step. False when path cannot be watched or the steps are
 // full.
 bool add_step(FileWatch& watch, const char* path, const char* entry, bool is_file) {
-  if (watch.step_count == FILE_WATCH_STEPS) return false;
+  if (watch.step_count == FILE_WATCH_STEPS) {
+    watch.trouble = WatchTrouble::TOO_DEEP;
+    return false;
+  }
   const int wd = inotify_add_watch(watch.fd, path, is_file ? FILE_EVENTS : FOLDER_EVENTS);
-  if (wd < 0) return false;
+  if (wd < 0) {
+    watch.error = errno;
+    if (errno == ENOSPC) watch.trouble = WatchTrouble::WATCH_LIMIT;
+    return false;
+  }
   for (int i = 0; i < watch.step_count; ++i) {
     const WatchStep& step = watch.steps[i];
     if (step.watch == wd && step.is_file == is_file && std::strcmp(step.entry, entry) == 0) return true;
@@ -173,6 +180,7 @@ void walk_again(FileWatch& watch) {
   for (int i = 0; i < old_count; ++i) old[i] = watch.steps[i].watch;
   watch.step_count = 0;
   watch.reached_file = false;
+  watch.trouble = WatchTrouble::NONE;
   walk_way(watch);
   for (int i = 0; i < old_count; ++i) {
     bool removed_before = false;
@@ -205,14 +213,31 @@ bool name_leads_elsewhere(const FileWatch& watch) {
 
 }  // namespace
 
+// A first folder that cannot be watched leaves nothing to watch: inotify
+// serves no part of the way.
 void start_file_watch(FileWatch& watch, const char* name) {
   watch.name = name;
   watch.step_count = 0;
   watch.reached_file = false;
+  watch.trouble = WatchTrouble::NONE;
+  watch.error = 0;
   watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch.fd < 0) return;
+  if (watch.fd < 0) {
+    watch.error = errno;
+    watch.trouble = errno == EMFILE ? WatchTrouble::INSTANCE_LIMIT : WatchTrouble::NO_INOTIFY;
+    return;
+  }
   walk_way(watch);
-  if (watch.step_count == 0) stop_file_watch(watch);
+  if (watch.step_count > 0) return;
+  const WatchTrouble trouble = watch.trouble;
+  const int error = watch.error;
+  stop_file_watch(watch);
+  watch.trouble = trouble != WatchTrouble::NONE ? trouble : WatchTrouble::NO_INOTIFY;
+  watch.error = error;
+}
+
+void walk_file_watch_again(FileWatch& watch) {
+  if (watch.fd >= 0) walk_again(watch);
 }
 
 void stop_file_watch(FileWatch& watch) {

@@ -6,7 +6,8 @@
 // way is walked again, so that whatever is renamed, deleted, made or linked
 // anew along it, the watches lead where the name leads now. Without inotify
 // (its limit reached, or a file system without it) there is no descriptor and
-// nothing is ever reported.
+// nothing is ever reported; the watch says why, so that its owner can look
+// at the name some other way.
 #pragma once
 
 #include <limits.h>
@@ -14,6 +15,15 @@
 
 // The most watches on one way; a way longer than that is watched up to there.
 constexpr int FILE_WATCH_STEPS = 128;
+
+// Why a watch does not follow its name, or does so no longer.
+enum class WatchTrouble {
+  NONE,
+  INSTANCE_LIMIT,  // inotify's limit of instances a user may have is reached
+  WATCH_LIMIT,     // inotify's limit of watches a user may have is reached
+  TOO_DEEP,        // the way takes more than FILE_WATCH_STEPS watches
+  NO_INOTIFY,      // inotify cannot be had or cannot watch the first folder; error says why
+};
 
 // One watch on the way to the file.
 struct WatchStep {
@@ -30,12 +40,19 @@ struct FileWatch {
   bool reached_file;  // the last walk ended at a regular file, the one below
   dev_t device;
   ino_t inode;
+  WatchTrouble trouble;  // NONE while the watches lead to the file
+  int error;             // errno behind NO_INOTIFY
 };
 
 // Starts watching the way to name. The name need not lead anywhere yet: its
 // folders may be missing, a link may dangle. When inotify cannot be had, fd
-// is -1 and the caller works without notification.
+// is -1 and trouble says why; when a walk of the way cannot watch all of it
+// (a limit reached, too long a way), trouble says so from then on.
 void start_file_watch(FileWatch& watch, const char* name);
+
+// Walks the way again, as after an event on it: for a change that inotify
+// does not report, such as a file system mounted on the way.
+void walk_file_watch_again(FileWatch& watch);
 
 // Closes the inotify descriptor and every watch.
 void stop_file_watch(FileWatch& watch);

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "base/view.h"
 #include "interaction/arguments.h"
 
 struct CommandLine {
   ArgumentAction action;
-  bool ask;                        // --ask: the start-up questions are asked in the window
-  std::vector<const char*> files;  // the definition files' names, each once; empty for "curvplot.ini"
-  std::string problem;             // USAGE_ERROR: what is wrong
+  bool ask;                                         // --ask: the start-up questions are asked in the window
+  std::vector<const char*> files;                   // the definition files' names, each once; empty for "curvplot.ini"
+  std::string problem;                              // USAGE_ERROR: what is wrong
+  bool sized = false;                               // --size: the picture has its own size and follows the window's
+  PictureSize size{DEFAULT_WIDTH, DEFAULT_HEIGHT};  // the picture's size at start
 };
 
 extern const char* const COMMAND_LINE_HELP;

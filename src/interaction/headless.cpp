@@ -11,7 +11,8 @@
 namespace {
 
 // The keyboard and mouse of one headless run: the codes still to be
-// pressed, and the mouse events that the codes KEY_MOUSE stand for.
+// pressed, and the mouse events and sizes that the codes KEY_MOUSE and
+// KEY_RESIZE stand for.
 struct ScriptedKeyboard {
   const int* keys;
   int count;
@@ -19,6 +20,9 @@ struct ScriptedKeyboard {
   const MouseEvent* mice;
   int mouse_count;
   int next_mouse;
+  const PictureSize* sizes;
+  int size_count;
+  int next_size;
 };
 
 // The raster is plain memory, so there is always a display to draw on.
@@ -45,12 +49,20 @@ MouseEvent read_scripted_mouse(void* context) {
   return keyboard->mice[keyboard->next_mouse++];
 }
 
+// The next scripted size; once they run out, the picture's own.
+PictureSize read_scripted_size(void* context) {
+  auto* keyboard = static_cast<ScriptedKeyboard*>(context);
+  if (keyboard->next_size >= keyboard->size_count) return picture_size(view);
+  return keyboard->sizes[keyboard->next_size++];
+}
+
 Platform scripted_platform(ScriptedKeyboard& keyboard) {
   return {.context = &keyboard,
           .enter_graphics_mode = open_memory_display,
           .read_key = read_scripted_key,
           .read_mouse = read_scripted_mouse,
-          .poll_key = poll_scripted_key};
+          .poll_key = poll_scripted_key,
+          .read_size = read_scripted_size};
 }
 
 // A fresh program's state, with the answers taken from text and the
@@ -84,7 +96,13 @@ void reset_program_state(PictureSize size) {
 // program start, so that every run draws what a fresh process would.
 int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice, int mouse_count,
                  PictureSize size) {
-  ScriptedKeyboard keyboard{keys, keys == nullptr ? 0 : key_count, 0, mice, mice == nullptr ? 0 : mouse_count, 0};
+  return run_headless_script({keys, key_count, mice, mouse_count, nullptr, 0}, answers, size);
+}
+
+int run_headless_script(const HeadlessScript& script, const char* answers, PictureSize size) {
+  ScriptedKeyboard keyboard{script.keys,  script.keys == nullptr ? 0 : script.key_count,   0,
+                            script.mice,  script.mice == nullptr ? 0 : script.mouse_count, 0,
+                            script.sizes, script.sizes == nullptr ? 0 : script.size_count, 0};
   const Platform platform = scripted_platform(keyboard);
   begin_headless_run(answers, size);
   const int status = main_loop(platform);
@@ -93,7 +111,7 @@ int run_headless(const int* keys, int key_count, const char* answers, const Mous
 }
 
 bool run_headless_dialogue(const char* answers, PictureSize size) {
-  ScriptedKeyboard keyboard{nullptr, 0, 0, nullptr, 0, 0};
+  ScriptedKeyboard keyboard{nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0};
   const Platform platform = scripted_platform(keyboard);
   begin_headless_run(answers, size);
   const bool started = start_up(platform);

@@ -26,6 +26,22 @@ void reset_program_state(PictureSize size = DEFAULT_PICTURE);
 int run_headless(const int* keys, int key_count, const char* answers, const MouseEvent* mice = nullptr,
                  int mouse_count = 0, PictureSize size = DEFAULT_PICTURE);
 
+// What a headless run is given to press: key codes, and the mouse events and
+// picture sizes that its codes KEY_MOUSE and KEY_RESIZE stand for, in turn.
+struct HeadlessScript {
+  const int* keys;
+  int key_count;
+  const MouseEvent* mice;
+  int mouse_count;
+  const PictureSize* sizes;
+  int size_count;
+};
+
+// run_headless with sizes too: each KEY_RESIZE gives the picture the next
+// size, keeping the View's centre and units per pixel, as the window does
+// when it is resized.
+int run_headless_script(const HeadlessScript& script, const char* answers, PictureSize size = DEFAULT_PICTURE);
+
 // Runs the start-up as run_headless does but stops before the first redraw,
 // leaving in the raster the dialogue's prompts and answers as the console
 // shows them on the screen. False only if the display could not be opened.

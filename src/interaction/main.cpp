@@ -7,6 +7,7 @@
 
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
+#include "files/change_watch.h"
 #include "interaction/command_line.h"
 #include "interaction/main_loop.h"
 #include "interaction/save_view.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
-static_assert(MAX_FUNCTION_FILES <= MAX_FOLLOWED_NAMES, "the window watches every definition file");
+static_assert(MAX_FUNCTION_FILES <= MAX_WATCHED_NAMES, "the change watch follows every definition file");
+
+// The program's watch of its definition files, which the window waits on.
+ChangeWatch changes;
 
 // The window's title: how many functions, the view and grid, and the point
 // under the pointer.
@@ -67,8 +71,11 @@ int main(int argc, char** argv) {
   set_definition_file_names(command.files.data(), static_cast<int>(command.files.size()));
   const char* followed[MAX_FUNCTION_FILES];
   for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
+  start_change_watch(changes, followed, function_source_count());
   const AnswerSource answers = choose_answer_source(command.ask);
-  Platform platform = sdl_window_platform(read_out_view, followed, function_source_count(), answers);
+  view.width = command.size.width;
+  view.height = command.size.height;
+  Platform platform = sdl_window_platform(read_out_view, &changes, answers, command.sized);
   platform.save_view = save_view_in_current_folder;
   const int status = main_loop(platform);
   if (status == BREAK_STATUS) end_by_break();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/display.h"
+#include "base/drawing.h"
 #include "console/screen_text.h"
 #include "console/shown_text.h"
 #include "definition/function_source.h"
@@ -14,15 +15,22 @@
 #include "plot/labels.h"
 #include "plot/legend.h"
 
-void redraw() {
-  refresh_function_source();
+bool redraw(RedrawCheck& check) {
+  refresh_function_source(check);
+  if (redraw_must_stop(check)) return false;
   size_display(display, picture_size(view));
   clear_screen(display);
   begin_drawing(display);
-  trace_curve(view, display);
+  if (!trace_curve(view, display, check)) return false;
   if (view.grid_on != 0) draw_grid(view, display);
   if (view.numbers_on != 0) draw_labels(view, display);
   draw_legend(view, display);
+  return true;
+}
+
+void redraw() {
+  RedrawCheck never = start_redraw_check(nullptr, nullptr);
+  redraw(never);
 }
 
 namespace {
@@ -33,9 +41,26 @@ void show_title(const Platform& platform, const char* title) {
   if (platform.set_title != nullptr) platform.set_title(platform.context, title);
 }
 
-void redraw_and_tell(const Platform& platform) {
-  redraw();
-  if (platform.after_redraw != nullptr) platform.after_redraw(platform.context);
+int take_code(const Platform& platform, KeyLoopState& loop, int code);
+
+// What a redraw's looks at the input work on: the loop's state, and the exit
+// status a code taken meanwhile gave.
+struct InputDuringRedraw {
+  const Platform* platform;
+  KeyLoopState* loop;
+  int status;
+};
+
+// Takes every code waiting, as the loop would; a code that would redraw only
+// marks a redraw due, which abandons the one under way.
+RedrawVerdict look_at_input(void* context) {
+  auto& input = *static_cast<InputDuringRedraw*>(context);
+  const Platform& platform = *input.platform;
+  for (int code = platform.poll_key(platform.context); code != KEY_NONE; code = platform.poll_key(platform.context)) {
+    input.status = take_code(platform, *input.loop, code);
+    if (input.status != KEY_LOOP_GOES_ON) return RedrawVerdict::END;
+  }
+  return input.loop->redraw_due ? RedrawVerdict::ABANDON : RedrawVerdict::GO_ON;
 }
 
 // The box held, or none, outlined over the picture as shown.
@@ -61,39 +86,74 @@ int next_code(const Platform& platform, bool redraw_due) {
   return platform.read_key(platform.context);
 }
 
-void redraw_now(const Platform& platform, KeyLoopState& loop) {
-  redraw_and_tell(platform);
+// Redraws, looking at the input meanwhile when the platform can poll it; the
+// picture is shown only when the redraw was not stopped. Returns the exit
+// status of a code taken meanwhile, or KEY_LOOP_GOES_ON.
+int redraw_now(const Platform& platform, KeyLoopState& loop) {
   loop.redraw_due = false;
+  loop.drawing = true;
+  InputDuringRedraw input{&platform, &loop, KEY_LOOP_GOES_ON};
+  RedrawCheck check = start_redraw_check(platform.poll_key != nullptr ? look_at_input : nullptr, &input);
+  const bool drawn = redraw(check);
+  loop.drawing = false;
+  loop.abandoned = !drawn;
+  if (drawn && platform.after_redraw != nullptr) platform.after_redraw(platform.context);
+  return input.status;
+}
+
+// A redraw asked for while one is under way, or after one was abandoned,
+// only marks one due: the input waiting is taken first, as one burst.
+int redraw_soon(const Platform& platform, KeyLoopState& loop) {
+  if (loop.drawing || loop.abandoned) {
+    loop.redraw_due = true;
+    return KEY_LOOP_GOES_ON;
+  }
+  return redraw_now(platform, loop);
 }
 
 // A mouse event's change of the View is redrawn once no more input waits, or
 // at once when the platform cannot tell.
-void take_mouse(const Platform& platform, KeyLoopState& loop) {
+int take_mouse(const Platform& platform, KeyLoopState& loop) {
   if (take_mouse_event(platform, loop.mouse)) loop.redraw_due = true;
-  if (loop.redraw_due && platform.poll_key == nullptr) redraw_now(platform, loop);
+  if (loop.redraw_due && platform.poll_key == nullptr) return redraw_now(platform, loop);
+  return KEY_LOOP_GOES_ON;
 }
 
-}  // namespace
+// A new picture size keeps the View's centre and units per pixel; a drag goes
+// on from the View it leaves. A burst of sizes (a window edge dragged) is
+// redrawn once, as the mouse's events are.
+int take_resize(const Platform& platform, KeyLoopState& loop) {
+  if (platform.read_size == nullptr) return KEY_LOOP_GOES_ON;
+  const PictureSize size = platform.read_size(platform.context);
+  if (!is_picture_size(size) || size == picture_size(view)) return KEY_LOOP_GOES_ON;
+  resize_view(size);
+  anchor_drag(loop.mouse);
+  loop.redraw_due = true;
+  if (platform.poll_key == nullptr) return redraw_now(platform, loop);
+  return KEY_LOOP_GOES_ON;
+}
 
 // The second code of an extended key is dropped, so it is never taken for a
 // command; a code that is no key (a mouse event, a change of the file) is
 // never a second code, and a 0 that such a code follows waits for none:
 // each mouse event is taken, so the events stay in step with their codes.
 // Letters work in either case. A change of the definition file
-// redraws with the View unchanged. Every key command redraws at once, and a
-// drag goes on from the View it leaves; s keeps the picture, redrawing
-// nothing, and the title says what was kept. Esc while a box is held only lets go
-// of it.
-int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
+// redraws with the View unchanged. Every key command redraws at once (unless
+// a redraw is under way or was abandoned), and a drag goes on from the View
+// it leaves; s keeps the picture, redrawing nothing, and the title says what
+// was kept. Esc while a box is held only lets go of it.
+int take_code(const Platform& platform, KeyLoopState& loop, int code) {
   if (code == KEY_BREAK) return BREAK_STATUS;
   const bool second_code = loop.second_code_next && code >= 0;
   if (code < 0) loop.second_code_next = false;
   if (second_code) {
     loop.second_code_next = false;
   } else if (code == KEY_NONE) {
-    redraw_now(platform, loop);
+    return redraw_now(platform, loop);
   } else if (code == KEY_MOUSE) {
-    take_mouse(platform, loop);
+    return take_mouse(platform, loop);
+  } else if (code == KEY_RESIZE) {
+    return take_resize(platform, loop);
   } else if (code == 0) {
     loop.second_code_next = true;
   } else {
@@ -102,35 +162,49 @@ int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
       if (!cancel_box(loop.mouse)) return ESC_STATUS;
       show_held_box(platform, loop.mouse);
     } else if (code == KEY_FILE_CHANGED) {
-      redraw_now(platform, loop);
+      return redraw_soon(platform, loop);
     } else if (code == SAVE_KEY) {
       if (platform.save_view != nullptr) show_title(platform, platform.save_view(platform.context));
     } else if (apply_key_command(code)) {
       anchor_drag(loop.mouse);
-      redraw_now(platform, loop);
+      return redraw_soon(platform, loop);
     }
   }
   return KEY_LOOP_GOES_ON;
 }
 
+}  // namespace
+
+int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
+  return take_code(platform, loop, code);
+}
+
+namespace {
+
 // Mouse events are gathered while more are waiting; an extended key's second
 // code is read as it comes.
-int run_key_loop(const Platform& platform) {
-  KeyLoopState loop{};
+int run_loop(const Platform& platform, KeyLoopState& loop) {
   for (;;) {
     const int code = next_code(platform, loop.redraw_due && !loop.second_code_next);
-    const int status = take_key_loop_code(platform, loop, code);
+    const int status = take_code(platform, loop, code);
     if (status != KEY_LOOP_GOES_ON) return status;
   }
 }
 
+}  // namespace
+
+int run_key_loop(const Platform& platform) {
+  KeyLoopState loop{};
+  return run_loop(platform, loop);
+}
+
 bool start_up(const Platform& platform) {
+  size_display(display, picture_size(view));
   const GraphicsResult graphics = platform.enter_graphics_mode(platform.context);
   if (!graphics.ok) {
     std::fprintf(stderr, "curvplot: cannot open the graphics display: %s\n", shown_text(graphics.reason).c_str());
     return false;
   }
-  size_display(display, picture_size(view));
   clear_screen(display);
   show_title(platform, DIALOGUE_TITLE);
   screen_text_start();
@@ -140,8 +214,11 @@ bool start_up(const Platform& platform) {
   return true;
 }
 
+// The first redraw looks at the input as every other one does: the keys
+// typed while it works count, and a break key ends it.
 int main_loop(const Platform& platform) {
   if (!start_up(platform)) return NO_DISPLAY_STATUS;
-  redraw_and_tell(platform);
-  return run_key_loop(platform);
+  KeyLoopState loop{};
+  const int status = redraw_now(platform, loop);
+  return status != KEY_LOOP_GOES_ON ? status : run_loop(platform, loop);
 }

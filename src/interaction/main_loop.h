@@ -3,6 +3,7 @@
 // events once, after its last); Esc ends the loop.
 #pragma once
 
+#include "base/redraw_check.h"
 #include "interaction/mouse.h"
 #include "interaction/platform.h"
 
@@ -15,16 +16,21 @@ constexpr int SAVE_KEY = 's';
 
 // Follows each definition file by its name, clears the screen, traces the
 // curves in turn, draws the grid when it is on and the numbers when they are
-// on, and the legend over all when there are several files.
+// on, and the legend over all when there are several files. False when the
+// check stopped it: the raster then holds a picture half drawn. Without a
+// check it never stops.
+bool redraw(RedrawCheck& check);
 void redraw();
 
 // What the key loop keeps between codes: the mouse's gesture, whether a
-// redraw for the mouse is still to come, and whether the next code is an
-// extended key's second.
+// redraw is still to come, whether the next code is an extended key's
+// second, and whether a redraw is under way.
 struct KeyLoopState {
   MouseState mouse;
   bool redraw_due;
   bool second_code_next;
+  bool drawing;    // the codes are taken while a redraw works: none redraws itself
+  bool abandoned;  // the last redraw was abandoned: until the next, no code redraws itself
 };
 
 // What take_key_loop_code returns while the loop goes on: no exit status.
@@ -35,6 +41,11 @@ constexpr int KEY_LOOP_GOES_ON = -1;
 // Returns ESC_STATUS or BREAK_STATUS when the code ends the loop,
 // KEY_LOOP_GOES_ON otherwise. For a platform that hands codes over one event
 // at a time (a redraw for the mouse is then at once when it has no poll_key).
+// With poll_key, a redraw that takes long looks at the waiting codes every
+// few milliseconds and takes them as they come: a break key or Esc ends the
+// program then and there, and a code that changes the View abandons the
+// redraw; the codes waiting are then all taken, and one redraw shows the View
+// they leave.
 int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code);
 
 // Runs the key loop, keys and mouse events, until Esc (ESC_STATUS; not while

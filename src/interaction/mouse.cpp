@@ -48,6 +48,22 @@ bool zoom_about_pixel(int column, int row, bool zoom_in) {
   return keep_if_usable(before);
 }
 
+bool zoom_about_pixel_by(const View& from, int column, int row, double factor) {
+  if (!std::isfinite(factor) || factor <= 0) return false;
+  const View before = view;
+  const double px = pixel_x(from, column), py = pixel_y(from, row);
+  const auto zoomed = [factor](double fixed, double bound) {
+    return static_cast<double>(Extended{fixed} - (Extended{fixed} - bound) * factor);
+  };
+  view = from;
+  view.mX = zoomed(px, from.mX);
+  view.MX = zoomed(px, from.MX);
+  view.mY = zoomed(py, from.mY);
+  view.MY = zoomed(py, from.MY);
+  update_scales();
+  return keep_if_usable(before);
+}
+
 // The shifts are rounded to double before they move the bounds, as the pan
 // keys' shifts are; a travel of 0 gives shifts of 0 and at_press's bounds.
 bool pan_by_drag(const View& at_press, int c0, int r0, int c1, int r1) {

@@ -21,6 +21,13 @@ double pixel_y(const View& v, int row);
 // the pixel. False, the View unchanged, when the result is not usable.
 bool zoom_about_pixel(int column, int row, bool zoom_in);
 
+// A pinch of two fingers from the View `from`: the bounds move about the
+// plane point of pixel (column, row) of `from` as a wheel notch's do, with the
+// notch's factor 1/2 (or 2) replaced by `factor`, the fingers' distance at the
+// pinch's start over their distance now. False, the View unchanged, when
+// the factor is not finite and positive or the result is not usable.
+bool zoom_about_pixel_by(const View& from, int column, int row, double factor);
+
 // The View becomes at_press (the View when the drag's button went down at
 // (c0, r0)) moved by the pointer's travel to (c1, r1), with at_press's
 // scales; back at the start it is at_press exactly. False, the View

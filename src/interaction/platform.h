@@ -5,6 +5,7 @@
 
 #include "base/key_codes.h"
 #include "base/mouse_event.h"
+#include "base/view.h"
 
 // Exit status when no graphics display could be opened, or when the one
 // opened is lost.
@@ -17,12 +18,13 @@ struct GraphicsResult {
 
 struct Platform {
   void* context = nullptr;  // handed to each operation: the scripted platforms keep their script here
-  // Opens the 640x480 16-colour display.
+  // Opens the 16-colour display, of the View's picture size.
   GraphicsResult (*enter_graphics_mode)(void* context) = nullptr;
   // Waits for one key and returns its code without echo: an extended key is 0
   // followed by a second code; KEY_BREAK when the program must end at once;
   // KEY_FILE_CHANGED, between keys, when the definition file has changed;
-  // KEY_MOUSE for a mouse event, which read_mouse then gives.
+  // KEY_MOUSE for a mouse event, which read_mouse then gives; KEY_RESIZE when
+  // the picture is to have another size, which read_size then gives.
   int (*read_key)(void* context) = nullptr;
   // Shows a text in the window's title (may be null).
   void (*set_title)(void* context, const char* title) = nullptr;
@@ -38,6 +40,9 @@ struct Platform {
   // otherwise (may be null: the loop then redraws after every mouse event
   // that changes the View, gathering none).
   int (*poll_key)(void* context) = nullptr;
+  // The picture size of the KEY_RESIZE just read (may be null when read_key
+  // never gives KEY_RESIZE).
+  PictureSize (*read_size)(void* context) = nullptr;
   // Keeps the picture as shown in files (key s) and returns the title that
   // says what was written or why not (may be null: the key does nothing).
   const char* (*save_view)(void* context) = nullptr;

@@ -89,9 +89,16 @@ void append_reading(TitleText& text, double x, const FunctionReading& reading, i
 }
 
 // "curvplot — x mX … MX, y mY … MY, grid GX × GY on|off", with "N functions, "
-// before the x when the picture holds several.
+// before the x when the picture holds several, and before that the picture's
+// size ("1920×1080, ") when it is not 640x480.
 void append_view(TitleText& text, const View& view, int function_count) {
   append(text, "curvplot \u2014 ");
+  if (view.width != DEFAULT_WIDTH || view.height != DEFAULT_HEIGHT) {
+    append_count(text, view.width);
+    append(text, "\u00d7");
+    append_count(text, view.height);
+    append(text, ", ");
+  }
   if (function_count > 1) {
     append_count(text, function_count);
     append(text, " functions, ");

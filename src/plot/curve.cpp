@@ -1,21 +1,36 @@
 #include "plot/curve.h"
 
 #include <cmath>
+#include <vector>
 
 #include "base/display.h"
+#include "base/drawing.h"
 #include "base/view.h"
 #include "definition/function_source.h"
 
-ColumnSample sample_column(const View& v, int16_t px, int source) {
-  // The x passed to the function is rounded to double; the row is computed in
-  // extended precision and rounded once.
-  const double x = static_cast<double>(column_x(v, px));
-  const FunctionAnswer f = source_value(source, x);
-  if (!f.defined) return {false, 0, 0};
-  const double r = static_cast<double>(row_of_y(v, f.value));
-  // The test is made before rounding, and fails for a NaN.
+namespace {
+
+// The x of every column, kept from redraw to redraw so that a redraw
+// allocates nothing once the picture has had its width.
+std::vector<double> column_xs;
+
+// The x passed to the function is the column's x rounded to double.
+double traced_x(const View& v, int px) { return static_cast<double>(column_x(v, px)); }
+
+// The row of a value, computed in extended precision and rounded once; the
+// test is made before rounding, and fails for a NaN.
+ColumnSample sample_of(const View& v, bool defined, double value) {
+  if (!defined) return {false, 0, 0};
+  const double r = static_cast<double>(row_of_y(v, value));
   if (!(r >= 0 && r <= v.height - 1)) return {false, 0, 0};
   return {true, static_cast<int16_t>(round_half_up(r)), r};
+}
+
+}  // namespace
+
+ColumnSample sample_column(const View& v, int16_t px, int source) {
+  const FunctionAnswer f = source_value(source, traced_x(v, px));
+  return sample_of(v, f.defined, f.value);
 }
 
 double round_half_up(double r) {
@@ -27,11 +42,15 @@ static_assert(MAX_FUNCTION_FILES <= DRAWING_CURVE_FILES, "the drawing keeps room
 
 // Each run of visible columns is one curve of the drawing: its first column
 // is plotted alone, every further one joined to the one before it.
-void trace_function(const View& v, Display& d, int source) {
-  if (source < 0 || source >= MAX_FUNCTION_FILES) return;
+bool trace_function(const View& v, Display& d, int source, RedrawCheck& check) {
+  if (source < 0 || source >= MAX_FUNCTION_FILES || source >= function_source_count()) return true;
+  column_xs.resize(static_cast<size_t>(v.width));
+  for (int px = 0; px < v.width; ++px) column_xs[static_cast<size_t>(px)] = traced_x(v, px);
+  const FunctionReading* readings = source_readings(source, column_xs.data(), v.width, check);
+  if (readings == nullptr) return false;
   bool pen_down = false;
   for (int px = 0; px < v.width; ++px) {
-    const ColumnSample s = sample_column(v, static_cast<int16_t>(px), source);
+    const ColumnSample s = sample_of(v, readings[px].defined, readings[px].value);
     if (!s.visible) {
       pen_down = false;
       continue;
@@ -42,8 +61,16 @@ void trace_function(const View& v, Display& d, int source) {
     }
     add_curve_point(d, {static_cast<int16_t>(px), s.py, s.r});
   }
+  return true;
+}
+
+bool trace_curve(const View& v, Display& d, RedrawCheck& check) {
+  for (int source = 0; source < function_source_count(); ++source)
+    if (!trace_function(v, d, source, check) || redraw_must_stop(check)) return false;
+  return true;
 }
 
 void trace_curve(const View& v, Display& d) {
-  for (int source = 0; source < function_source_count(); ++source) trace_function(v, d, source);
+  RedrawCheck never = start_redraw_check(nullptr, nullptr);
+  trace_curve(v, d, never);
 }

@@ -25,7 +25,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/shown_text.h"
-#include "files/file_watch.h"
+#include "files/change_watch.h"
 #include "interaction/title.h"
 #include "window/window_icon.h"
 
@@ -61,19 +61,18 @@ struct SdlWindow {
   int queue_head, queue_size;
   MouseEvent mice[KEY_QUEUE_SIZE];  // the events of the codes KEY_MOUSE in the queue, oldest first
   int mice_head, mice_size;
-  MouseEvent mouse_read;                           // the event of the KEY_MOUSE last read
-  bool box_shown;                                  // a box is outlined over the picture
-  PictureBox box;                                  // the box outlined, in raster pixels
-  char title[TITLE_SIZE];                          // the title last shown
-  ReadOut read_out;                                // formats the title from the view and the pointer
-  bool picture_drawn;                              // a redraw has happened: the title may read out the view
-  bool break_requested;                            // Ctrl-C or the close button came: every wait ends
-  XDisplay* x_display;                             // the X connection, null on another video driver
-  const char* followed_names[MAX_FOLLOWED_NAMES];  // the definition files' names, watched for changes
-  int followed_count;
-  FileWatch watches[MAX_FOLLOWED_NAMES];  // change notification for each name (fd -1 when none)
-  bool file_changed;                      // a watch saw a change not yet redrawn
-  AnswerSource answers;                   // where the start-up questions take their answers from
+  MouseEvent mouse_read;   // the event of the KEY_MOUSE last read
+  bool box_shown;          // a box is outlined over the picture
+  PictureBox box;          // the box outlined, in raster pixels
+  char title[TITLE_SIZE];  // the title last shown
+  ReadOut read_out;        // formats the title from the view and the pointer
+  bool picture_drawn;      // a redraw has happened: the title may read out the view
+  bool break_requested;    // Ctrl-C or the close button came: every wait ends
+  XDisplay* x_display;     // the X connection, null on another video driver
+  ChangeWatch* changes;    // the program's watch of its files, null: none
+  bool file_changed;       // the watch saw a change not yet redrawn
+  AnswerSource answers;    // where the start-up questions take their answers from
+  bool follows_size;       // the picture takes the window's size in device pixels
 };
 
 SdlWindow sdl;
@@ -89,7 +88,7 @@ void load_vga_palette(SDL_Palette* palette) {
 // ---- Presenting ----------------------------------------------------------
 
 Placement place_picture(int width, int height) {
-  const int scale = std::max(1, std::min(width / display.width, height / display.height));
+  const int scale = sdl.follows_size ? 1 : std::max(1, std::min(width / display.width, height / display.height));
   return {(width - display.width * scale) / 2, (height - display.height * scale) / 2, scale};
 }
 
@@ -206,10 +205,20 @@ struct PicturePixel {
   int column, row;  // 0 when not on the picture
 };
 
+// Mouse events come in the window's own units, which a display that scales
+// makes fewer than its device pixels.
 PicturePixel pixel_at(int window_x, int window_y) {
-  int width = 0, height = 0;
+  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
   SDL_GetWindowSize(sdl.window, &width, &height);
-  const Placement at = place_picture(width, height);
+  SDL_GetWindowSizeInPixels(sdl.window, &pixel_width, &pixel_height);
+  if (width > 0 && height > 0 && pixel_width > 0 && pixel_height > 0) {
+    window_x = static_cast<int>(static_cast<long long>(window_x) * pixel_width / width);
+    window_y = static_cast<int>(static_cast<long long>(window_y) * pixel_height / height);
+  } else {
+    pixel_width = width;
+    pixel_height = height;
+  }
+  const Placement at = place_picture(pixel_width, pixel_height);
   const int dx = window_x - at.x, dy = window_y - at.y;
   const bool on_picture = dx >= 0 && dy >= 0 && dx < display.width * at.scale && dy < display.height * at.scale;
   return {on_picture, on_picture ? dx / at.scale : 0, on_picture ? dy / at.scale : 0};
@@ -255,6 +264,24 @@ void push_mouse(MouseAction action, MouseButton button, int window_x, int window
                                                                 pixel.column, pixel.row, notches};
   ++sdl.mice_size;
   push_code(KEY_MOUSE);
+}
+
+// The window's size in device pixels, as a size a picture may have: a
+// window smaller or larger than those shows a part of the picture, or the
+// picture centred on black.
+PictureSize drawable_size() {
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(sdl.window, &width, &height);
+  return {std::clamp(width, MIN_WIDTH, MAX_WIDTH), std::clamp(height, MIN_HEIGHT, MAX_HEIGHT)};
+}
+
+// Once the picture is up and follows the window, a window of another size
+// than the raster's asks for a KEY_RESIZE; read_size then gives the size
+// the window has when the key loop comes to it.
+void push_resize_when_due() {
+  if (!sdl.follows_size || !sdl.picture_drawn || sdl.window == nullptr) return;
+  const PictureSize size = drawable_size();
+  if (size.width != display.width || size.height != display.height) push_code(KEY_RESIZE);
 }
 
 void push_extended(int second_code) {
@@ -406,8 +433,11 @@ void take_system_event(const SDL_SysWMmsg& message) {
 
 void take_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED: sdl.frame_stale = true; break;
+    case SDL_WINDOWEVENT_EXPOSED: sdl.frame_stale = true; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      sdl.frame_stale = true;
+      push_resize_when_due();
+      break;
     case SDL_WINDOWEVENT_LEAVE:
       sdl.pointer_on_picture = false;
       sdl.read_out_stale = true;
@@ -477,31 +507,62 @@ bool take_pending_event() {
   return true;
 }
 
-// Sleeps until the X connection, the file watch or (when extra_fd is not -1)
-// another descriptor has something to read; true when extra_fd is readable.
-// Events Xlib already holds would not wake poll(), so the caller has taken
-// them all, and the requests written so far are flushed first. A change
-// seen on any watch is noted in file_changed: changes of several files that
-// arrive together make one redraw.
+// The longest one sleep lasts when the display gives no descriptor to wait
+// on: SDL's own wait, then a look at the other descriptors, in turn.
+constexpr int SLEEP_SLICE_MS = 50;
+
+// Where the waiting descriptors lie among those polled.
+struct WaitingSet {
+  pollfd fds[2 + MAX_CHANGE_DESCRIPTORS];
+  int count;
+  int changes_first, changes_count;  // the change watch's
+  int extra;                         // extra_fd's place, -1 when not polled
+};
+
+WaitingSet waiting_set(int extra_fd) {
+  WaitingSet set{};
+  if (sdl.x_display != nullptr) set.fds[set.count++] = {ConnectionNumber(sdl.x_display), POLLIN, 0};
+  set.changes_first = set.count;
+  set.changes_count = sdl.changes != nullptr ? change_descriptors(*sdl.changes, set.fds + set.count) : 0;
+  set.count += set.changes_count;
+  set.extra = extra_fd >= 0 ? set.count : -1;
+  if (extra_fd >= 0) set.fds[set.count++] = {extra_fd, POLLIN, 0};
+  return set;
+}
+
+// Sleeps until the window, a followed file (through the program's change
+// watch) or (when extra_fd is not -1) another descriptor has something; true
+// when extra_fd is readable. A change seen is noted in file_changed: changes
+// of several files that arrive together make one redraw. On X11 one poll()
+// waits on the connection and the rest together: events Xlib already holds
+// would not wake it, so the caller has taken them all, and the requests
+// written so far are flushed first. On another video driver SDL's own wait
+// serves, for the whole wait when nothing else is waited on, else in slices.
 bool wait_for_input(int extra_fd) {
-  XFlush(sdl.x_display);
-  if (XEventsQueued(sdl.x_display, QueuedAlready) > 0) return false;
-  constexpr int EXTRA = 1 + MAX_FOLLOWED_NAMES;
-  pollfd waiting[EXTRA + 1];
-  waiting[0] = {ConnectionNumber(sdl.x_display), POLLIN, 0};
-  for (int i = 0; i < MAX_FOLLOWED_NAMES; ++i) waiting[1 + i] = {sdl.watches[i].fd, POLLIN, 0};
-  waiting[EXTRA] = {extra_fd, POLLIN, 0};
-  if (poll(waiting, EXTRA + 1, -1) < 0) return false;
-  for (int i = 0; i < MAX_FOLLOWED_NAMES; ++i)
-    if ((waiting[1 + i].revents & POLLIN) != 0 && take_file_events(sdl.watches[i])) sdl.file_changed = true;
-  return (waiting[EXTRA].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  if (sdl.x_display != nullptr) {
+    XFlush(sdl.x_display);
+    if (XEventsQueued(sdl.x_display, QueuedAlready) > 0) return false;
+  }
+  WaitingSet set = waiting_set(extra_fd);
+  int timeout = sdl.changes != nullptr ? change_wait_timeout(*sdl.changes) : -1;
+  if (sdl.x_display == nullptr) {
+    if (set.count == 0 && timeout < 0) {
+      if (SDL_WaitEvent(nullptr) == 0) sdl.break_requested = true;
+      return false;
+    }
+    SDL_WaitEventTimeout(nullptr, timeout < 0 || timeout > SLEEP_SLICE_MS ? SLEEP_SLICE_MS : timeout);
+    timeout = 0;
+  }
+  if (poll(set.fds, static_cast<nfds_t>(set.count), timeout) < 0) return false;
+  if (sdl.changes != nullptr && take_changes(*sdl.changes, set.fds + set.changes_first, set.changes_count))
+    sdl.file_changed = true;
+  return set.extra >= 0 && (set.fds[set.extra].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 // Blocks for one key code. Only when no event is pending are the title and
 // the raster put on the screen, so a burst of keys or pointer moves is not
 // held up by showing each; a change of the definition file counts once all
-// keys are read. Without an X connection the wait is SDL's own, and changes
-// are not watched.
+// keys are read.
 int read_key(void*) {
   for (;;) {
     if (sdl.break_requested) return KEY_BREAK;
@@ -516,11 +577,7 @@ int read_key(void*) {
       present_frame();  // it may read events meanwhile: look again before sleeping
       continue;
     }
-    if (sdl.x_display != nullptr) {
-      wait_for_input(-1);
-    } else if (SDL_WaitEvent(nullptr) == 0) {
-      return KEY_BREAK;
-    }
+    wait_for_input(-1);
   }
 }
 
@@ -532,20 +589,6 @@ int poll_key(void*) {
     if (sdl.queue_size > 0) return pop_code();
     if (!take_pending_event()) return KEY_NONE;
   }
-}
-
-// Sleeps until the window or (when extra_fd is not -1) another descriptor
-// has something; true when extra_fd is readable. Without an X connection
-// SDL's own wait serves, looking at extra_fd every 50 ms.
-bool sleep_until_input(int extra_fd) {
-  if (sdl.x_display != nullptr) return wait_for_input(extra_fd);
-  if (extra_fd == -1) {
-    if (SDL_WaitEvent(nullptr) == 0) sdl.break_requested = true;
-    return false;
-  }
-  SDL_WaitEventTimeout(nullptr, 50);
-  pollfd waiting = {extra_fd, POLLIN, 0};
-  return poll(&waiting, 1, 0) > 0 && (waiting.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 // Shows what the console has drawn since the last frame before the wait
@@ -568,7 +611,7 @@ long read_answers(void*, char* into, size_t room) {
     if (take_pending_event()) continue;
     if (sdl.break_requested) return 0;
     if (present_if_stale()) continue;
-    if (sleep_until_input(STDIN_FILENO)) return read(STDIN_FILENO, into, room);
+    if (wait_for_input(STDIN_FILENO)) return read(STDIN_FILENO, into, room);
   }
 }
 
@@ -598,7 +641,7 @@ long read_window_answers(void*, char* into, size_t room) {
     if (edit_queued_codes()) continue;
     if (take_pending_event()) continue;
     if (present_if_stale()) continue;
-    if (sleep_until_input(terminal)) return read(terminal, into, room);
+    if (wait_for_input(terminal)) return read(terminal, into, room);
   }
 }
 
@@ -610,19 +653,12 @@ XDisplay* x_display_of(SDL_Window* window) {
   return info.info.x11.display;
 }
 
-// On X11 the waits sleep on the connection and the file watch together, and
-// the dialogue's reads of standard input listen to the window. Answers typed
-// in the window are taken on any video driver.
-void start_waiting_on_x11() {
+// On X11 the waits sleep on the connection beside the change watch and
+// standard input; on any video driver the dialogue's reads listen to the
+// window, and answers typed in the window are taken.
+void start_waiting() {
   sdl.x_display = x_display_of(sdl.window);
-  for (FileWatch& watch : sdl.watches) watch.fd = -1;
-  if (sdl.answers != AnswerSource::STANDARD_INPUT) {
-    console_use_input(read_window_answers, nullptr);
-  } else if (sdl.x_display != nullptr) {
-    console_use_input(read_answers, nullptr);
-  }
-  if (sdl.x_display == nullptr) return;
-  for (int i = 0; i < sdl.followed_count; ++i) start_file_watch(sdl.watches[i], sdl.followed_names[i]);
+  console_use_input(sdl.answers != AnswerSource::STANDARD_INPUT ? read_window_answers : read_answers, nullptr);
 }
 
 // ---- A lost X server ---------------------------------------------------------
@@ -692,6 +728,17 @@ void show_window_icon() {
   if (icon != nullptr) SDL_SetWindowIcon(sdl.window, icon.get());
 }
 
+// On a display that scales, a window of W x H units has more device pixels:
+// it is made as many units smaller as brings its device pixels to the raster's.
+void fit_window_to_device_pixels() {
+  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
+  SDL_GetWindowSize(sdl.window, &width, &height);
+  SDL_GetWindowSizeInPixels(sdl.window, &pixel_width, &pixel_height);
+  if (pixel_width <= 0 || pixel_height <= 0 || (pixel_width == width && pixel_height == height)) return;
+  SDL_SetWindowSize(sdl.window, static_cast<int>(static_cast<long long>(display.width) * width / pixel_width),
+                    static_cast<int>(static_cast<long long>(display.height) * height / pixel_height));
+}
+
 // Starts SDL's video on X11 or Wayland (never its invisible fallbacks) and
 // opens the window, shown black until the first redraw. A lost X server
 // ends the program from then on.
@@ -704,13 +751,15 @@ GraphicsResult open_window(void*) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return failure_naming_display(SDL_GetError());
   XSetIOErrorHandler(end_on_lost_x_server);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for the Linefeed key
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (sdl.follows_size ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   sdl.window = SDL_CreateWindow("curvplot", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, display.width,
-                                display.height, SDL_WINDOW_RESIZABLE);
+                                display.height, flags);
   if (sdl.window == nullptr || raster_surface() == nullptr) return failure_naming_display(SDL_GetError());
+  if (sdl.follows_size) fit_window_to_device_pixels();
   show_window_icon();
   std::strcpy(sdl.title, "curvplot");
   present_frame();
-  start_waiting_on_x11();
+  start_waiting();
   return {true, nullptr};
 }
 
@@ -722,7 +771,10 @@ void after_redraw(void*) {
   sdl.frame_stale = true;
   sdl.picture_drawn = true;
   sdl.read_out_stale = true;
+  push_resize_when_due();  // the window may have been resized during the questions
 }
+
+PictureSize read_size(void*) { return drawable_size(); }
 
 MouseEvent read_mouse(void*) { return sdl.mouse_read; }
 
@@ -734,18 +786,17 @@ void show_box(void*, const PictureBox* box) {
 
 }  // namespace
 
-Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
-                             AnswerSource answers) {
+Platform sdl_window_platform(ReadOut read_out, ChangeWatch* changes, AnswerSource answers, bool follows_size) {
   sdl.read_out = read_out;
-  sdl.followed_count = 0;
-  for (int i = 0; i < followed_count && i < MAX_FOLLOWED_NAMES; ++i)
-    if (followed_names[i] != nullptr) sdl.followed_names[sdl.followed_count++] = followed_names[i];
+  sdl.changes = changes;
   sdl.answers = answers;
+  sdl.follows_size = follows_size;
   return {.enter_graphics_mode = open_window,
           .read_key = read_key,
           .set_title = set_title,
           .after_redraw = after_redraw,
           .read_mouse = read_mouse,
           .show_box = show_box,
-          .poll_key = poll_key};
+          .poll_key = poll_key,
+          .read_size = read_size};
 }

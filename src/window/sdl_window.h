@@ -5,10 +5,8 @@
 
 #include <cstddef>
 
+#include "files/change_watch.h"
 #include "interaction/platform.h"
-
-// The most file names the window watches.
-constexpr int MAX_FOLLOWED_NAMES = 8;
 
 // Writes the title for the picture as it is now: with the coordinates of
 // raster pixel (px, py) when the pointer is on the picture.
@@ -24,13 +22,17 @@ enum class AnswerSource {
 // The Platform of the window, whose title after each redraw and on every
 // pointer move is read_out's; the window itself opens in its
 // enter_graphics_mode, which fails with SDL's reason when there is no display.
-// While it waits for a key, the window also redraws when one of the
-// followed_count files followed_names changes (none: no watch; names past
-// MAX_FOLLOWED_NAMES are not watched). While the start-up questions
+// While it waits, the window also waits on the program's change watch
+// (null: none), and while it waits for a key it redraws when the watch
+// reports a change, on any video driver. While the start-up questions
 // wait, the window shows them and takes the answers from `answers`; it
 // listens to the window throughout, so the break keys end the program.
+// The window opens with the View's picture size in device pixels. Unless the
+// picture follows_size, that picture is shown enlarged by the largest whole
+// number that fits the window; when it does, each resize of the window gives
+// the key loop a KEY_RESIZE to the window's size in device pixels (SDL's
+// high-DPI drawable size), within the sizes a picture may have.
 // The window lives until the program ends; SDL is never shut down, because its
 // shutdown can meet one of its own wake-up messages still on the way to the
 // destroyed window, an X error that would end the program with status 1.
-Platform sdl_window_platform(ReadOut read_out, const char* const* followed_names, int followed_count,
-                             AnswerSource answers);
+Platform sdl_window_platform(ReadOut read_out, ChangeWatch* changes, AnswerSource answers, bool follows_size = false);

@@ -19,15 +19,17 @@ import ctypes.util
 import os
 import pty
 import re
+import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 from fractions import Fraction
 
-from whole_program import (PROMPTS, Failure, Picture, XServer, check, describe_difference, draw_console,
+from whole_program import (PROMPTS, VGA_PALETTE, Failure, Picture, XServer, check, describe_difference, draw_console,
                            expected_pixels, load_font, need_tool, parse_xwd, program_environment, read_png, read_rgb_png,
                            write_ppm)
 
@@ -96,6 +98,11 @@ class Session:
             stdout=stdout, stderr=subprocess.PIPE,
             preexec_fn=prepare)
         self.program_pid = self.process.pid if launcher is None else None
+        # The picture's size: --size's, and then the window's after each resize.
+        self.size = (SCREEN_COLUMNS, SCREEN_ROWS)
+        if "--size" in arguments:
+            self.size = tuple(int(n) for n in arguments[list(arguments).index("--size") + 1].split("x"))
+        self.start_size = self.size
         self.codes = []  # every key code typed before the first mouse event
         self.events = []  # curvplot-render's --events items since then: mouse events and keys
         try:
@@ -170,6 +177,12 @@ class Session:
         self.xdotool(*words)
         self.events += events
 
+    def resize(self, width, height):
+        """Resizes the window (of a picture that follows it) to width x height."""
+        self.xdotool("windowsize", self.window, str(width), str(height))
+        self.events.append(f"resize {width} {height}")
+        self.size = (width, height)
+
     def capture(self):
         dump = subprocess.run([need_tool("xwd", "x11-apps"), "-silent", "-id", self.window],
                               env=self.env, capture_output=True)
@@ -184,6 +197,8 @@ class Session:
         keys = "".join(render_escape(c) for c in (self.codes if codes is None else codes))
         out = os.path.join(self.workdir, "expected.png")
         command = [self.args.render, "--keys", keys, "-o", out, *names]
+        if self.start_size != (SCREEN_COLUMNS, SCREEN_ROWS):
+            command[1:1] = ["--size", "x".join(map(str, self.start_size))]
         if codes is None and self.events:
             command[3:3] = ["--events", "; ".join(self.events)]
         if definition is not FROM_WORKDIR:
@@ -201,8 +216,8 @@ class Session:
         check(result.returncode == 0, f"curvplot-render failed ({result.returncode}): {result.stderr}")
         picture = read_png(out)
         os.unlink(out)
-        check((picture.width, picture.height) == (SCREEN_COLUMNS, SCREEN_ROWS),
-              f"curvplot-render drew {picture.width}x{picture.height}")
+        want = self.size if codes is None else self.start_size
+        check((picture.width, picture.height) == want, f"curvplot-render drew {picture.width}x{picture.height}")
         return picture
 
     def expect_picture(self, label, definition=FROM_WORKDIR, picture=None, names=()):
@@ -215,9 +230,9 @@ class Session:
         deadline = time.monotonic() + SETTLE_TIMEOUT
         while True:
             capture = self.capture()
-            scale = max(1, min(capture.width // SCREEN_COLUMNS, capture.height // SCREEN_ROWS))
-            left = (capture.width - SCREEN_COLUMNS * scale) // 2
-            top = (capture.height - SCREEN_ROWS * scale) // 2
+            scale = max(1, min(capture.width // picture.width, capture.height // picture.height))
+            left = (capture.width - picture.width * scale) // 2
+            top = (capture.height - picture.height * scale) // 2
             expected = expected_pixels(picture, capture, scale, left, top)
             if capture.pixels == expected:
                 return capture
@@ -771,6 +786,178 @@ def scenario_live_way(args, server):
         session.end_with_escape()
 
 
+def read_bmp(path):
+    """A BMP file of 24 or 32 bits a pixel as (width, height, RGB bytes, rows top to bottom)."""
+    with open(path, "rb") as file:
+        data = file.read()
+    check(data[:2] == b"BM", f"{path} is not a BMP file")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    check(bits in (24, 32), f"{path} has {bits} bits a pixel")
+    pixel_bytes, row_bytes = bits // 8, (width * bits // 8 + 3) // 4 * 4
+    rows = []
+    for y in range(abs(height)):
+        at = offset + y * row_bytes
+        row = data[at:at + width * pixel_bytes]
+        rgb = bytearray(width * 3)
+        for channel in range(3):
+            rgb[channel::3] = row[2 - channel::pixel_bytes]
+        rows.append(bytes(rgb))
+    if height > 0:
+        rows.reverse()
+    return width, height, b"".join(rows)
+
+
+class FrameSession:
+    """The plotter under SDL's dummy video driver, which saves every frame it
+    shows as a BMP file in the working directory."""
+
+    def __init__(self, args, files):
+        self.args = args
+        self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-dummy-")
+        for name, text in files.items():
+            write_in_place(os.path.join(self.workdir, name), text)
+        env = program_environment(None)
+        env.update(SDL_VIDEODRIVER="dummy", SDL_VIDEO_DUMMY_SAVE_FRAMES="1")
+        self.process = subprocess.Popen([args.program], cwd=self.workdir, env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.process.stdin.write(b"y\n")
+        self.process.stdin.close()
+        self.frames_seen = 0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stderr.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def expect_frame(self, label, definition):
+        """Waits for a frame, shown after the ones seen so far, that is what
+        curvplot-render draws from the definition text."""
+        expected = render_rgb(self.args, self.workdir, definition)
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                raise Failure(f"{label}: curvplot ended with {self.process.returncode}: "
+                              + self.process.stderr.read().decode(errors="replace"))
+            frames = sorted(name for name in os.listdir(self.workdir) if name.endswith(".bmp"))
+            for name in frames[self.frames_seen:]:
+                try:
+                    width, height, rgb = read_bmp(os.path.join(self.workdir, name))
+                except (Failure, struct.error):
+                    continue  # still being written
+                if (width, height, rgb) == (SCREEN_COLUMNS, SCREEN_ROWS, expected):
+                    self.frames_seen = frames.index(name) + 1
+                    return
+            time.sleep(0.02)
+        raise Failure(f"{label}: no frame under the dummy video driver showed the expected picture")
+
+
+def render_rgb(args, workdir, definition):
+    """curvplot-render's picture of a definition text, in the default view, as RGB bytes."""
+    name, out = os.path.join(workdir, "expected.txt"), os.path.join(workdir, "expected.png")
+    write_in_place(name, definition)
+    result = subprocess.run([args.render, "-o", out, name], capture_output=True, text=True,
+                            env=program_environment(None))
+    check(result.returncode == 0, f"curvplot-render failed ({result.returncode}): {result.stderr}")
+    picture = read_png(out)
+    return bytes(c for index in picture.indices for c in VGA_PALETTE[index])
+
+
+def scenario_live_dummy_driver(args, _server):
+    """Under SDL's dummy video driver, with no X server at all, the picture
+    follows the file as it is saved: written in place and renamed over."""
+    with FrameSession(args, {"curvplot.ini": DEFINITION_FILE}) as session:
+        session.expect_frame("first picture", DEFINITION_FILE)
+        path = os.path.join(session.workdir, "curvplot.ini")
+        for label, save, text in (("written in place", write_in_place, LINE_FILE),
+                                  ("renamed over", save_by_rename, CUBIC_FILE)):
+            save(path, text)
+            session.expect_frame(label, text)
+
+
+def beyond_limits(workdir):
+    """A definition file beyond the snapshot's limits, 4.2 million pieces (25
+    MB) of which only the last covers the view, under eight names (hard
+    links, eight definition files): a redraw reads it eight times over."""
+    path = os.path.join(workdir, SLOW_NAMES[0])
+    with open(path, "wb") as file:
+        file.write(b"9,9\nx\n" * 4_200_000 + b"-1000, 1000\nsin(x)\n")
+    for name in SLOW_NAMES[1:]:
+        os.link(path, os.path.join(workdir, name))
+
+
+SLOW_NAMES = [f"big{k}.ini" for k in range(8)]
+# The longest a break key, the close button or a lost display may take to end
+# the program during a redraw, from the moment it was sent.
+AT_ONCE = 0.1
+
+
+def seconds_to_end(process, timeout):
+    """How long the process takes to end from now, to the millisecond (a
+    wait with a timeout polls more coarsely than that)."""
+    started = time.monotonic()
+    descriptor = os.pidfd_open(process.pid)
+    try:
+        select.select([descriptor], [], [], timeout)
+    finally:
+        os.close(descriptor)
+    return time.monotonic() - started
+
+
+def slow_session(args, server):
+    """The plotter on the slow files, its first redraw under way."""
+    session = Session(args, server, "y\n", setup=beyond_limits, arguments=SLOW_NAMES)
+    time.sleep(0.3)  # past the title the window opens with, which the questions' title follows
+    session.wait_for_title(lambda title: title == "curvplot", "the title of the questions answered")
+    time.sleep(0.1)
+    check(session.title() == "curvplot", f"the first redraw is over already: the title is {session.title()!r}")
+    return session
+
+
+def scenario_slow_redraw(args, server):
+    """During a redraw of eight files beyond the snapshot's limits: Ctrl-C,
+    the close button and a lost X server end the program at once; keys typed
+    meanwhile abandon the redraw, and one redraw shows the View they leave."""
+    for how in ("Ctrl-C in the window", "the close button"):
+        with slow_session(args, server) as session:
+            BREAKS[how](session)
+            elapsed = seconds_to_end(session.process, 2.0)
+            killed_by_sigint(session, how + " during a redraw")
+            print(f"{how} during a redraw: the program ended {elapsed * 1000:.0f} ms after it was sent")
+            check(elapsed < AT_ONCE, f"{how} during a redraw took {elapsed:.3f} s to end the program")
+    own_server = XServer()
+    try:
+        with slow_session(args, own_server) as session:
+            own_server.process.kill()
+            own_server.process.wait()
+            elapsed = seconds_to_end(session.process, 3.0)
+            expect_lost_server(session, own_server, "during a redraw")
+            print(f"the X server killed during a redraw: the program ended {elapsed * 1000:.0f} ms after")
+            check(elapsed < AT_ONCE, f"with the X server killed during a redraw the program took {elapsed:.3f} s")
+    finally:
+        if own_server.process.poll() is None:
+            own_server.close()
+    keys = ("period", "period", "a", "g", "w", "t")
+    with slow_session(args, server) as session:
+        session.type_keys(*keys)
+        started = time.monotonic()
+        session.wait_for_title(shows_view, "the read-out of a finished redraw")
+        elapsed = time.monotonic() - started
+        started = time.monotonic()
+        session.expect_picture("the keys typed during a redraw", names=SLOW_NAMES)
+        one_redraw = time.monotonic() - started
+        print(f"{len(keys)} keys typed during the first redraw: the next finished redraw, showing the View they "
+              f"leave, came {elapsed:.2f} s after them; curvplot-render draws it in {one_redraw:.2f} s")
+        check(elapsed < 2 * one_redraw, f"the keys typed during a redraw took {elapsed:.2f} s to show, "
+              f"more than two redraws ({one_redraw:.2f} s each, as curvplot-render draws them)")
+        session.end_with_escape()
+
+
 def scenario_dialogue_window(args, server):
     """While the questions wait on a pipe that stays open, Ctrl-C in the window
     and the close button end the program as in the key loop; other keys wait
@@ -785,7 +972,7 @@ def scenario_dialogue_window(args, server):
         session.end_with_escape()
 
 
-HELP_START = "Usage: curvplot [--ask] [FILE...]\n       curvplot --help | --version\n"
+HELP_START = "Usage: curvplot [--ask] [--size WxH] [FILE...]\n       curvplot --help | --version\n"
 
 
 def scenario_command_line(args, _server):
@@ -853,10 +1040,11 @@ class ExactView:
     formulas of the mouse's commands, in exact arithmetic rounded as the
     plotter rounds."""
 
-    def __init__(self, m_x, big_x, m_y, big_y):
+    def __init__(self, m_x, big_x, m_y, big_y, width=SCREEN_COLUMNS, height=SCREEN_ROWS):
         self.m_x, self.big_x, self.m_y, self.big_y = m_x, big_x, m_y, big_y
-        self.xscale = dbl(ext(ext(Fraction(big_x) - Fraction(m_x)) / 639))
-        self.yscale = dbl(ext(479 / ext(Fraction(big_y) - Fraction(m_y))))
+        self.width, self.height = width, height
+        self.xscale = dbl(ext(ext(Fraction(big_x) - Fraction(m_x)) / (width - 1)))
+        self.yscale = dbl(ext((height - 1) / ext(Fraction(big_y) - Fraction(m_y))))
 
     def bounds(self):
         return (self.m_x, self.big_x, self.m_y, self.big_y)
@@ -883,7 +1071,18 @@ class ExactView:
         return moved
 
     def box(self, c0, r0, c1, r1):
-        return ExactView(self.px(min(c0, c1)), self.px(max(c0, c1)), self.py(max(r0, r1)), self.py(min(r0, r1)))
+        return ExactView(self.px(min(c0, c1)), self.px(max(c0, c1)), self.py(max(r0, r1)), self.py(min(r0, r1)),
+                         self.width, self.height)
+
+    def resized(self, width, height):
+        """The View after the picture becomes width x height: the centre and
+        the units per pixel kept."""
+        cx = ext(Fraction(self.m_x) + ext(ext(Fraction(self.big_x) - Fraction(self.m_x)) / 2))
+        cy = ext(Fraction(self.m_y) + ext(ext(Fraction(self.big_y) - Fraction(self.m_y)) / 2))
+        half_width = ext(ext((width - 1) * Fraction(self.xscale)) / 2)
+        half_height = ext(ext((height - 1) / Fraction(self.yscale)) / 2)
+        return ExactView(dbl(ext(cx - half_width)), dbl(ext(cx + half_width)), dbl(ext(cy - half_height)),
+                         dbl(ext(cy + half_height)), width, height)
 
 
 VIEW_TITLE = re.compile(r"x " + NUMBER + " … " + NUMBER + ", y " + NUMBER + " … " + NUMBER)
@@ -965,6 +1164,34 @@ def scenario_mouse(args, server):
         session.expect_picture("a box too narrow and the grid off")
         check(session.process.poll() is None, "curvplot ended after Esc let go of a box")
         expect_view(session, exact, "a box let go and a box too narrow")
+        session.end_with_escape()
+
+
+def scenario_sized_window(args, server):
+    """curvplot --size opens a window of that many pixels; resizing it gives
+    the picture the window's size, with the View of the resize formula worked
+    out here (the centre and the units per pixel kept), and the picture is
+    curvplot-render's for the same keys and resize events."""
+    with Session(args, server, "y\n", files={"curvplot.ini": DEFINITION_FILE},
+                 arguments=("--size", "800x500")) as session:
+        session.xdotool("windowmove", session.window, "0", "0")  # xwd captures only what is on the screen
+        capture = session.expect_picture("first picture at 800x500")
+        check((capture.width, capture.height) == (800, 500), f"the window opened at {capture.width}x{capture.height}")
+        exact = ExactView(-10, 10, -6.25, 6.25, 800, 500)
+        expect_view(session, exact, "the start at 800x500")
+        session.wait_for_title(lambda t: "800×500" in t, "one naming the size 800×500")
+        session.type_keys("g", "n", "period")
+        session.expect_picture("grid, numbers and a zoom")
+        exact = ExactView(-5, 5, -3.125, 3.125, 800, 500)
+        for width, height in ((1001, 701), (700, 333)):
+            session.resize(width, height)
+            exact = exact.resized(width, height)
+            expect_view(session, exact, f"resizing to {width}x{height}")
+            capture = session.expect_picture(f"resized to {width}x{height}")
+            check((capture.width, capture.height) == (width, height),
+                  f"window is {capture.width}x{capture.height} after resizing to {width}x{height}")
+        session.type_keys("a")
+        session.expect_picture("a pan after the resizes")
         session.end_with_escape()
 
 
@@ -1491,15 +1718,16 @@ SCENARIOS = {
     "title": scenario_title, "window_icon": scenario_window_icon,
     "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
+    "live_dummy_driver": scenario_live_dummy_driver, "slow_redraw": scenario_slow_redraw,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
-    "mouse_scaled": scenario_mouse_scaled, "mouse_in_dialogue": scenario_mouse_in_dialogue,
+    "mouse_scaled": scenario_mouse_scaled, "sized_window": scenario_sized_window, "mouse_in_dialogue": scenario_mouse_in_dialogue,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
     "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
     "background_job": scenario_background_job, "line_ends": scenario_line_ends, "save_view": scenario_save_view,
     **{f"failed_reads_{source}": failed_reads_scenario(source) for source in ("pipe", "window", "terminal")},
 }
-WITHOUT_SERVER = ("no_display", "command_line", "lost_server")
+WITHOUT_SERVER = ("no_display", "command_line", "lost_server", "live_dummy_driver")
 
 
 def main():

@@ -298,6 +298,28 @@ def draw(usr, work, keys, emulator):
         return file.read()
 
 
+def installed(package):
+    result = subprocess.run(["dpkg-query", "-W", "-f", "${Status}", package], capture_output=True, text=True)
+    return result.returncode == 0 and "install ok installed" in result.stdout
+
+
+def check_autopkgtest(deb, source):
+    """debian/tests, as Debian runs them: autopkgtest installs the package on
+    this machine (the null testbed, the nearest local form of a clean one) and
+    runs each test there. A package that was not installed before is purged
+    afterwards."""
+    as_root = [] if os.geteuid() == 0 else ["sudo", "-n"]
+    was_installed = installed("curvplot")
+    result = run([*as_root, "autopkgtest", os.path.abspath(deb), os.path.join(os.path.abspath(source), ""), "--",
+                  "null"], timeout=900)
+    if not was_installed and installed("curvplot"):
+        subprocess.run([*as_root, "dpkg", "--purge", "curvplot"], capture_output=True)
+    output = result.stdout + result.stderr  # autopkgtest writes its log and summary on standard error
+    summary = output[output.rfind("@@@@ summary"):] if "@@@@ summary" in output else ""
+    check(result.returncode == 0 and re.search(r"^example\s+PASS$", summary, re.M) is not None,
+          f"autopkgtest: status {result.returncode}, {summary.strip() or output.strip()[-600:]!r}")
+
+
 def unpack(deb, scratch, name):
     root, work = os.path.join(scratch, name, "root"), os.path.join(scratch, name, "work")
     os.makedirs(work)
@@ -334,6 +356,7 @@ def main():
             usr, work = check_package(deb, native, version, DEFAULT_MAINTAINER, args.source, scratch)
             native_usr = usr
             check_programs(usr, version, work, [])
+            check_autopkgtest(deb, args.source)
             for keys, where, reference in PICTURES:
                 pictures[keys] = draw(usr, work, keys, [])
                 with open(os.path.join(args.build if where == "build" else args.source, reference), "rb") as file:

@@ -698,6 +698,116 @@ CASES.push({
   },
 });
 
+// The client point at the middle of a raster pixel of the canvas.
+async function clientPoint(page, column, row) {
+  const box = await page.locator("#picture").boundingBox();
+  const scale = (box.width - 2) / 640;
+  return { x: box.x + 1 + (column + 0.5) * scale, y: box.y + 1 + (row + 0.5) * scale };
+}
+
+async function touch(session, type, points) {
+  await session.send("Input.dispatchTouchEvent", {
+    type,
+    touchPoints: points.map((point, id) => ({ x: point.x, y: point.y, id })),
+  });
+}
+
+async function viewOf(page) {
+  return page.evaluate(() => window.curvplotPage.view());
+}
+
+// A pinch's View by the wheel's formula with its factor replaced by the
+// ratio of the fingers' distances, computed here in doubles: the module
+// carries it in extended precision, so the bounds agree to a few ulps.
+function pinchedView(from, column, row, factor) {
+  const [mX, mY, MX, MY, xscale, yscale] = from;
+  const px = column * xscale + mX;
+  const py = MY - row / yscale;
+  const bound = (fixed, value) => fixed - (fixed - value) * factor;
+  return [bound(px, mX), bound(py, mY), bound(px, MX), bound(py, MY)];
+}
+
+function near(a, b) {
+  return Math.abs(a - b) <= 1e-12 * Math.max(Math.abs(a), Math.abs(b), 1e-300);
+}
+
+// Touch and small screens.
+CASES.push(
+  {
+    name: "touch: one finger pans as the left drag does, two fingers pinch by the wheel's formula, a lost touch ends",
+    async run(page) {
+      await page.click("#defaults");
+      const session = await page.context().newCDPSession(page);
+      await touch(session, "touchStart", [await clientPoint(page, 100, 100)]);
+      await touch(session, "touchMove", [await clientPoint(page, 160, 130)]);
+      await touch(session, "touchMove", [await clientPoint(page, 200, 150)]);
+      await touch(session, "touchEnd", []);
+      await expectPicture(page, nativePicture([EXAMPLE], null, "", false, "drag 100 100 200 150"), "one finger");
+      const from = await viewOf(page);
+      const apart = [await clientPoint(page, 200, 240), await clientPoint(page, 440, 240)];
+      await touch(session, "touchStart", apart);
+      const spread = [await clientPoint(page, 140, 240), await clientPoint(page, 500, 240)];
+      await touch(session, "touchMove", spread);
+      const factor = (apart[1].x - apart[0].x) / (spread[1].x - spread[0].x);
+      const pinched = await viewOf(page);
+      const expected = pinchedView(from, 320, 240, factor);
+      expect(expected.every((value, i) => near(value, pinched[i])), `pinched ${pinched.slice(0, 4)}, by the formula ${expected}`);
+      await touch(session, "touchEnd", []);
+      // Fingers pinched far together stop at the limits, the View usable.
+      await touch(session, "touchStart", apart);
+      const together = [await clientPoint(page, 319, 240), await clientPoint(page, 320, 240)];
+      for (let i = 0; i < 3; ++i) await touch(session, "touchMove", together);
+      await touch(session, "touchCancel", []);
+      const after = await viewOf(page);
+      expect(after.every(Number.isFinite) && after[2] > after[0], `a usable View: ${after}`);
+      // A tap while the questions wait brings the answer field.
+      await page.click("#restart");
+      await touch(session, "touchStart", [await clientPoint(page, 300, 300)]);
+      await touch(session, "touchEnd", []);
+      expect(await page.evaluate(() => document.activeElement.id === "answer"), "the answer field has the focus");
+    },
+  },
+  {
+    name: "the answer field and the command buttons do what the keys do",
+    async run(page) {
+      await page.fill("#answer", "n");
+      await page.press("#answer", "Enter");
+      await page.fill("#answer", "5, 5, -5, -5");
+      await page.press("#answer", "Enter");
+      await page.fill("#answer", "1, 0.5, 0.5");
+      await page.press("#answer", "Enter");
+      const answers = "n\n5, 5, -5, -5\n1, 0.5, 0.5\n";
+      await expectPicture(page, nativePicture([EXAMPLE], answers, ""), "answered in the field");
+      expect(await page.locator("#answer").isHidden(), "the field goes with the questions");
+      for (const name of ["Zoom in", "Pan right", "Pan up", "Grid", "Denser", "Numbers"]) {
+        await page.getByRole("button", { name, exact: true }).click();
+      }
+      await expectPicture(page, nativePicture([EXAMPLE], answers, ".axgbn"), "the buttons");
+    },
+  },
+  {
+    name: "a 390 px wide screen: the picture scales to the width, the editors below it, nothing wider than the screen",
+    async run(page) {
+      await page.setViewportSize({ width: 390, height: 844 });
+      await page.click("#defaults");
+      const picture = await page.locator("#picture").boundingBox();
+      const editor = await page.locator(".editor").first().boundingBox();
+      expect(picture.width <= 390 - 16 && picture.width >= 300, `the picture is ${picture.width} px wide`);
+      expect(editor.y >= picture.y + picture.height, "the editors are below the picture");
+      expect(editor.x >= 0 && editor.x + editor.width <= 390, `the editor spans ${editor.x} to ${editor.x + editor.width}`);
+      const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+      expect(wide <= 390, `the page is ${wide} px wide`);
+      await expectPicture(page, nativePicture([EXAMPLE], null, ""), "the picture's pixels");
+      // Wide screens keep the editors beside the picture, in view.
+      await page.setViewportSize({ width: 1500, height: 1200 });
+      await page.waitForFunction(() => document.getElementById("picture").getBoundingClientRect().width > 600);
+      const besides = await page.locator(".editor").first().boundingBox();
+      const big = await page.locator("#picture").boundingBox();
+      expect(besides.x >= big.x + big.width && besides.y < 1200, `the editor at ${besides.x}, ${besides.y}`);
+    },
+  },
+);
+
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--no-first-run"];

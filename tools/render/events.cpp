@@ -84,6 +84,9 @@ bool add_item(const std::vector<std::string_view>& words, ScriptedInput& input) 
     add_mouse(input, MouseAction::MOVE, button, pixels[0], pixels[1], 0);
   } else if (verb == "key" && read_pixels(words, 1, pixels, 1) && pixels[0] >= 0 && pixels[0] <= 255) {
     input.codes.push_back(pixels[0]);
+  } else if (verb == "resize" && read_pixels(words, 1, pixels, 2) && is_picture_size({pixels[0], pixels[1]})) {
+    input.sizes.push_back({pixels[0], pixels[1]});
+    input.codes.push_back(KEY_RESIZE);
   } else {
     return false;
   }

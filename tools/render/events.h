@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "base/mouse_event.h"
+#include "base/view.h"
 
-// The codes of a windowless run in order (KEY_MOUSE for each mouse event)
-// and the mouse events those codes stand for.
+// The codes of a windowless run in order (KEY_MOUSE for each mouse event,
+// KEY_RESIZE for each new size) and the mouse events and sizes those codes
+// stand for.
 struct ScriptedInput {
   std::vector<int> codes;
   std::vector<MouseEvent> mice;
+  std::vector<PictureSize> sizes;
 };
 
 // The outcome of reading an --events text: ok, or what is wrong with it.
@@ -31,5 +34,6 @@ struct EventsResult {
 //   press B C R, release B C R    button B (left or right) goes down or up at (C, R)
 //   move C R                      the pointer moves to (C, R) with the buttons as they are
 //   key K                         the key of code K (0 to 255), e.g. key 27 for Esc
+//   resize W H                    the picture becomes W x H (a size --size takes), as a window resized
 // Appends to input; fails on the first item that does not read.
 EventsResult parse_events(std::string_view text, ScriptedInput& input);

@@ -61,6 +61,8 @@ constexpr const char* HELP =
     "                    press B C R / release B C R   button B (left, right) down / up\n"
     "                    move C R                      the pointer moves\n"
     "                    key K                         the key of code K (key 27: Esc)\n"
+    "                    resize W H                    the picture becomes W x H, keeping the\n"
+    "                                                  View's centre and units per pixel\n"
     "  --answers TEXT  the dialogue's answers as typed, with \\n for each Enter and\n"
     "                  the same escapes; without it the default view applies (\"y\\n\")\n"
     "  --dialogue      stop before the first picture: write the screen as the\n"
@@ -483,8 +485,10 @@ int main(int argc, char** argv) {
   if (options.dialogue) {
     run_headless_dialogue(answers, options.size);
   } else {
-    run_headless(codes.data(), static_cast<int>(codes.size()), answers, mice.data(), static_cast<int>(mice.size()),
-                 options.size);
+    const std::vector<PictureSize>& sizes = options.events.sizes;
+    run_headless_script({codes.data(), static_cast<int>(codes.size()), mice.data(), static_cast<int>(mice.size()),
+                         sizes.data(), static_cast<int>(sizes.size())},
+                        answers, options.size);
   }
   return save_picture(options.output, options.picture) ? 0 : FAILURE_STATUS;
 }
