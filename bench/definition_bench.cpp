@@ -3,7 +3,8 @@
 // call); the 640 function answers of a redraw beside muparser evaluating the
 // matched expression 640 times from its compiled form plus one read of the
 // file; a redraw of eight such files beside a redraw of one; and a 100 MB
-// file redrawn after a change and unchanged.
+// file redrawn after a change and unchanged; finding the points of interest
+// over the default View, and a redraw with them marked, beside a redraw.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <muParser.h>
@@ -22,6 +23,7 @@
 #include "definition/function_source.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
+#include "plot/markers.h"
 
 namespace {
 
@@ -194,13 +196,42 @@ std::vector<std::pair<double, std::string>> last_expression(const std::string& b
   return {{HUGE_VAL, bytes.substr(start, end - start)}};
 }
 
-#define FILE_BENCHMARKS(name, bytes)                                             \
-  void BM_redraw_##name(benchmark::State& s) { redraw_from(s, bytes, #name); }   \
-  void BM_floor_##name(benchmark::State& s) { pread_floor(s, bytes, #name); }    \
-  void BM_answers_##name(benchmark::State& s) { answers_from(s, bytes, #name); } \
-  BENCHMARK(BM_redraw_##name)->Unit(benchmark::kMicrosecond);                    \
-  BENCHMARK(BM_floor_##name)->Unit(benchmark::kMicrosecond);                     \
-  BENCHMARK(BM_answers_##name)->Unit(benchmark::kMicrosecond);
+// Finding the points of interest over the default View, one cell a column,
+// as a View change asks of a redraw with the points marked.
+void find_points_from(benchmark::State& state, const std::string& bytes, const char* name) {
+  const auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(write_fixture(name, bytes));
+  reset_function_source();
+  apply_default_view();
+  view.points_on = 1;
+  redraw();
+  for (auto _ : state) {
+    reset_markers();
+    benchmark::DoNotOptimize(lay_out_markers(view).markers.size());
+  }
+  view.points_on = 0;
+  reset_function_source();
+  std::filesystem::current_path(old_dir);
+}
+
+// A redraw of an unchanged View with the points marked: the rings only.
+void redraw_marked_from(benchmark::State& state, const std::string& bytes, const char* name) {
+  view.points_on = 1;
+  redraw_from(state, bytes, name);
+  view.points_on = 0;
+}
+
+#define FILE_BENCHMARKS(name, bytes)                                                         \
+  void BM_redraw_##name(benchmark::State& s) { redraw_from(s, bytes, #name); }               \
+  void BM_floor_##name(benchmark::State& s) { pread_floor(s, bytes, #name); }                \
+  void BM_answers_##name(benchmark::State& s) { answers_from(s, bytes, #name); }             \
+  BENCHMARK(BM_redraw_##name)->Unit(benchmark::kMicrosecond);                                \
+  BENCHMARK(BM_floor_##name)->Unit(benchmark::kMicrosecond);                                 \
+  BENCHMARK(BM_answers_##name)->Unit(benchmark::kMicrosecond);                               \
+  void BM_find_points_##name(benchmark::State& s) { find_points_from(s, bytes, #name); }     \
+  void BM_redraw_marked_##name(benchmark::State& s) { redraw_marked_from(s, bytes, #name); } \
+  BENCHMARK(BM_find_points_##name)->Unit(benchmark::kMicrosecond);                           \
+  BENCHMARK(BM_redraw_marked_##name)->Unit(benchmark::kMicrosecond);
 
 FILE_BENCHMARKS(example, EXAMPLE)
 FILE_BENCHMARKS(twenty_pieces, twenty_pieces())
@@ -250,6 +281,12 @@ struct RatioReporter : benchmark::ConsoleReporter {
       if (muparser > 0)
         std::printf("answers of %s: %.3f times muparser's compiled evaluation and one read (goal <= 1.5)\n", name,
                     answers / muparser);
+      const double find = times["BM_find_points_" + n], marked = times["BM_redraw_marked_" + n];
+      if (find > 0 && redraw > 0)
+        std::printf("finding the points of %s over the default view: %.3f redraws (goal <= 10)\n", name, find / redraw);
+      if (marked > 0 && redraw > 0)
+        std::printf("redraw of %s with the points marked, View unchanged: %.3f times one without (goal <= 1.1)\n", name,
+                    marked / redraw);
       const double eight = times["BM_redraw_eight_" + n];
       if (eight > 0 && redraw > 0)
         std::printf("redraw of 8 files like %s: %.3f times a redraw of one (goal <= 8.5)\n", name, eight / redraw);

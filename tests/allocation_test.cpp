@@ -1,7 +1,8 @@
 // A redraw of an unchanged definition file allocates nothing, and one of a
 // changed file a bounded number of blocks: every global allocation in this
 // binary is counted while the file is drawn with the grid and the numbers on
-// (a zoom between redraws lays the numbers out again).
+// (a zoom between redraws lays the numbers out again), and with the points
+// of interest marked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -89,4 +90,21 @@ TEST(allocation, redraw_of_eight_files_allocates_nothing) {
   redraw();
   EXPECT_EQ(allocations - after_change, 0);
   set_definition_file_name(DEFINITION_FILE_NAME);
+}
+
+// With the points marked: a redraw of an unchanged View and file only draws
+// the rings it found before, and allocates nothing.
+TEST(allocation, redraw_with_points_marked_allocates_nothing) {
+  const ScratchFolder folder("allocp", ScratchFolder::ENTER);
+  write_file("curvplot.ini", ",\nsin(x)\n");
+  reset_function_source();
+  apply_default_view();
+  view.points_on = 1;
+  redraw();
+  const long before = allocations;
+  redraw();
+  redraw();
+  EXPECT_EQ(allocations - before, 0);
+  view.points_on = 0;
+  reset_function_source();
 }

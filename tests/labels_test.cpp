@@ -270,9 +270,9 @@ LabelCounts check_picture() {
   check_axis(layout.y, false, boxes, counts.y);
   for (size_t i = 0; i < boxes.size(); ++i)
     for (size_t k = i + 1; k < boxes.size(); ++k) EXPECT_FALSE(boxes_touch(boxes[i], boxes[k])) << i << " " << k;
-  const LegendRectangle legend = legend_rectangle(view);
+  const PixelBox legend = legend_rectangle(view);
   for (const PixelBox& box : boxes) {
-    EXPECT_FALSE(legend.shown && boxes_touch(box, {legend.left, legend.top, legend.right, legend.bottom}));
+    EXPECT_FALSE(!is_empty(legend) && boxes_touch(box, legend));
   }
   return counts;
 }

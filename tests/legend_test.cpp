@@ -23,7 +23,7 @@ class legend : public testing::Test {
     reset_program_state();
   }
   // Draws the legend of names on a cleared raster and returns its rectangle.
-  LegendRectangle draw(std::vector<const char*> names) {
+  PixelBox draw(std::vector<const char*> names) {
     set_definition_file_names(names.data(), static_cast<int>(names.size()));
     clear_screen(display);
     draw_legend(view, display);
@@ -33,7 +33,7 @@ class legend : public testing::Test {
 
 // Whether the cell of the legend's line `line`, character `cell`, shows glyph
 // in colour and nothing else.
-bool cell_shows(const LegendRectangle& box, int line, int cell, const uint8_t* glyph, int colour) {
+bool cell_shows(const PixelBox& box, int line, int cell, const uint8_t* glyph, int colour) {
   const int left = box.left + 1 + LEGEND_PADDING + cell * CONSOLE_GLYPH_WIDTH;
   const int top = box.top + 1 + LEGEND_PADDING + line * CONSOLE_GLYPH_HEIGHT;
   for (int y = 0; y < CONSOLE_GLYPH_HEIGHT; ++y)
@@ -47,16 +47,16 @@ bool cell_shows(const LegendRectangle& box, int line, int cell, const uint8_t* g
 }  // namespace
 
 TEST_F(legend, one_file_has_none) {
-  const LegendRectangle box = draw({"a.ini"});
-  EXPECT_FALSE(box.shown);
+  const PixelBox box = draw({"a.ini"});
+  EXPECT_TRUE(is_empty(box));
   EXPECT_EQ(raster_picture(560, 0, 80, 60), raster_picture(0, 0, 80, 60));  // all black
 }
 
 // The frame in dark grey around black, as wide as the longest name, against
 // the top right corner; each name in its file's colour.
 TEST_F(legend, names_in_their_colours_in_a_framed_rectangle) {
-  const LegendRectangle box = draw({"a.ini", "bb.ini", "c"});
-  ASSERT_TRUE(box.shown);
+  const PixelBox box = draw({"a.ini", "bb.ini", "c"});
+  ASSERT_FALSE(is_empty(box));
   EXPECT_EQ(box.right, SCREEN_COLUMNS - 1 - LEGEND_MARGIN);
   EXPECT_EQ(box.top, LEGEND_MARGIN);
   EXPECT_EQ(box.right - box.left + 1, 2 + 2 * LEGEND_PADDING + 6 * CONSOLE_GLYPH_WIDTH);
@@ -77,7 +77,7 @@ TEST_F(legend, covers_what_was_drawn_under_it) {
   set_definition_file_names(std::vector<const char*>{"a", "b"}.data(), 2);
   std::memset(display.pixels.data(), 15, display.pixels.size());
   draw_legend(view, display);
-  const LegendRectangle box = legend_rectangle(view);
+  const PixelBox box = legend_rectangle(view);
   EXPECT_EQ(raster_row(display, box.top + 1)[box.left + 1], 0);
   EXPECT_EQ(raster_row(display, box.top - 1)[box.left], 15);
   EXPECT_EQ(raster_row(display, box.top)[box.left - 1], 15);
@@ -87,7 +87,7 @@ TEST_F(legend, covers_what_was_drawn_under_it) {
 // keeps its last characters after an ellipsis.
 TEST_F(legend, long_and_foreign_names) {
   const std::string long_name = "a-long-folder-name/approximation.ini";  // 36 characters
-  const LegendRectangle box = draw({long_name.c_str(), "caf\xc3\xa9\xe2\x86\x92\xff.ini"});
+  const PixelBox box = draw({long_name.c_str(), "caf\xc3\xa9\xe2\x86\x92\xff.ini"});
   EXPECT_EQ(box.right - box.left + 1, 2 + 2 * LEGEND_PADDING + LEGEND_MAX_CHARACTERS * CONSOLE_GLYPH_WIDTH);
   EXPECT_TRUE(cell_shows(box, 0, 0, CONSOLE_ELLIPSIS_GLYPH, CURVE_COLOURS[0]));
   const std::string kept = long_name.substr(long_name.size() - (LEGEND_MAX_CHARACTERS - 1));

@@ -208,13 +208,13 @@ TEST_F(several_files, picture_is_the_single_pictures_laid_over_each_other) {
     for (const int count : {2, 3, 8}) {
       SCOPED_TRACE(std::to_string(count) + " files after " + std::to_string(keys.size()) + " keys");
       const Picture together = draw(names, count, keys);
-      const LegendRectangle box = legend_rectangle(view);
-      ASSERT_TRUE(box.shown);
+      const PixelBox box = legend_rectangle(view);
+      ASSERT_FALSE(is_empty(box));
       int differences = 0, covered = 0;
       for (int y = 0; y < SCREEN_ROWS; ++y)
         for (int x = 0; x < SCREEN_COLUMNS; ++x) {
           const size_t at = static_cast<size_t>(y) * SCREEN_COLUMNS + x;
-          if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) continue;
+          if (contains(box, x, y)) continue;
           uint8_t want = 0;
           for (int i = 0; i < count; ++i) {
             if (alone[i][at] == CURVE_COLOUR) {
@@ -239,10 +239,10 @@ TEST_F(several_files, an_absent_file_draws_nothing_beside_others) {
   const Picture zero_alone = draw(&names[1], 1, {});
   const Picture together = draw(names, 2, {});
   EXPECT_NE(parabola, Picture(parabola.size(), 0));
-  const LegendRectangle box = legend_rectangle(view);
+  const PixelBox box = legend_rectangle(view);
   for (size_t at = 0; at < together.size(); ++at) {
     const int x = static_cast<int>(at % SCREEN_COLUMNS), y = static_cast<int>(at / SCREEN_COLUMNS);
-    if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) continue;
+    if (contains(box, x, y)) continue;
     ASSERT_EQ(together[at], zero_alone[at] == CURVE_COLOUR ? CURVE_COLOURS[1] : 0) << x << ", " << y;
   }
 }

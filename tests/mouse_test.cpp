@@ -308,7 +308,7 @@ TEST_F(mouse, the_wheel_during_a_drag_goes_on_from_the_zoomed_view) {
 TEST_F(mouse, a_box_is_held_moved_and_zooms_on_release) {
   const View start = default_view();
   MouseState state{};
-  PictureBox box;
+  PixelBox box;
   EXPECT_FALSE(held_box(state, box));
   EXPECT_TRUE(apply_mouse_event(state, press(MouseButton::RIGHT, 300, 200)).box_changed);
   ASSERT_TRUE(held_box(state, box));
@@ -365,7 +365,7 @@ TEST_F(mouse, hostile_event_sequences_keep_the_view_usable) {
       apply_mouse_event(state, event);
       if (next(50) == 0) cancel_box(state);
       ASSERT_TRUE(view_is_usable(view)) << i;
-      PictureBox box;
+      PixelBox box;
       if (held_box(state, box)) {
         ASSERT_TRUE(box.left >= 0 && box.right < SCREEN_COLUMNS && box.top >= 0 && box.bottom < SCREEN_ROWS);
       }

@@ -35,7 +35,7 @@ inline MouseEvent read_scripted_mouse_event(void* context) {
   return input->mice.at(input->next_mouse++);
 }
 inline void count_scripted_redraw(void* context) { ++static_cast<ScriptedInput*>(context)->redraws; }
-inline void record_scripted_box(void* context, const PictureBox* box) {
+inline void record_scripted_box(void* context, const PixelBox* box) {
   static_cast<ScriptedInput*>(context)->boxes_shown.push_back(box != nullptr);
 }
 

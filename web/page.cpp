@@ -18,6 +18,7 @@
 #include "base/key_table.h"
 #include "base/mouse_event.h"
 #include "base/palette.h"
+#include "base/pixel_box.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen_text.h"
@@ -52,13 +53,13 @@ constexpr const char* FILE_NAMES[MAX_FUNCTION_FILES] = {
 
 struct Page {
   PageStage stage;
-  int status;             // the key loop's exit status once ended
-  std::string answers;    // the answer lines finished so far, each with its line feed
-  size_t answers_given;   // bytes of answers the current asking has read
-  bool answers_ran_out;   // the current asking wanted more than was typed
-  KeyLoopState key_loop;  // between the key codes of the picture's stage
-  MouseEvent mouse;       // the event of the KEY_MOUSE being handed over
-  int box[5];             // the box held: shown (0 or 1), left, top, right, bottom
+  int status;                // the key loop's exit status once ended
+  std::string answers;       // the answer lines finished so far, each with its line feed
+  size_t answers_given;      // bytes of answers the current asking has read
+  bool answers_ran_out;      // the current asking wanted more than was typed
+  KeyLoopState key_loop;     // between the key codes of the picture's stage
+  MouseEvent mouse;          // the event of the KEY_MOUSE being handed over
+  PixelBox box = NO_PIXELS;  // the box held, empty when none
   char read_out[READ_OUT_SIZE];
   double view_fields[12];                // the View as page_view hands it out
   std::string check_head, check_tail;    // the check's words of a file before and after its diagnostics
@@ -79,14 +80,7 @@ MouseEvent read_page_mouse(void*) { return page.mouse; }
 PictureSize read_page_size(void*) { return page.size; }
 
 // The box is outlined over the canvas by the page's script, not on the raster.
-void show_page_box(void*, const PictureBox* box) {
-  page.box[0] = box != nullptr ? 1 : 0;
-  if (box == nullptr) return;
-  page.box[1] = box->left;
-  page.box[2] = box->top;
-  page.box[3] = box->right;
-  page.box[4] = box->bottom;
-}
+void show_page_box(void*, const PixelBox* box) { page.box = box != nullptr ? *box : NO_PIXELS; }
 
 // Each code comes with its own event, so there is never one to poll: a
 // mouse event that changes the View is redrawn at once.
@@ -117,7 +111,7 @@ void show_first_picture() {
   line_editor_reset();
   page.stage = PAGE_PICTURE;
   page.key_loop = KeyLoopState{};
-  page.box[0] = 0;
+  page.box = NO_PIXELS;
   redraw();
 }
 
@@ -458,7 +452,7 @@ EMSCRIPTEN_KEEPALIVE void page_pinch_start(int column, int row) {
   page.pinch_column = column;
   page.pinch_row = row;
   page.key_loop.mouse.gesture = Gesture::NONE;
-  page.box[0] = 0;
+  page.box = NO_PIXELS;
 }
 
 // The fingers' distance at the pinch's start over their distance now: the
@@ -469,9 +463,10 @@ EMSCRIPTEN_KEEPALIVE int page_pinch(double factor) {
   return page.stage;
 }
 
-// The box held by a right drag, to outline over the canvas: shown (0 or 1),
-// then its left, top, right and bottom raster pixels.
-EMSCRIPTEN_KEEPALIVE const int* page_box() { return page.box; }
+// The box held by a right drag, to outline over the canvas: its left, top,
+// right and bottom raster pixels, right below left when none is held.
+static_assert(sizeof(PixelBox) == 4 * sizeof(int));
+EMSCRIPTEN_KEEPALIVE const int* page_box() { return &page.box.left; }
 
 // The names of the definition file of each editor, which the page writes.
 EMSCRIPTEN_KEEPALIVE const char* page_file_name(int index) {

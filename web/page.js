@@ -106,11 +106,11 @@ function paint() {
 // The box a right drag holds, outlined over the picture one pixel wide;
 // the raster keeps the picture under it.
 function outlineBox() {
-  const box = plotter.HEAP32.subarray(plotter._page_box() >> 2, (plotter._page_box() >> 2) + 5);
-  if (box[0] === 0) return;
+  const at = plotter._page_box() >> 2;
+  const [left, top, right, bottom] = plotter.HEAP32.subarray(at, at + 4);
+  if (right < left) return;
   const [r, g, b] = PALETTE[BOX_COLOUR];
   context.fillStyle = `rgb(${r}, ${g}, ${b})`;
-  const [left, top, right, bottom] = [box[1], box[2], box[3], box[4]];
   const width = right - left + 1;
   const height = bottom - top + 1;
   context.fillRect(left, top, width, 1);
@@ -716,7 +716,8 @@ async function openLink(askFirst) {
   ]);
 }
 
-window.addEventListener("hashchange", () => openLink(true));
+let linkOpening = Promise.resolve(); // the opening of the last link
+window.addEventListener("hashchange", () => (linkOpening = openLink(true)));
 
 document.getElementById("copy-link").addEventListener("click", async () => {
   const link = await linkToWork();
@@ -1056,6 +1057,9 @@ document.getElementById("new").addEventListener("click", () => {
 
 // ---- The start ----------------------------------------------------------
 
+// The service worker keeps the page's files for the visits without a server.
+if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js", { type: "module" }).catch(() => {});
+
 const [opened, claimed] = await storageOpening;
 database = opened.database;
 if (opened.error) storageRefused(opened.error);
@@ -1080,4 +1084,5 @@ window.curvplotPage = {
   kept: () => keepNow(),
   fileBytes: (index) => [...files[index].bytes],
   view: () => viewFields(),
+  linkOpened: () => linkOpening,
 };

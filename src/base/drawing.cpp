@@ -5,6 +5,7 @@
 #include "base/console_font.h"
 #include "base/display.h"
 #include "base/label_font.h"
+#include "base/utf8.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void paint_text(Display& d, const DrawingItem& item) {
   }
   for (int k = 0; k < item.count; left += advance) {
     int bytes = 0;
-    const unsigned code = decode_character(text + k, bytes);
+    const unsigned code = decode_utf8(text + k, bytes);
     paint_glyph(d, name_glyph(code), CONSOLE_GLYPH_HEIGHT, scale, left, item.top, item.colour);
     k += bytes;
   }
@@ -138,29 +139,4 @@ void add_text(Display& d, int colour, TextFont font, int scale, bool elided, int
   d.drawing.characters.insert(d.drawing.characters.end(), text, text + length);
   d.drawing.characters.push_back('\0');
   paint_text(d, item);
-}
-
-unsigned decode_character(const unsigned char* text, int& bytes) {
-  static constexpr unsigned LOWEST[] = {0, 0, 0x80, 0x800, 0x10000};
-  bytes = 1;
-  const unsigned lead = text[0];
-  if (lead < 0x80) return lead;
-  int count = 0;
-  if (lead >= 0xC2 && lead < 0xE0) {
-    count = 2;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    count = 3;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    count = 4;
-  } else {
-    return NOT_A_CHARACTER;
-  }
-  unsigned code = lead & (0x7Fu >> count);
-  for (int k = 1; k < count; ++k) {
-    if ((text[k] & 0xC0) != 0x80) return NOT_A_CHARACTER;
-    code = code << 6 | (text[k] & 0x3Fu);
-  }
-  if (code < LOWEST[count] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return NOT_A_CHARACTER;
-  bytes = count;
-  return code;
 }

@@ -81,9 +81,3 @@ void add_line(Display& d, int colour, int left, int top, int right, int bottom);
 void add_box(Display& d, int colour, int left, int top, int right, int bottom);
 void add_text(Display& d, int colour, TextFont font, int scale, bool elided, int left, int top, const char* text,
               int length);
-
-// The code point of the UTF-8 character that text starts with, and its byte
-// count; NOT_A_CHARACTER with a count of 1 for a byte that starts none (an
-// overlong form, a surrogate, a sequence cut short by the end of the text).
-constexpr unsigned NOT_A_CHARACTER = ~0u;
-unsigned decode_character(const unsigned char* text, int& bytes);

@@ -23,8 +23,3 @@ struct MouseEvent {
 
 // The palette colour a box being dragged is outlined in: white.
 constexpr int BOX_COLOUR = 15;
-
-// A rectangle of raster pixels, both corners included.
-struct PictureBox {
-  int left, top, right, bottom;
-};

@@ -42,6 +42,7 @@ struct View {
   int16_t numbers_on;           // nonzero: the axes' numbers are drawn
   int width = DEFAULT_WIDTH;    // W: the picture's pixel columns
   int height = DEFAULT_HEIGHT;  // H: its pixel rows
+  int16_t points_on = 0;        // nonzero: the points of interest are marked
 };
 
 inline PictureSize picture_size(const View& v) { return {v.width, v.height}; }
@@ -65,3 +66,16 @@ inline Extended column_x(const View& v, int px) { return px * Extended{v.xscale}
 inline Extended row_y(const View& v, int py) { return v.MY - py / Extended{v.yscale}; }
 // The real row at which the value y lies: (MY - y) * yscale (0 at the top edge).
 inline Extended row_of_y(const View& v, double y) { return (Extended{v.MY} - y) * v.yscale; }
+
+// The plane point of pixel (column, row), rounded to double: the x is the one
+// the curve samples the column at, and the one the title shows.
+inline double pixel_x(const View& v, int column) { return static_cast<double>(column_x(v, column)); }
+inline double pixel_y(const View& v, int row) { return static_cast<double>(row_y(v, row)); }
+
+// True when the View can be drawn: finite bounds with MX above mX and MY above
+// mY, finite nonzero scales, and grid spacings that are finite and positive.
+bool view_is_usable(const View& v);
+
+// True when two Views show the same rectangle of the plane on pictures of the
+// same size, at the same scales.
+bool same_frame(const View& a, const View& b);

@@ -34,6 +34,7 @@ struct Piece {
 }  // namespace
 
 struct DefinitionSnapshot {
+  uint64_t version;                 // counts the changes of what the snapshot answers
   bool held;                        // the pieces, the index and the programs describe `bytes`
   bool scanned;                     // beyond the limits: every x is answered by the plain scan
   size_t more_pieces_than;          // scanned while bytes are held: the pieces limit the file passes
@@ -226,6 +227,7 @@ void release_pieces(DefinitionSnapshot& s) {
 }
 
 void release_memory(DefinitionSnapshot& s) {
+  if (s.held || !s.scanned) ++s.version;
   release_pieces(s);
   std::vector<char>().swap(s.bytes);
   std::vector<char>().swap(s.compared);
@@ -244,6 +246,7 @@ bool stands_within(const DefinitionSnapshot& s, SnapshotLimits limits) {
 // pieces than the limit, or with a line no program fits, keeps only its bytes
 // (to tell the next snapshot whether it changed) and is scanned.
 SnapshotLimits take_whole(DefinitionSnapshot& s, int fd, size_t size, SnapshotLimits limits, RedrawCheck& check) {
+  ++s.version;
   s.held = false;
   if (size > s.bytes.capacity()) std::vector<char>().swap(s.bytes);  // never the old and new bytes at once
   s.bytes.resize(size);
@@ -314,6 +317,8 @@ FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x) {
   const CompiledValue v = run_compiled(s.programs[static_cast<size_t>(p)], s.pool.data(), x);
   return {true, v.ok ? v.value : 0};
 }
+
+uint64_t snapshot_version(const DefinitionSnapshot* snapshot) { return snapshot == nullptr ? 0 : snapshot->version; }
 
 double snapshot_boundary_from(const DefinitionSnapshot* snapshot, double x) {
   if (snapshot == nullptr || snapshot->scanned || !snapshot->held || x != x) return HUGE_VAL;

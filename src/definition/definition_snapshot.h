@@ -51,6 +51,10 @@ FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x);
 // The number of that piece, counted from 1 in file order; 0 when none holds x.
 int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x);
 
+// A count that grows whenever what the snapshot answers may have changed: its
+// bytes were parsed again, or it let them go.
+uint64_t snapshot_version(const DefinitionSnapshot* snapshot);
+
 // Whether the snapshot answers by the scan of the file's text (a file beyond
 // the limits, or a null snapshot).
 bool snapshot_scans(const DefinitionSnapshot* snapshot);

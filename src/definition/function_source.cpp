@@ -29,12 +29,13 @@ struct FunctionSource {
   bool tried_open;  // the names have been looked at since start (or reset)
   bool paths_made;  // each file's path has been made from its name since then
   TestFunction test_function;
-  int count;  // files in use, 1 to MAX_FUNCTION_FILES
+  uint64_t changes;  // counts the changes of the names, the test function and the resets
+  int count;         // files in use, 1 to MAX_FUNCTION_FILES
   FunctionFile files[MAX_FUNCTION_FILES];
 };
 
-FunctionSource source{
-    false, false, nullptr, 1, {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}}, nullptr, {}, false}}};
+FunctionSource source{false, false, nullptr,
+                      0,     1,     {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}}, nullptr, {}, false}}};
 
 FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 
@@ -57,6 +58,7 @@ void forget_every_file() {
   }
   source.tried_open = false;
   source.paths_made = false;
+  ++source.changes;
 }
 
 // Makes each file's path from its name, against the working folder as it is
@@ -169,7 +171,23 @@ double source_boundary_from(int index, double x) {
   return file.followed.open ? snapshot_boundary_from(file.snapshot, x) : HUGE_VAL;
 }
 
-void set_test_function(TestFunction function) { source.test_function = function; }
+bool source_scans(int index) {
+  if (index < 0 || index >= source.count || source.test_function != nullptr) return false;
+  const FunctionFile& file = source.files[index];
+  return file.followed.open && snapshot_scans(file.snapshot);
+}
+
+void set_test_function(TestFunction function) {
+  source.test_function = function;
+  ++source.changes;
+}
+
+// Every part only grows, so their sum changes whenever one of them does.
+uint64_t function_source_generation() {
+  uint64_t generation = source.changes;
+  for (const FunctionFile& file : source.files) generation += snapshot_version(file.snapshot);
+  return generation;
+}
 
 void reset_function_source() { forget_every_file(); }
 

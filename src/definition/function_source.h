@@ -53,6 +53,15 @@ const FunctionReading* source_readings(int source, const double* xs, int count, 
 // answered by the plain scan); callers then compare the pieces' numbers.
 double source_boundary_from(int source, double x);
 
+// Whether file `source` is answered by the scan of its text, each x reading
+// the file again (a file beyond the snapshot's limits).
+bool source_scans(int source);
+
+// A count that changes whenever the functions may have: a file parsed again
+// or let go, names set, a reset, a test function put in place. What is worked
+// out from the functions' answers is kept while it stays the same.
+uint64_t function_source_generation();
+
 // A function that takes the place of the first file and the parabola, for
 // tests of the tracer; null restores the ordinary source.
 using TestFunction = FunctionAnswer (*)(double x);

@@ -316,6 +316,10 @@ void search_function(Walk& w) {
   }
 }
 
+// A file answered by the scan of its text would be read again at every
+// sample of the search: its points are not looked for.
+bool scans(const Searched& f) { return source_scans(f.first) || (f.second >= 0 && source_scans(f.second)); }
+
 bool comes_before(const PointOfInterest& p, const PointOfInterest& q) {
   if (p.lo != q.lo) return p.lo < q.lo;
   if (p.kind != q.kind) return p.kind < q.kind;
@@ -347,7 +351,7 @@ bool find_points(const PointSearch& search, PointScratch& scratch, std::vector<P
     for (int second = -1; second < count && !walk.full; ++second) {
       if (second >= 0 && second <= first) continue;
       walk.f = {first, second};
-      search_function(walk);
+      if (!scans(walk.f)) search_function(walk);
     }
   complete = !walk.full;
   if (walk.full) points.resize(search.limit + 1);

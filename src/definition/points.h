@@ -66,7 +66,9 @@ struct PointScratch {
 // What a search found, in x order (ties: roots, breaks, extrema, intersections,
 // the y-intercept; then by file); `complete` is false when it stopped at the
 // limit. Every file of the function source is searched, and every pair of
-// files for intersections. Returns false, finding nothing, for a search that
-// is not well formed (lo < hi finite, 2 <= cells <= MAX_POINT_CELLS).
+// files for intersections, but for a file beyond the snapshot's limits, which
+// is answered by a scan of its text at every x. Returns false, finding
+// nothing, for a search that is not well formed (lo < hi finite,
+// 2 <= cells <= MAX_POINT_CELLS).
 bool find_points(const PointSearch& search, PointScratch& scratch, std::vector<PointOfInterest>& points,
                  bool& complete);

@@ -7,6 +7,7 @@
 #include "interaction/platform.h"
 #include "interaction/view.h"
 #include "plot/labels.h"
+#include "plot/markers.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void reset_program_state(PictureSize size) {
   view.width = size.width;
   view.height = size.height;
   reset_labels();
+  reset_markers();
   set_test_function(nullptr);
   reset_function_source();
   console_use_input(nullptr, nullptr);

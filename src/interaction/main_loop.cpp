@@ -14,6 +14,7 @@
 #include "plot/grid.h"
 #include "plot/labels.h"
 #include "plot/legend.h"
+#include "plot/markers.h"
 
 bool redraw(RedrawCheck& check) {
   refresh_function_source(check);
@@ -24,6 +25,7 @@ bool redraw(RedrawCheck& check) {
   if (!trace_curve(view, display, check)) return false;
   if (view.grid_on != 0) draw_grid(view, display);
   if (view.numbers_on != 0) draw_labels(view, display);
+  if (view.points_on != 0) draw_markers(view, display);
   draw_legend(view, display);
   return true;
 }
@@ -66,7 +68,7 @@ RedrawVerdict look_at_input(void* context) {
 // The box held, or none, outlined over the picture as shown.
 void show_held_box(const Platform& platform, const MouseState& mouse) {
   if (platform.show_box == nullptr) return;
-  PictureBox box;
+  PixelBox box;
   platform.show_box(platform.context, held_box(mouse, box) ? &box : nullptr);
 }
 

@@ -7,46 +7,13 @@
 // made of (the pixel's plane point, the View's fields, a rounded shift) and
 // rounded to double once, where it is stored.
 
-double pixel_x(const View& v, int column) { return static_cast<double>(column_x(v, column)); }
-double pixel_y(const View& v, int row) { return static_cast<double>(row_y(v, row)); }
-
 namespace {
 
 // Turning the wheel further than this in one event counts as this far; no
 // real wheel does, and a hostile count would otherwise zoom for a long time.
 constexpr double MAX_NOTCHES_AT_ONCE = 64;
 
-bool same_bounds_and_scales(const View& a, const View& b) {
-  return a.mX == b.mX && a.MX == b.MX && a.mY == b.mY && a.MY == b.MY && a.xscale == b.xscale && a.yscale == b.yscale;
-}
-
-// Keeps the View a command left when it is usable; otherwise puts back the
-// View before it and returns false.
-bool keep_if_usable(const View& before) {
-  if (view_is_usable(view)) return true;
-  view = before;
-  return false;
-}
-
-// The bound after one notch about the fixed point: fixed - (fixed - bound) / 2
-// zooming in, fixed - (fixed - bound) * 2 zooming out.
-double zoomed_bound(double fixed, double bound, bool zoom_in) {
-  const Extended distance = Extended{fixed} - bound;
-  return static_cast<double>(Extended{fixed} - (zoom_in ? distance / 2 : distance * 2));
-}
-
 }  // namespace
-
-bool zoom_about_pixel(int column, int row, bool zoom_in) {
-  const View before = view;
-  const double px = pixel_x(view, column), py = pixel_y(view, row);
-  view.mX = zoomed_bound(px, before.mX, zoom_in);
-  view.MX = zoomed_bound(px, before.MX, zoom_in);
-  view.mY = zoomed_bound(py, before.mY, zoom_in);
-  view.MY = zoomed_bound(py, before.MY, zoom_in);
-  update_scales();
-  return keep_if_usable(before);
-}
 
 bool zoom_about_pixel_by(const View& from, int column, int row, double factor) {
   if (!std::isfinite(factor) || factor <= 0) return false;
@@ -61,7 +28,14 @@ bool zoom_about_pixel_by(const View& from, int column, int row, double factor) {
   view.mY = zoomed(py, from.mY);
   view.MY = zoomed(py, from.MY);
   update_scales();
-  return keep_if_usable(before);
+  return keep_view_if_usable(before);
+}
+
+// A notch halves the distances (exactly, as a division by 2 would) or
+// doubles them.
+bool zoom_about_pixel(int column, int row, bool zoom_in) {
+  const View from = view;
+  return zoom_about_pixel_by(from, column, row, zoom_in ? 0.5 : 2);
 }
 
 // The shifts are rounded to double before they move the bounds, as the pan
@@ -76,7 +50,7 @@ bool pan_by_drag(const View& at_press, int c0, int r0, int c1, int r1) {
   view.mY = static_cast<double>(Extended{at_press.mY} + dy);
   view.xscale = at_press.xscale;
   view.yscale = at_press.yscale;
-  return keep_if_usable(before);
+  return keep_view_if_usable(before);
 }
 
 bool zoom_into_box(int c0, int r0, int c1, int r1) {
@@ -91,7 +65,7 @@ bool zoom_into_box(int c0, int r0, int c1, int r1) {
   view.MY = pixel_y(before, top);
   view.mY = pixel_y(before, bottom);
   update_scales();
-  return keep_if_usable(before);
+  return keep_view_if_usable(before);
 }
 
 namespace {
@@ -113,7 +87,7 @@ bool turn_wheel(MouseState& mouse, const MouseEvent& event) {
     const bool zoom_in = mouse.scroll > 0;
     mouse.scroll += zoom_in ? -1 : 1;
     const View before = view;
-    if (!zoom_about_pixel(event.column, event.row, zoom_in) || same_bounds_and_scales(before, view)) {
+    if (!zoom_about_pixel(event.column, event.row, zoom_in) || same_frame(before, view)) {
       mouse.scroll = std::fmod(mouse.scroll, 1.0);
       break;
     }
@@ -156,7 +130,7 @@ MouseOutcome drag(MouseState& mouse, const MouseEvent& event) {
   if (follow_pointer(mouse, event))
     pan_by_drag(mouse.at_press, mouse.press_column, mouse.press_row, mouse.column, mouse.row);
   if (releases(event, MouseButton::LEFT)) mouse.gesture = Gesture::NONE;
-  return {!same_bounds_and_scales(before, view), false};
+  return {!same_frame(before, view), false};
 }
 
 MouseOutcome box(MouseState& mouse, const MouseEvent& event) {
@@ -198,7 +172,7 @@ void anchor_drag(MouseState& mouse) {
   mouse.press_row = mouse.row;
 }
 
-bool held_box(const MouseState& mouse, PictureBox& box) {
+bool held_box(const MouseState& mouse, PixelBox& box) {
   if (mouse.gesture != Gesture::BOX) return false;
   box = {std::min(mouse.press_column, mouse.column), std::min(mouse.press_row, mouse.row),
          std::max(mouse.press_column, mouse.column), std::max(mouse.press_row, mouse.row)};

@@ -6,15 +6,11 @@
 #pragma once
 
 #include "base/mouse_event.h"
+#include "base/pixel_box.h"
 #include "interaction/view.h"
 
 // A box covering fewer columns or rows than this zooms into nothing.
 constexpr int MIN_BOX_PIXELS = 4;
-
-// The plane point of pixel (column, row) as the tracer forms a sample's x:
-// mX + column * xscale and MY - row / yscale, each rounded to double.
-double pixel_x(const View& v, int column);
-double pixel_y(const View& v, int row);
 
 // One wheel notch at pixel (column, row): zoom_in halves the width and height
 // about the pixel's plane point, otherwise they double; the point stays under
@@ -76,4 +72,4 @@ bool cancel_box(MouseState& mouse);
 void anchor_drag(MouseState& mouse);
 
 // The box to outline while one is held: true with its pixels in box.
-bool held_box(const MouseState& mouse, PictureBox& box);
+bool held_box(const MouseState& mouse, PixelBox& box);

@@ -5,6 +5,7 @@
 
 #include "base/key_codes.h"
 #include "base/mouse_event.h"
+#include "base/pixel_box.h"
 #include "base/view.h"
 
 // Exit status when no graphics display could be opened, or when the one
@@ -35,7 +36,7 @@ struct Platform {
   MouseEvent (*read_mouse)(void* context) = nullptr;
   // Outlines box over the picture as shown, leaving the raster alone; null
   // removes the outline (may be null: nothing is shown).
-  void (*show_box)(void* context, const PictureBox* box) = nullptr;
+  void (*show_box)(void* context, const PixelBox* box) = nullptr;
   // The next code as read_key gives it when one is waiting, KEY_NONE at once
   // otherwise (may be null: the loop then redraws after every mouse event
   // that changes the View, gathering none).

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/decimal_text.h"
+#include "console/shown_text.h"
+#include "plot/markers.h"
 
 namespace {
 
@@ -118,11 +120,60 @@ void append_view(TitleText& text, const View& view, int function_count) {
   append(text, view.grid_on != 0 ? " on" : " off");
 }
 
+// Room for one file's name in a point's naming; a longer one is cut short.
+constexpr size_t NAME_SIZE = 256;
+
+// "curvplot.ini", with its control characters shown as ^J and so on.
+void append_name(TitleText& text, int source) {
+  char name[NAME_SIZE];
+  const char* given = function_source_name(source);
+  write_shown_text(given != nullptr ? given : "", name, sizeof name);
+  append(text, name);
+}
+
+// The marked point the pointer is near, named in place of the values:
+// "root of curvplot.ini: x = 3.141592653589793", "minimum of a.ini: x = …,
+// f = …", "intersection of a.ini and b.ini: x = …, y = …", "y-intercept of
+// a.ini: y = …".
+void append_point(TitleText& text, const PointOfInterest& p) {
+  const bool extremum = p.kind == PointKind::MINIMUM || p.kind == PointKind::MAXIMUM;
+  append(text, p.kind == PointKind::ROOT           ? "root of "
+               : p.kind == PointKind::MINIMUM      ? "minimum of "
+               : p.kind == PointKind::MAXIMUM      ? "maximum of "
+               : p.kind == PointKind::INTERSECTION ? "intersection of "
+                                                   : "y-intercept of ");
+  append_name(text, p.source);
+  if (p.kind == PointKind::INTERSECTION) {
+    append(text, " and ");
+    append_name(text, p.other);
+  }
+  if (p.kind != PointKind::Y_INTERCEPT) {
+    append(text, ": x = ");
+    append_exact(text, p.x);
+  }
+  if (p.kind == PointKind::ROOT) return;
+  append(text, p.kind == PointKind::Y_INTERCEPT ? ": y = " : extremum ? ", f = " : ", y = ");
+  append_exact(text, p.y);
+}
+
+// The text already in out, to be added to.
+TitleText continue_text(char* out, size_t size) {
+  if (size == 0) return start_text(out, size);
+  const size_t length = std::strlen(out);
+  return {out, size, length, length + 1 >= size};
+}
+
+// With the points marked but too many of them in view, the title says so.
+void append_points_notice(TitleText& text, const View& view) {
+  if (view.points_on != 0 && lay_out_markers(view).too_many) append(text, " \u2014 more than 1000 points: none marked");
+}
+
 }  // namespace
 
 void format_view_title(const View& view, char* out, size_t size, int function_count) {
   TitleText text = start_text(out, size);
   append_view(text, view, function_count);
+  append_points_notice(text, view);
 }
 
 // The plane point of a pixel by the View's mapping, with the extended
@@ -132,8 +183,8 @@ void format_cursor_title(const View& view, int px, int py, char* out, size_t siz
                          const FunctionReading* readings) {
   TitleText text = start_text(out, size);
   append_view(text, view, function_count);
-  const double x = static_cast<double>(column_x(view, px));
-  const double y = static_cast<double>(row_y(view, py));
+  const double x = pixel_x(view, px);
+  const double y = pixel_y(view, py);
   append(text, " \u2014 x = ");
   append_exact(text, x);
   append(text, ", y = ");
@@ -145,12 +196,24 @@ void format_cursor_title(const View& view, int px, int py, char* out, size_t siz
 
 // The x is the one sample_column passes to the function: the column's x
 // rounded to double.
+// With the points marked, one within NEAR_MARKER_PIXELS of the pointer is
+// named instead of the values.
 void format_pointer_title(const View& view, int px, int py, char* out, size_t size) {
   const int count = function_source_count();
+  const Marker* near = view.points_on != 0 ? marker_near(view, px, py) : nullptr;
+  if (near != nullptr) {
+    format_cursor_title(view, px, py, out, size, count, nullptr);
+    TitleText text = continue_text(out, size);
+    append(text, " \u2014 ");
+    append_point(text, near->point);
+    return;
+  }
   FunctionReading readings[MAX_FUNCTION_FILES];
-  const double x = static_cast<double>(column_x(view, px));
+  const double x = pixel_x(view, px);
   for (int i = 0; i < count; ++i) readings[i] = source_reading(i, x);
   format_cursor_title(view, px, py, out, size, count, readings);
+  TitleText text = continue_text(out, size);
+  append_points_notice(text, view);
 }
 
 void format_read_out(const View& view, bool on_picture, int px, int py, char* out, size_t size) {

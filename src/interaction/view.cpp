@@ -1,7 +1,5 @@
 #include "interaction/view.h"
 
-#include <cmath>
-
 View view;
 
 // One division in double: 10 H is exact.
@@ -99,18 +97,17 @@ bool apply_command(int code) {
       return true;
     case 'g': view.grid_on = view.grid_on != 0 ? 0 : 1; return true;
     case 'n': view.numbers_on = view.numbers_on != 0 ? 0 : 1; return true;
+    case 'p': view.points_on = view.points_on != 0 ? 0 : 1; return true;
     default: return false;
   }
 }
 
 }  // namespace
 
-bool view_is_usable(const View& v) {
-  const bool bounds = std::isfinite(v.mX) && std::isfinite(v.MX) && std::isfinite(v.mY) && std::isfinite(v.MY) &&
-                      v.MX > v.mX && v.MY > v.mY;
-  const bool scales = std::isfinite(v.xscale) && v.xscale != 0 && std::isfinite(v.yscale) && v.yscale != 0;
-  const bool grid = std::isfinite(v.GX) && v.GX > 0 && std::isfinite(v.GY) && v.GY > 0;
-  return bounds && scales && grid;
+bool keep_view_if_usable(const View& before) {
+  if (view_is_usable(view)) return true;
+  view = before;
+  return false;
 }
 
 // Far enough in one direction a bound overflows or a spacing reaches 0; the
@@ -118,6 +115,6 @@ bool view_is_usable(const View& v) {
 bool apply_key_command(int code) {
   const View before = view;
   if (!apply_command(code)) return false;
-  if (!view_is_usable(view)) view = before;
+  keep_view_if_usable(before);
   return true;
 }

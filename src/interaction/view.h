@@ -20,9 +20,9 @@ void update_scales();
 // double. When those bounds would not be usable the View keeps its own, and
 // only the scales follow the size.
 void resize_view(PictureSize size);
-// True when the View can be drawn: finite bounds with MX above mX and MY above
-// mY, finite nonzero scales, and grid spacings that are finite and positive.
-bool view_is_usable(const View& candidate);
+// Keeps the View a command left when it is usable (view_is_usable);
+// otherwise puts back `before`, the View before the command, and returns false.
+bool keep_view_if_usable(const View& before);
 // Applies the command of a key code (letters already folded to lower case)
 // to the View; false when the code is not a command. A command whose result
 // is not usable leaves the View as it was (and still counts as a command).

@@ -14,9 +14,6 @@ namespace {
 // allocates nothing once the picture has had its width.
 std::vector<double> column_xs;
 
-// The x passed to the function is the column's x rounded to double.
-double traced_x(const View& v, int px) { return static_cast<double>(column_x(v, px)); }
-
 // The row of a value, computed in extended precision and rounded once; the
 // test is made before rounding, and fails for a NaN.
 ColumnSample sample_of(const View& v, bool defined, double value) {
@@ -28,8 +25,9 @@ ColumnSample sample_of(const View& v, bool defined, double value) {
 
 }  // namespace
 
+// The x passed to the function is the column's x rounded to double.
 ColumnSample sample_column(const View& v, int16_t px, int source) {
-  const FunctionAnswer f = source_value(source, traced_x(v, px));
+  const FunctionAnswer f = source_value(source, pixel_x(v, px));
   return sample_of(v, f.defined, f.value);
 }
 
@@ -45,7 +43,7 @@ static_assert(MAX_FUNCTION_FILES <= DRAWING_CURVE_FILES, "the drawing keeps room
 bool trace_function(const View& v, Display& d, int source, RedrawCheck& check) {
   if (source < 0 || source >= MAX_FUNCTION_FILES || source >= function_source_count()) return true;
   column_xs.resize(static_cast<size_t>(v.width));
-  for (int px = 0; px < v.width; ++px) column_xs[static_cast<size_t>(px)] = traced_x(v, px);
+  for (int px = 0; px < v.width; ++px) column_xs[static_cast<size_t>(px)] = pixel_x(v, px);
   const FunctionReading* readings = source_readings(source, column_xs.data(), v.width, check);
   if (readings == nullptr) return false;
   bool pen_down = false;

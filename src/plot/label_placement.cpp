@@ -97,12 +97,6 @@ bool too_close(const PixelBox& a, const PixelBox& b, int k) {
          b.top - apart <= a.bottom;
 }
 
-PixelBox legend_box(const LegendRectangle& legend) {
-  return legend.shown ? PixelBox{legend.left, legend.top, legend.right, legend.bottom} : PixelBox{0, 0, -1, -1};
-}
-
-bool is_empty(const PixelBox& box) { return box.right < box.left; }
-
 bool clear_of(const PixelBox& box, const PixelBox* others, int count, int k) {
   for (int i = 0; i < count; ++i)
     if (!is_empty(others[i]) && too_close(box, others[i], k)) return false;
@@ -134,9 +128,9 @@ void shift_columns(Label& label, int left, int k) {
 // the y labels' column (below the legend when it is there). Then every label
 // that would come near the legend, an offset or (for y) an x label, or cover
 // a tick mark of the other axis, is left out.
-void settle_collisions(const View& v, AxisLabels& x, AxisLabels& y, const LegendRectangle& legend) {
+void settle_collisions(const View& v, AxisLabels& x, AxisLabels& y, const PixelBox& legend) {
   const int k = text_scale(v);
-  PixelBox taken[4] = {legend_box(legend), {0, 0, -1, -1}, {0, 0, -1, -1}, {0, 0, -1, -1}};
+  PixelBox taken[4] = {legend, NO_PIXELS, NO_PIXELS, NO_PIXELS};
   if (x.has_offset) {
     shift_columns(x.offset_label, last_column(v) - (k - 1) - text_width(x.offset_label.text, k), k);
     if (!clear_of(x.offset_label.box, taken, 1, k)) shift_columns(x.offset_label, k, k);
@@ -144,7 +138,8 @@ void settle_collisions(const View& v, AxisLabels& x, AxisLabels& y, const Legend
   }
   if (y.has_offset) {
     if (!clear_of(y.offset_label.box, taken, 2, k)) {
-      y.offset_label.box.top = legend.bottom + LABEL_SEPARATION * k + k;
+      // Below the legend, or with no legend below row 0.
+      y.offset_label.box.top = (is_empty(legend) ? 0 : legend.bottom) + LABEL_SEPARATION * k + k;
       y.offset_label.box.bottom = y.offset_label.box.top + LABEL_GLYPH_HEIGHT * k - 1;
     }
     taken[2] = y.offset_label.box;
@@ -183,7 +178,7 @@ int distance_along(const Label& a, const Label& b, const Axis& axis) {
   return axis.is_x ? b.box.left - a.box.right - 1 : a.box.top - b.box.bottom - 1;
 }
 
-void place_labels(const View& v, LabelLayout& layout, const LegendRectangle& legend) {
+void place_labels(const View& v, LabelLayout& layout, const PixelBox& legend) {
   place_x_band(v, layout.x);
   place_y_band(v, layout.y);
   if (v.grid_on != 0) layout.x.mark_hi = layout.y.mark_hi = -1;

@@ -19,4 +19,4 @@ int distance_along(const Label& a, const Label& b, const Axis& axis);
 
 // Places both axes' labels across their axes, then leaves out every label
 // that would stand near the legend, an offset, another label or a mark.
-void place_labels(const View& v, LabelLayout& layout, const LegendRectangle& legend);
+void place_labels(const View& v, LabelLayout& layout, const PixelBox& legend);

@@ -1,6 +1,5 @@
 #include "plot/labels.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "base/display.h"
@@ -17,21 +16,9 @@ void lay_out_axis(const Axis& axis, AxisLabels& labels) {
   choose_ticks(axis, labels);
 }
 
-// Finite bounds in order, finite nonzero scales and finite positive spacings.
-bool can_be_drawn(const View& v) {
-  const bool bounds = std::isfinite(v.mX) && std::isfinite(v.MX) && std::isfinite(v.mY) && std::isfinite(v.MY) &&
-                      v.MX > v.mX && v.MY > v.mY;
-  const bool scales = std::isfinite(v.xscale) && v.xscale != 0 && std::isfinite(v.yscale) && v.yscale != 0;
-  return bounds && scales && std::isfinite(v.GX) && v.GX > 0 && std::isfinite(v.GY) && v.GY > 0;
-}
-
+// What the layout depends on: the frame and the grid.
 bool same_view(const View& a, const View& b) {
-  return a.width == b.width && a.height == b.height && a.mX == b.mX && a.MX == b.MX && a.mY == b.mY && a.MY == b.MY &&
-         a.xscale == b.xscale && a.yscale == b.yscale && a.grid_on == b.grid_on && a.GX == b.GX && a.GY == b.GY;
-}
-
-bool same_legend(const LegendRectangle& a, const LegendRectangle& b) {
-  return a.shown == b.shown && a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  return same_frame(a, b) && a.grid_on == b.grid_on && a.GX == b.GX && a.GY == b.GY;
 }
 
 // ---- Drawing ---------------------------------------------------------------
@@ -78,8 +65,8 @@ LabelLayout layout;
 // A View that cannot be drawn gets no labels; one that can is laid out axis
 // by axis, then the two are placed on the picture around the legend.
 const LabelLayout& lay_out_labels(const View& view) {
-  const LegendRectangle legend = legend_rectangle(view);
-  if (layout.laid_out && same_view(layout.for_view, view) && same_legend(layout.for_legend, legend)) return layout;
+  const PixelBox legend = legend_rectangle(view);
+  if (layout.laid_out && same_view(layout.for_view, view) && layout.for_legend == legend) return layout;
   layout.laid_out = true;
   layout.for_view = view;
   layout.for_legend = legend;
@@ -87,7 +74,7 @@ const LabelLayout& lay_out_labels(const View& view) {
   layout.x.has_offset = layout.y.has_offset = false;
   layout.x.mark_lo = layout.y.mark_lo = 0;
   layout.x.mark_hi = layout.y.mark_hi = -1;
-  if (!can_be_drawn(view)) return layout;
+  if (!view_is_usable(view)) return layout;
   lay_out_axis(x_axis(view), layout.x);
   lay_out_axis(y_axis(view), layout.y);
   place_labels(view, layout, legend);

@@ -19,6 +19,7 @@
 
 #include "base/decimal_text.h"
 #include "base/display.h"
+#include "base/pixel_box.h"
 #include "base/view.h"
 #include "plot/legend.h"
 
@@ -31,11 +32,6 @@ constexpr int X_TICK_SPACING = 80;                  // columns between ticks wit
 constexpr int Y_TICK_SPACING = 60;                  // rows between ticks with the grid off, about
 constexpr int X_LABEL_GAP = 8;                      // pixels at least between two x labels
 constexpr int Y_LABEL_GAP = 4;                      // pixels at least between two y labels
-
-// A rectangle of pixels, both corners included; empty when right < left.
-struct PixelBox {
-  int left, top, right, bottom;
-};
 
 // One tick and its label: the text, where its glyphs stand. A tick whose
 // label would stand over another, over the legend, or for which no short
@@ -67,7 +63,7 @@ struct AxisLabels {
 struct LabelLayout {
   bool laid_out;  // the rest describes `for_view` and `for_legend`
   View for_view;  // the View it was laid out for (numbers_on aside)
-  LegendRectangle for_legend;
+  PixelBox for_legend;
   AxisLabels x, y;
 };
 

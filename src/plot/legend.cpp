@@ -6,6 +6,7 @@
 #include "base/console_font.h"
 #include "base/display.h"
 #include "base/drawing.h"
+#include "base/utf8.h"
 #include "definition/function_source.h"
 #include "plot/curve.h"
 
@@ -23,7 +24,7 @@ int character_count(const char* name) {
   int count = 0;
   for (const auto* at = reinterpret_cast<const unsigned char*>(name); *at != '\0'; ++count) {
     int bytes = 0;
-    decode_character(at, bytes);
+    decode_utf8(at, bytes);
     at += bytes;
   }
   return count;
@@ -37,14 +38,14 @@ LegendName name_shown(const char* name) {
   const auto* at = reinterpret_cast<const unsigned char*>(name);
   for (int skip = count - (LEGEND_MAX_CHARACTERS - 1); skip > 0; --skip) {
     int bytes = 0;
-    decode_character(at, bytes);
+    decode_utf8(at, bytes);
     at += bytes;
   }
   return {reinterpret_cast<const char*>(at), true, LEGEND_MAX_CHARACTERS};
 }
 
 // A frame k pixels wide just inside the rectangle.
-void frame_rectangle(Display& d, const LegendRectangle& box, int k, int colour) {
+void frame_rectangle(Display& d, const PixelBox& box, int k, int colour) {
   add_box(d, colour, box.left, box.top, box.right, box.top + k - 1);
   add_box(d, colour, box.left, box.bottom - k + 1, box.right, box.bottom);
   add_box(d, colour, box.left, box.top, box.left + k - 1, box.bottom);
@@ -55,9 +56,9 @@ void frame_rectangle(Display& d, const LegendRectangle& box, int k, int colour) 
 
 // As wide as the longest label and as tall as the names, against the top
 // right corner.
-LegendRectangle legend_rectangle(const View& v) {
+PixelBox legend_rectangle(const View& v) {
   const int count = function_source_count();
-  if (count < 2) return {false, 0, 0, 0, 0};
+  if (count < 2) return NO_PIXELS;
   int longest = 0;
   for (int source = 0; source < count; ++source) {
     const int length = name_shown(function_source_name(source)).characters;
@@ -68,12 +69,12 @@ LegendRectangle legend_rectangle(const View& v) {
   const int right = v.width - 1 - k * LEGEND_MARGIN;
   const int top = k * LEGEND_MARGIN;
   const int bottom = top + inset + count * k * CONSOLE_GLYPH_HEIGHT - 1;
-  return {true, right - (inset + longest * k * CONSOLE_GLYPH_WIDTH) + 1, top, right, bottom};
+  return {right - (inset + longest * k * CONSOLE_GLYPH_WIDTH) + 1, top, right, bottom};
 }
 
 void draw_legend(const View& v, Display& d) {
-  const LegendRectangle box = legend_rectangle(v);
-  if (!box.shown) return;
+  const PixelBox box = legend_rectangle(v);
+  if (is_empty(box)) return;
   const int k = text_scale(v);
   add_box(d, 0, box.left, box.top, box.right, box.bottom);
   frame_rectangle(d, box, k, LEGEND_BORDER_COLOUR);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/display.h"
+#include "base/pixel_box.h"
 #include "base/view.h"
 
 constexpr int LEGEND_BORDER_COLOUR = 8;  // dark grey, a colour no curve, grid line or axis has
@@ -16,15 +17,9 @@ constexpr int LEGEND_MAX_CHARACTERS = 24;
 constexpr int LEGEND_MARGIN = 4;   // pixels between the rectangle and the picture's top and right edges
 constexpr int LEGEND_PADDING = 4;  // pixels between the frame and the names
 
-// Where the legend stands: the pixels from (left, top) to (right, bottom),
-// both included, when shown.
-struct LegendRectangle {
-  bool shown;  // there are two or more function sources
-  int left, top, right, bottom;
-};
-
-// The legend's rectangle on the View's picture for the function sources of now.
-LegendRectangle legend_rectangle(const View& v);
+// Where the legend stands on the View's picture for the function sources of
+// now: empty unless there are two or more.
+PixelBox legend_rectangle(const View& v);
 
 // Draws the legend over whatever is in its rectangle, when there is one.
 void draw_legend(const View& v, Display& d);

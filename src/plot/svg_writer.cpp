@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/utf8.h"
+
 namespace {
 
 // The most bytes one item's text takes before its points or characters.
@@ -160,7 +162,7 @@ void append_text(std::string& out, const Drawing& drawing, const DrawingItem& it
   const auto* text = reinterpret_cast<const unsigned char*>(&drawing.characters[static_cast<size_t>(item.first)]);
   for (int k = 0; k < item.count;) {
     int bytes = 0;
-    const unsigned code = decode_character(text + k, bytes);
+    const unsigned code = decode_utf8(text + k, bytes);
     append_character(out, text + k, bytes, code);
     k += bytes;
   }

@@ -22,6 +22,7 @@
 #include "base/display.h"
 #include "base/key_table.h"
 #include "base/palette.h"
+#include "base/utf8.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/shown_text.h"
@@ -63,7 +64,7 @@ struct SdlWindow {
   int mice_head, mice_size;
   MouseEvent mouse_read;   // the event of the KEY_MOUSE last read
   bool box_shown;          // a box is outlined over the picture
-  PictureBox box;          // the box outlined, in raster pixels
+  PixelBox box;            // the box outlined, in raster pixels
   char title[TITLE_SIZE];  // the title last shown
   ReadOut read_out;        // formats the title from the view and the pointer
   bool picture_drawn;      // a redraw has happened: the title may read out the view
@@ -124,7 +125,7 @@ SDL_Surface* raster_in_format_of(SDL_Surface* raster, const SDL_Surface* target)
 void outline_box(SDL_Surface* target, const Placement& at) {
   const PaletteColour white = VGA_PALETTE_RGB[BOX_COLOUR];
   const Uint32 colour = SDL_MapRGB(target->format, white.red, white.green, white.blue);
-  const PictureBox& box = sdl.box;
+  const PixelBox& box = sdl.box;
   const int x = at.x + box.left * at.scale, y = at.y + box.top * at.scale;
   const int width = (box.right - box.left + 1) * at.scale, height = (box.bottom - box.top + 1) * at.scale;
   const SDL_Rect sides[] = {{x, y, width, at.scale},
@@ -405,16 +406,10 @@ void take_text(const char* text) {
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   for (int i = 0; bytes[i] != 0;) {
-    int code = bytes[i];
     int length = 1;
-    if ((code & 0xE0) == 0xC0 && (bytes[i + 1] & 0xC0) == 0x80) {
-      code = ((code & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
-      length = 2;
-    } else if (code >= 0x80) {
-      code = -1;  // beyond Latin-1, or a stray byte: no key code
-      while (bytes[i + length] != 0 && (bytes[i + length] & 0xC0) == 0x80) ++length;
-    }
-    if (code >= 32 && code != 127 && code < 256) push_code(code);
+    // Beyond Latin-1, or not a character: no key code.
+    const unsigned code = decode_utf8(bytes + i, length);
+    if (code >= 32 && code != 127 && code < 256) push_code(static_cast<int>(code));
     i += length;
   }
 }
@@ -778,7 +773,7 @@ PictureSize read_size(void*) { return drawable_size(); }
 
 MouseEvent read_mouse(void*) { return sdl.mouse_read; }
 
-void show_box(void*, const PictureBox* box) {
+void show_box(void*, const PixelBox* box) {
   sdl.box_shown = box != nullptr;
   if (box != nullptr) sdl.box = *box;
   sdl.frame_stale = true;

@@ -42,7 +42,7 @@ DIALOGUE_TITLE = "curvplot: answer the questions"  # the title while the start-u
 KEY_CODES = {
     "Escape": [27], "Return": [13], "BackSpace": [8], "Tab": [9], "space": [32],
     "comma": [44], "period": [46], "a": [97], "d": [100], "w": [119], "x": [120],
-    "b": [98], "t": [116], "g": [103], "n": [110], "q": [113], "s": [115], "shift+a": [65], "shift+g": [71], "shift+n": [78],
+    "b": [98], "t": [116], "g": [103], "n": [110], "p": [112], "q": [113], "s": [115], "shift+a": [65], "shift+g": [71], "shift+n": [78],
     "shift+w": [87], "shift+comma": [60],
     "Up": [0, 72], "Down": [0, 80], "Left": [0, 75], "Right": [0, 77],
     "Home": [0, 71], "End": [0, 79], "Prior": [0, 73], "Next": [0, 81],
@@ -541,6 +541,32 @@ def scenario_title(args, server):
         session.xdotool("windowsize", session.window, "1300", "980")
         session.xdotool("mousemove", "--window", session.window, str(10 + 2 * 100 + 1), str(10 + 2 * 400))
         expect_cursor(session, zoomed, 100, 400, (-5, 5, -3.75, 3.75))
+        session.end_with_escape()
+
+
+def scenario_points(args, server):
+    """Key p rings the points of interest as curvplot-render --keys p draws
+    them, and the title names the point within 6 pixels of the pointer, with
+    its x in the shortest text; p again takes the rings away."""
+    files = {"curvplot.ini": ",\nsin(x)\n"}
+    with Session(args, server, "y\n", files=files) as session:
+        session.xdotool("mousemove", "1390", "1090")  # off the window, which opens centred on the screen
+        session.type_keys("g", "p")
+        session.expect_picture("the points ringed")
+        # The root at pi: column (pi + 10) * 639 / 20, nearest 420; the row of 0, 239.5, goes up to 240.
+        for px, py, want in ((421, 242, "— root of curvplot.ini: x = 3.141592653589793"),
+                             (320, 240, "— root of curvplot.ini: x = 0"),
+                             (370, 208, "— maximum of curvplot.ini: x = 1.5707963"),
+                             (380, 100, None)):
+            session.xdotool("mousemove", "--window", session.window, str(px), str(py))
+            if want is None:
+                session.wait_for_title(lambda t: cursor_coordinates(t) is not None and " f(" in t and " of " not in t,
+                                       f"the value at pixel ({px}, {py}), away from every ring")
+            else:
+                session.wait_for_title(lambda t, w=want: w in t, f"{want!r} with the pointer at ({px}, {py})")
+        session.xdotool("mousemove", "1390", "1090")
+        session.type_keys("p")
+        session.expect_picture("the rings gone")
         session.end_with_escape()
 
 
@@ -1715,7 +1741,7 @@ def scenario_save_view(args, server):
 SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
-    "title": scenario_title, "window_icon": scenario_window_icon,
+    "title": scenario_title, "window_icon": scenario_window_icon, "points": scenario_points,
     "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
     "live_dummy_driver": scenario_live_dummy_driver, "slow_redraw": scenario_slow_redraw,

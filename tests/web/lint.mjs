@@ -19,6 +19,7 @@ const eslint = new ESLint({
     js.configs.recommended,
     {
       files: ["web/**/*.js"],
+      ignores: ["web/sw.js"],
       languageOptions: {
         ecmaVersion: 2024,
         sourceType: "module",
@@ -31,6 +32,11 @@ const eslint = new ESLint({
         eqeqeq: "error",
         "no-shadow": "error",
       },
+    },
+    {
+      files: ["web/sw.js"],
+      languageOptions: { ecmaVersion: 2024, sourceType: "module", globals: { ...globals.serviceworker } },
+      rules: { "no-implicit-globals": "error", "no-var": "error", "prefer-const": "error", eqeqeq: "error" },
     },
   ],
 });

@@ -39,12 +39,26 @@ function twentyPieces() {
 
 // ---- A static server on 127.0.0.1 ------------------------------------------
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+};
 const requested = []; // every address the pages asked for
+const overrides = new Map(); // files the server answers with other bytes: a new version, by path
 
-function serve(directory) {
+function serve(directory, port = 0) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, "http://127.0.0.1").pathname.replace(/^\/$/, "/index.html");
+    if (overrides.has(name)) {
+      response.writeHead(200, { "Content-Type": TYPES[path.extname(name)] || "application/octet-stream" });
+      response.end(overrides.get(name));
+      return;
+    }
     const file = path.join(path.resolve(directory), path.normalize(name));
     if (!file.startsWith(path.resolve(directory)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
@@ -54,7 +68,7 @@ function serve(directory) {
     response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
     response.end(fs.readFileSync(file));
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
 }
 
 // ---- The native picture ------------------------------------------------------
@@ -313,6 +327,20 @@ const CASES = [
     },
   },
   {
+    name: "key p rings the points as curvplot-render does, and the read-out names the one near the pointer",
+    async run(page) {
+      await page.click("#defaults");
+      await typeOnCanvas(page, "p");
+      await expectPicture(page, nativePicture([EXAMPLE], null, "p"), "points ringed");
+      const box = await page.locator("#picture").boundingBox();
+      const scale = (box.width - 2) / 640;
+      // sin's minimum at -pi/2: column (10 - pi/2) * 639 / 20, about 269.3; row (7.5 + 1) * 479 / 15, about 271.4.
+      await page.mouse.move(box.x + 1 + (271 + 0.5) * scale, box.y + 1 + (273 + 0.5) * scale);
+      const text = await readOut(page);
+      expect(/minimum of .*: x = \u22121\.57079632\d*, f = \u22121$/.test(text), `read-out near the minimum: ${text}`);
+    },
+  },
+  {
     name: "a local file opened into the editor, the editor saved, the picture saved as PNG",
     async run(page) {
       const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-open-"));
@@ -536,6 +564,7 @@ CASES.push(
       for (const [choice, expected] of [["Back to my saved work", mine], ["Keep the link's work", theirs]]) {
         await page.goto(link);
         await page.waitForFunction(() => window.curvplotPage !== undefined);
+        await page.evaluate(() => window.curvplotPage.linkOpened());
         await expectPicture(page, theirs, "the link's picture");
         const note = page.locator("#link-note");
         expect((await note.textContent()).includes("saved work differs"), "the question");
@@ -547,6 +576,7 @@ CASES.push(
       // A link of the work shown asks nothing.
       await page.goto(link);
       await page.waitForFunction(() => window.curvplotPage !== undefined);
+      await page.evaluate(() => window.curvplotPage.linkOpened());
       expect(await page.locator("#link-note").isHidden(), "no question for the same work");
     },
   },
@@ -578,6 +608,7 @@ CASES.push(
         const started = Date.now();
         await page.goto(url + fragment);
         await page.waitForFunction(() => window.curvplotPage !== undefined);
+        await page.evaluate(() => window.curvplotPage.linkOpened());
         const said = await page.locator("#link-note").textContent();
         expect(said.includes("cannot be opened") && said.includes(words), `${what}: ${said}`);
         expect(Date.now() - started < 5000, `${what}: ${Date.now() - started} ms`);
@@ -808,6 +839,47 @@ CASES.push(
   },
 );
 
+// Offline: after a first visit the page opens and works with the server
+// stopped, and a new version on the server is taken at the next load.
+CASES.push({
+  name: "after a first visit the page opens and works with the server stopped, and takes a new version at the next load",
+  async run(page) {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await setEditor(page, 0, "\nx/3\n");
+    const online = [];
+    const offline = [];
+    for (let i = 0; i < 3; ++i) {
+      await reload(page);
+      online.push(await page.evaluate(() => window.curvplotPage.readyAt));
+    }
+    await withoutServer(async () => {
+      for (let i = 0; i < 3; ++i) {
+        await reload(page);
+        offline.push(await page.evaluate(() => window.curvplotPage.readyAt));
+      }
+      await page.click("#defaults");
+      await expectPicture(page, nativePicture(["\nx/3\n"], null, ""), "offline");
+      await typeOnCanvas(page, "g.");
+      await expectPicture(page, nativePicture(["\nx/3\n"], null, "g."), "offline, keys");
+    });
+    console.log(`load with the server: ${median(online).toFixed(1)} ms, without it: ${median(offline).toFixed(1)} ms ` +
+                `(medians of 3; goal: no slower)`);
+    const index = fs.readFileSync(path.join(webDir, "index.html"), "utf8");
+    overrides.set("/index.html", index.replace("<title>curvplot</title>", "<title>curvplot, new</title>"));
+    try {
+      await reload(page);
+      expect((await page.title()) === "curvplot, new", `the next load's title: ${await page.title()}`);
+      await withoutServer(async () => {
+        await reload(page);
+        expect((await page.title()) === "curvplot, new", "the new version kept for offline");
+      });
+    } finally {
+      overrides.clear();
+    }
+  },
+});
+
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--no-first-run"];
@@ -817,9 +889,9 @@ function launchArguments() {
 async function newPage(browser, url, setUp = null) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 800 }, acceptDownloads: true });
   if (setUp) await setUp(context);
+  context.on("request", (request) => requested.push(request.url()));
   const page = await context.newPage();
   await page.goto(url);
-  page.on("request", (request) => requested.push(request.url()));
   await page.waitForFunction(() => window.curvplotPage !== undefined);
   return page;
 }
@@ -915,7 +987,8 @@ async function measure(browser, url) {
                   `ratio ${(page / nativeMs).toFixed(2)} (goal <= 3)`);
     }
   }
-  const files = ["curvplot-page.wasm", "curvplot-page.js", "page.js", "index.html", "page.css"];
+  const files = ["curvplot-page.wasm", "curvplot-page.js", "page.js", "index.html", "page.css", "sw.js",
+                 "manifest.webmanifest", "curvplot.svg", "curvplot-48.png", "curvplot-256.png"];
   let raw = 0;
   let gzipped = 0;
   for (const file of files) {
@@ -930,8 +1003,23 @@ async function measure(browser, url) {
 
 // ---- The run -------------------------------------------------------------------
 
-const server = await serve(webDir);
-const url = `http://127.0.0.1:${server.address().port}/`;
+let server = await serve(webDir);
+const port = server.address().port;
+const url = `http://127.0.0.1:${port}/`;
+
+// Stops the server, connections and all, while body runs; then serves again
+// on the same port.
+async function withoutServer(body) {
+  await new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  try {
+    await body();
+  } finally {
+    server = await serve(webDir, port);
+  }
+}
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
   headless: true,
@@ -945,7 +1033,10 @@ try {
     await page.context().close();
   }
   await check("the page loads nothing but its own files", async () => {
-    const own = new RegExp(`^${url}(|index\\.html|page\\.js|page\\.css|curvplot-page\\.(js|wasm)|favicon\\.ico)$`);
+    const own = new RegExp(
+      `^${url}(|index\\.html|page\\.js|page\\.css|curvplot-page\\.(js|wasm)|sw\\.js|manifest\\.webmanifest|` +
+        `curvplot(-48|-256)?\\.(png|svg))$`,
+    );
     const others = requested.filter((address) => !own.test(address) && !address.startsWith("blob:"));
     expect(others.length === 0, `asked for ${others.join(", ")}`);
   });

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/utf8.h"
 #include "render/pdf_picture.h"
 
 namespace {
@@ -110,7 +111,7 @@ std::string text_of(const Drawing& drawing, const DrawingItem& item) {
   const auto* at = reinterpret_cast<const unsigned char*>(&drawing.characters[static_cast<size_t>(item.first)]);
   for (int k = 0; k < item.count;) {
     int bytes = 0;
-    const unsigned code = decode_character(at + k, bytes);
+    const unsigned code = decode_utf8(at + k, bytes);
     if (code == NOT_A_CHARACTER || code < 0x20 || code == 0x7F) {
       text += "\xEF\xBF\xBD";
     } else {
