@@ -12,13 +12,6 @@ MarkerLayout layout{};
 // octant's offsets mirrored into all eight.
 constexpr int RING_OCTANT[][2] = {{0, 3}, {1, 3}, {2, 2}};
 
-// What the layout depends on: the x range and the size decide the cells, the
-// y range where the rings stand.
-bool same_frame(const View& a, const View& b) {
-  return a.width == b.width && a.height == b.height && a.mX == b.mX && a.MX == b.MX && a.mY == b.mY && a.MY == b.MY &&
-         a.xscale == b.xscale && a.yscale == b.yscale;
-}
-
 bool is_marked(PointKind kind) { return kind != PointKind::BREAK; }
 
 // The column whose x lies nearest the point's, and the row of its value, by
@@ -76,6 +69,7 @@ void draw_ring(Display& d, const Marker& m) {
 
 const MarkerLayout& lay_out_markers(const View& view) {
   const uint64_t generation = function_source_generation();
+  // The x range and the size decide the cells, the y range where the rings stand.
   if (layout.laid_out && same_frame(layout.for_view, view) && layout.for_generation == generation) return layout;
   layout.laid_out = true;
   layout.for_view = view;
