@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool complete = true;
   constexpr size_t LIMIT = 1000;
   require(find_points({interval.lo, interval.hi, interval.cells, LIMIT}, scratch, points, complete));
-  require(points.size() <= LIMIT + 1 && complete == (points.size() <= LIMIT));
+  require(points.size() <= LIMIT + 1 && (!complete || points.size() <= LIMIT));
   for (size_t k = 0; k < points.size(); ++k) {
     check_point(points[k], interval);
     if (k > 0) require(points[k - 1].lo <= points[k].lo);

@@ -13,6 +13,8 @@
 
 #include "definition/function_source.h"
 #include "files/file_watch.h"
+#include "interaction/main_loop.h"
+#include "interaction/view.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -63,8 +65,9 @@ TEST(follow_file_by_name, which_file_each_redraw_reads) {
        },
        3},
       {"name gone: renamed away", [] { std::rename("plot.ini", "backup.ini"); }, 3},
-      {"the old file, now under another name, written", [] { write_file("backup.ini", "0, 5\n4\n"); }, 4},
-      {"a directory under the name", [] { std::filesystem::create_directory("plot.ini"); }, 4},
+      // No descriptor is held between redraws: what was read of it last stands.
+      {"the old file, now under another name, written", [] { write_file("backup.ini", "0, 5\n4\n"); }, 3},
+      {"a directory under the name", [] { std::filesystem::create_directory("plot.ini"); }, 3},
       {"name back as a regular file",
        [] {
          std::filesystem::remove("plot.ini");
@@ -80,6 +83,49 @@ TEST(follow_file_by_name, which_file_each_redraw_reads) {
     EXPECT_EQ(function_value(3).value, row.value_at_3);
   }
   reset_function_source();
+  set_definition_file_name(DEFINITION_FILE_NAME);
+}
+
+namespace {
+
+// How many of the process's descriptors are open on the file at path.
+int descriptors_of(const std::string& path) {
+  const auto file = std::filesystem::absolute(path);
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == file) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Between redraws no descriptor of a definition file is open, so that its
+// file system can be unmounted: neither of a file the snapshot holds nor of
+// one beyond the snapshot's limits (4.2 million pieces), which a reading
+// between redraws opens for itself alone. Once their names are gone, the
+// one held answers as last read, the other nothing.
+TEST(follow_file_by_name, no_descriptor_of_a_file_between_redraws) {
+  const ScratchFolder folder("unheld", ScratchFolder::ENTER);
+  write_file("small.ini", "0, 5\n1\n");
+  std::string big;
+  big.reserve(26'000'000);
+  for (int k = 0; k < 4'200'000; ++k) big += "9,9\nx\n";
+  write_file("big.ini", big + "-9, 9\n2\n");
+  const char* names[] = {"small.ini", "big.ini"};
+  set_definition_file_names(names, 2);
+  apply_default_view();
+  redraw();
+  EXPECT_EQ(descriptors_of("small.ini") + descriptors_of("big.ini"), 0);
+  EXPECT_EQ(source_reading(0, 3).value, 1);
+  EXPECT_EQ(source_reading(1, 3).value, 2);
+  EXPECT_EQ(descriptors_of("small.ini") + descriptors_of("big.ini"), 0);
+  std::filesystem::remove("small.ini");
+  std::filesystem::remove("big.ini");
+  redraw();
+  EXPECT_EQ(function_value(3).value, 1);
+  EXPECT_FALSE(source_value(1, 3).defined);
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
 

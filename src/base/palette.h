@@ -17,6 +17,12 @@ constexpr PaletteColour VGA_PALETTE_RGB[PALETTE_SIZE] = {
     {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
+// The colours' names, as a listener is told which curve is which file's.
+constexpr const char* PALETTE_NAMES[PALETTE_SIZE] = {
+    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
+    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white",
+};
+
 // Which colours a picture is written in: the VGA colours on black (the
 // window's), or darker ones on white for paper.
 enum class Theme { DARK, LIGHT };

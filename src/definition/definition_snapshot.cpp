@@ -113,6 +113,21 @@ size_t read_at(int fd, char* buffer, size_t size, off_t offset) {
   return done;
 }
 
+// Reads the file's first `size` bytes into the held ones a chunk at a time,
+// asking the check between; returns how many were read (fewer when the file
+// shrank, a read failed or the check ended it).
+size_t read_whole(DefinitionSnapshot& s, int fd, size_t size, RedrawCheck& check) {
+  constexpr size_t READ_CHUNK = size_t{8} << 20;
+  size_t done = 0;
+  while (done < size && !redraw_must_end(check)) {
+    const size_t wanted = std::min(size - done, READ_CHUNK);
+    const size_t got = read_at(fd, s.bytes.data() + done, wanted, static_cast<off_t>(done));
+    done += got;
+    if (got < wanted) break;
+  }
+  return done;
+}
+
 // The file's first `size` bytes are the held ones, read a chunk at a time.
 bool same_bytes(DefinitionSnapshot& s, int fd, size_t size, RedrawCheck& check) {
   if (!s.held || s.bytes.size() != size) return false;
@@ -142,6 +157,32 @@ int32_t first_unpainted(std::vector<int32_t>& unpainted, int32_t r) {
   return r;
 }
 
+// The elements one step of the breakpoints' sort sorts or merges at most
+// before the check is asked again: some milliseconds' work.
+constexpr size_t SORT_RUN = size_t{1} << 16;
+
+// Sorts the breakpoints a run at a time, then merges the runs pairwise,
+// asking the check between the steps, so that millions of them never keep
+// the program from ending; false when the check ended it. Equal values may
+// end in another order than one sort gives, which changes nothing: the
+// bounds that can match are no NaNs, and -0 and 0 are the same breakpoint.
+bool sort_breakpoints(std::vector<double>& b, RedrawCheck& check) {
+  const size_t n = b.size();
+  for (size_t start = 0; start < n; start += SORT_RUN) {
+    if (redraw_must_end(check)) return false;
+    std::sort(b.begin() + static_cast<long>(start), b.begin() + static_cast<long>(std::min(n, start + SORT_RUN)));
+  }
+  for (size_t width = SORT_RUN; width < n; width *= 2) {
+    for (size_t start = 0; start + width < n; start += 2 * width) {
+      if (redraw_must_end(check)) return false;
+      const auto first = b.begin() + static_cast<long>(start);
+      std::inplace_merge(first, first + static_cast<long>(width),
+                         b.begin() + static_cast<long>(std::min(n, start + 2 * width)));
+    }
+  }
+  return true;
+}
+
 // Gives each region the first piece in file order that covers it: each piece
 // paints the regions of its open interval that no earlier piece painted.
 // False when the check ended it.
@@ -152,7 +193,7 @@ bool build_index(DefinitionSnapshot& s, RedrawCheck& check) {
       s.breakpoints.push_back(piece.range.lo);
       s.breakpoints.push_back(piece.range.hi);
     }
-  std::sort(s.breakpoints.begin(), s.breakpoints.end());
+  if (!sort_breakpoints(s.breakpoints, check)) return false;
   s.breakpoints.erase(std::unique(s.breakpoints.begin(), s.breakpoints.end()), s.breakpoints.end());
   const auto regions = static_cast<int32_t>(2 * s.breakpoints.size() + 1);
   s.winners.assign(static_cast<size_t>(regions), NO_PIECE);
@@ -250,7 +291,7 @@ SnapshotLimits take_whole(DefinitionSnapshot& s, int fd, size_t size, SnapshotLi
   s.held = false;
   if (size > s.bytes.capacity()) std::vector<char>().swap(s.bytes);  // never the old and new bytes at once
   s.bytes.resize(size);
-  s.bytes.resize(read_at(fd, s.bytes.data(), size, 0));
+  s.bytes.resize(read_whole(s, fd, size, check));
   s.compared.resize(std::min(s.bytes.size(), COMPARE_CHUNK_SIZE));  // so that an unchanged read allocates nothing
   s.held = true;
   s.scanned = !split_pieces(s.bytes, s.pieces, limits.pieces, check);
@@ -299,6 +340,10 @@ SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimit
 SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits) {
   RedrawCheck never = start_redraw_check(nullptr, nullptr);
   return take_snapshot(snapshot, fd, limits, never);
+}
+
+SnapshotLimits snapshot_holding(const DefinitionSnapshot* snapshot) {
+  return snapshot == nullptr ? SnapshotLimits{0, 0} : holding(*snapshot);
 }
 
 void clear_snapshot(DefinitionSnapshot* snapshot) {

@@ -42,6 +42,9 @@ void destroy_snapshot(DefinitionSnapshot* snapshot);
 SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits, RedrawCheck& check);
 SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits);
 
+// How much of the limits the snapshot holds now, as take_snapshot last said.
+SnapshotLimits snapshot_holding(const DefinitionSnapshot* snapshot);
+
 // Forgets the snapshot, so that the next one parses whatever it reads.
 void clear_snapshot(DefinitionSnapshot* snapshot);
 

@@ -31,12 +31,23 @@ bool same_file(const FileIdentity& a, const FileIdentity& b) {
   return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
 }
 
-// Puts the descriptor of a newly opened file in place of the open one.
-void adopt_descriptor(FollowedFile& followed, int fd, const FileIdentity& identity) {
-  if (followed.open) close(followed.fd);
-  followed.open = true;
-  followed.fd = fd;
-  followed.identity = identity;
+// The regular file name refers to, opened, with which file it is; fd -1
+// when there is none. The identity is the opened descriptor's, since the
+// name may change between a look and the open.
+struct OpenedFile {
+  int fd;
+  FileIdentity identity;
+};
+
+OpenedFile open_named(const char* name) {
+  const RegularFileResult opened = open_regular_file(name);
+  if (opened.fd < 0) return {-1, NO_FILE};
+  const FileIdentity identity = identity_of_descriptor(opened.fd);
+  if (!identity.regular) {
+    close(opened.fd);
+    return {-1, NO_FILE};
+  }
+  return {opened.fd, identity};
 }
 
 }  // namespace
@@ -46,24 +57,41 @@ FollowStep follow_step(const FileIdentity& open, const FileIdentity& named) {
   return open.regular ? FollowStep::KEEP_OPEN : FollowStep::USE_NO_FILE;
 }
 
-// The name is looked at with stat first, so that an unchanged file costs no
-// open; the identity kept is the opened descriptor's, since the name may
-// change between the look and the open. A failed open keeps the old file.
+// The name is looked at with stat first, so that a name that gives no
+// regular file costs no open. The file in use is opened afresh each time,
+// since no descriptor is kept from the last redraw; a failed open keeps it.
 bool follow_file_by_name(FollowedFile& followed, const char* name) {
-  const FileIdentity open = followed.open ? followed.identity : NO_FILE;
-  if (follow_step(open, identity_of_name(name)) != FollowStep::OPEN_NAMED) return followed.open;
-  const RegularFileResult opened = open_regular_file(name);
-  if (opened.fd < 0) return followed.open;
-  const FileIdentity identity = identity_of_descriptor(opened.fd);
-  if (!identity.regular || same_file(open, identity)) {
-    close(opened.fd);
-    return followed.open;
-  }
-  adopt_descriptor(followed, opened.fd, identity);
+  close_followed_file(followed);
+  const FileIdentity in_use = followed.in_use ? followed.identity : NO_FILE;
+  const FileIdentity named = identity_of_name(name);
+  if (follow_step(in_use, named) == FollowStep::USE_NO_FILE || !named.regular) return followed.in_use;
+  const OpenedFile opened = open_named(name);
+  if (opened.fd < 0) return followed.in_use;
+  followed = {true, opened.fd, opened.identity};
   return true;
 }
 
+bool reopen_followed_file(FollowedFile& followed, const char* name) {
+  if (!followed.in_use) return false;
+  if (followed.fd >= 0) return true;
+  const OpenedFile opened = open_named(name);
+  if (opened.fd < 0) return false;
+  if (!same_file(opened.identity, followed.identity)) {
+    close(opened.fd);
+    return false;
+  }
+  followed.fd = opened.fd;
+  return true;
+}
+
+// A record that has never had a file in use may hold fd 0 (zero-initialised):
+// only a file in use has a descriptor to close.
+void close_followed_file(FollowedFile& followed) {
+  if (followed.in_use && followed.fd >= 0) close(followed.fd);
+  followed.fd = -1;
+}
+
 void forget_followed_file(FollowedFile& followed) {
-  if (followed.open) close(followed.fd);
+  close_followed_file(followed);
   followed = FollowedFile{false, -1, {}};
 }

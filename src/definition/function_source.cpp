@@ -87,15 +87,43 @@ void refresh_function_source(RedrawCheck& check) {
     FunctionFile& file = source.files[i];
     if (file.snapshot == nullptr) file.snapshot = create_snapshot();
     file.columns_current = false;
-    if (follow_file_by_name(file.followed, file.path))
-      left = limits_left(left, take_snapshot(file.snapshot, file.followed.fd, left, check));
+    if (!follow_file_by_name(file.followed, file.path)) continue;
+    const bool readable = file.followed.fd >= 0;
+    left = limits_left(
+        left, readable ? take_snapshot(file.snapshot, file.followed.fd, left, check) : snapshot_holding(file.snapshot));
+    if (!snapshot_scans(file.snapshot)) close_followed_file(file.followed);  // the snapshot holds it all
   }
+}
+
+void release_function_files() {
+  for (int i = 0; i < source.count; ++i) close_followed_file(source.files[i].followed);
 }
 
 void refresh_function_source() {
   RedrawCheck never = start_redraw_check(nullptr, nullptr);
   refresh_function_source(never);
 }
+
+namespace {
+
+// The file of a source, open for a reading: a file that is scanned and whose
+// descriptor the last redraw closed is opened again by its name for the
+// reading alone, and closed when the reading is over.
+struct FileReading {
+  FunctionFile& file;
+  bool reopened;
+  explicit FileReading(FunctionFile& f) : file(f), reopened(false) {
+    if (f.followed.fd < 0 && snapshot_scans(f.snapshot)) reopened = reopen_followed_file(f.followed, f.path);
+  }
+  ~FileReading() {
+    if (reopened) close_followed_file(file.followed);
+  }
+  FileReading(const FileReading&) = delete;
+  FileReading& operator=(const FileReading&) = delete;
+  int fd() const { return file.followed.fd; }
+};
+
+}  // namespace
 
 // A caller that samples before any redraw has refreshed the sources gets the
 // files as they are at that first sample. The parabola stands in for a single
@@ -105,8 +133,9 @@ FunctionAnswer source_value(int index, double x) {
   if (source.test_function != nullptr) return index == 0 ? source.test_function(x) : FunctionAnswer{false, 0};
   if (!source.tried_open) refresh_function_source();
   FunctionFile& file = source.files[index];
-  if (!file.followed.open) return source.count == 1 ? parabola(x) : FunctionAnswer{false, 0};
-  return snapshot_value(file.snapshot, file.followed.fd, x);
+  if (!file.followed.in_use) return source.count == 1 ? parabola(x) : FunctionAnswer{false, 0};
+  const FileReading reading(file);
+  return snapshot_value(file.snapshot, reading.fd(), x);
 }
 
 FunctionAnswer function_value(double x) { return source_value(0, x); }
@@ -136,14 +165,15 @@ const FunctionReading* source_readings(int index, const double* xs, int count, R
   size_column_scan(scan, count);
   std::copy(xs, xs + count, scan.xs.begin());
   file.columns_current = false;
-  if (source.test_function != nullptr || !file.followed.open) {
+  if (source.test_function != nullptr || !file.followed.in_use) {
     for (int i = 0; i < count; ++i) {
       const FunctionAnswer answer = source_value(index, xs[i]);
       scan.readings[static_cast<size_t>(i)] = {answer.defined, answer.value, 0};
     }
     return scan.readings.data();
   }
-  if (!snapshot_columns(file.snapshot, file.followed.fd, scan, check)) return nullptr;
+  const FileReading reading(file);
+  if (!snapshot_columns(file.snapshot, reading.fd(), scan, check)) return nullptr;
   file.columns_current = snapshot_scans(file.snapshot);
   return scan.readings.data();
 }
@@ -160,7 +190,9 @@ FunctionReading source_reading(int index, double x) {
   FunctionReading reading{answer.defined, answer.value, 0};
   if (!answer.defined || source.test_function != nullptr) return reading;
   FunctionFile& file = source.files[index];
-  if (file.followed.open) reading.piece = snapshot_piece(file.snapshot, file.followed.fd, x);
+  if (!file.followed.in_use) return reading;
+  const FileReading open(file);
+  reading.piece = snapshot_piece(file.snapshot, open.fd(), x);
   return reading;
 }
 
@@ -168,13 +200,13 @@ double source_boundary_from(int index, double x) {
   if (index < 0 || index >= source.count || source.test_function != nullptr) return HUGE_VAL;
   if (!source.tried_open) refresh_function_source();
   const FunctionFile& file = source.files[index];
-  return file.followed.open ? snapshot_boundary_from(file.snapshot, x) : HUGE_VAL;
+  return file.followed.in_use ? snapshot_boundary_from(file.snapshot, x) : HUGE_VAL;
 }
 
 bool source_scans(int index) {
   if (index < 0 || index >= source.count || source.test_function != nullptr) return false;
   const FunctionFile& file = source.files[index];
-  return file.followed.open && snapshot_scans(file.snapshot);
+  return file.followed.in_use && snapshot_scans(file.snapshot);
 }
 
 void set_test_function(TestFunction function) {

@@ -213,24 +213,23 @@ void bisect_cell(Walk& w, size_t cell) {
   }
 }
 
-// A sample where f is exactly 0, with its linked neighbours: a root when f
-// went towards 0 there; a break when it did not and f changes sign across it.
+// A sample where f is exactly 0 between two linked neighbours (so inside the
+// interval): a root when f went towards 0 there; a break when it did not and
+// f changes sign across it.
 void take_zero_sample(Walk& w, size_t j) {
   const PointScratch& s = w.s;
-  const bool left = j > 0 && linked(s, j - 1), right = linked(s, j);
-  if (!left && !right) return;
-  const double before = left ? s.values[j - 1] : 0, after = right ? s.values[j + 1] : 0;
+  if (j == 0 || !linked(s, j - 1) || !linked(s, j)) return;  // the end of a piece: nothing beyond to tell by
+  const double before = s.values[j - 1], after = s.values[j + 1];
   if (before == 0 || after == 0) return;  // f is 0 on a stretch: no isolated root
   const double x = s.xs[j];
-  if (!(x > w.search.lo && x < w.search.hi)) return;
   if (zero_went_towards_zero(w.f, x, std::max(std::fabs(before), std::fabs(after)))) {
-    const double centre = left && right ? centre_of_zeros(w.f, s.xs[j - 1], x, s.xs[j + 1]) : x;
+    const double centre = centre_of_zeros(w.f, s.xs[j - 1], x, s.xs[j + 1]);
     add_point(w, PointKind::ROOT, centre, centre, centre, 0);
     return;
   }
-  if (left) w.s.broken[j - 1] = 1;
-  if (right) w.s.broken[j] = 1;
-  if (left && right && opposite_signs(before, after)) add_point(w, PointKind::BREAK, next_down(x), next_up(x), x, 0);
+  w.s.broken[j - 1] = 1;
+  w.s.broken[j] = 1;
+  if (opposite_signs(before, after)) add_point(w, PointKind::BREAK, next_down(x), next_up(x), x, 0);
 }
 
 void find_roots_and_breaks(Walk& w) {
@@ -354,7 +353,7 @@ bool find_points(const PointSearch& search, PointScratch& scratch, std::vector<P
       if (!scans(walk.f)) search_function(walk);
     }
   complete = !walk.full;
-  if (walk.full) points.resize(search.limit + 1);
+  if (points.size() > search.limit + 1) points.resize(search.limit + 1);
   std::sort(points.begin(), points.end(), comes_before);
   return true;
 }

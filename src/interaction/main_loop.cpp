@@ -16,7 +16,9 @@
 #include "plot/legend.h"
 #include "plot/markers.h"
 
-bool redraw(RedrawCheck& check) {
+namespace {
+
+bool draw_picture(RedrawCheck& check) {
   refresh_function_source(check);
   if (redraw_must_stop(check)) return false;
   size_display(display, picture_size(view));
@@ -28,6 +30,15 @@ bool redraw(RedrawCheck& check) {
   if (view.points_on != 0) draw_markers(view, display);
   draw_legend(view, display);
   return true;
+}
+
+}  // namespace
+
+// Whether drawn or stopped, a redraw leaves no definition file open.
+bool redraw(RedrawCheck& check) {
+  const bool drawn = draw_picture(check);
+  release_function_files();
+  return drawn;
 }
 
 void redraw() {

@@ -838,15 +838,20 @@ class FrameSession:
     """The plotter under SDL's dummy video driver, which saves every frame it
     shows as a BMP file in the working directory."""
 
-    def __init__(self, args, files):
+    def __init__(self, args, files, arguments=(), launcher=()):
+        """files are written first (folders made as needed); the program is
+        given the arguments, started through the launcher's words, if any
+        (a command that ends by running the words after it)."""
         self.args = args
         self.workdir = tempfile.mkdtemp(prefix="curvplot-e2e-dummy-")
         for name, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(self.workdir, name)), exist_ok=True)
             write_in_place(os.path.join(self.workdir, name), text)
         env = program_environment(None)
         env.update(SDL_VIDEODRIVER="dummy", SDL_VIDEO_DUMMY_SAVE_FRAMES="1")
-        self.process = subprocess.Popen([args.program], cwd=self.workdir, env=env, stdin=subprocess.PIPE,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.arguments = list(arguments)
+        self.process = subprocess.Popen([*launcher, args.program, *arguments], cwd=self.workdir, env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.process.stdin.write(b"y\n")
         self.process.stdin.close()
         self.frames_seen = 0
@@ -861,10 +866,26 @@ class FrameSession:
         self.process.stderr.close()
         shutil.rmtree(self.workdir, ignore_errors=True)
 
-    def expect_frame(self, label, definition):
+    def stop(self):
+        """Ends the program; returns what it wrote on standard error."""
+        self.process.kill()
+        self.process.wait()
+        return self.process.stderr.read().decode(errors="replace")
+
+    def in_namespaces(self, *command):
+        """Runs a command in the program's user and mount namespaces, with
+        the names in it relative to the program's working folder written
+        out in full (nsenter's working folder would lie outside the mount
+        namespace); returns its status."""
+        words = [word.replace("@/", self.workdir + "/") for word in command]
+        return subprocess.run(["nsenter", "--preserve-credentials", "-U", "-m", "-t", str(self.process.pid), *words],
+                              capture_output=True).returncode
+
+    def expect_frame(self, label, definition=None):
         """Waits for a frame, shown after the ones seen so far, that is what
-        curvplot-render draws from the definition text."""
-        expected = render_rgb(self.args, self.workdir, definition)
+        curvplot-render draws from the definition text (None: from the files
+        the program was given, as they are now)."""
+        expected = render_rgb(self.args, self.workdir, definition, self.arguments)
         deadline = time.monotonic() + SETTLE_TIMEOUT
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
@@ -883,11 +904,14 @@ class FrameSession:
         raise Failure(f"{label}: no frame under the dummy video driver showed the expected picture")
 
 
-def render_rgb(args, workdir, definition):
-    """curvplot-render's picture of a definition text, in the default view, as RGB bytes."""
+def render_rgb(args, workdir, definition, names=()):
+    """curvplot-render's picture of a definition text (None: of the files
+    named, in the working folder), in the default view, as RGB bytes."""
     name, out = os.path.join(workdir, "expected.txt"), os.path.join(workdir, "expected.png")
-    write_in_place(name, definition)
-    result = subprocess.run([args.render, "-o", out, name], capture_output=True, text=True,
+    if definition is not None:
+        write_in_place(name, definition)
+        names = [name]
+    result = subprocess.run([args.render, "-o", out, *names], capture_output=True, text=True, cwd=workdir,
                             env=program_environment(None))
     check(result.returncode == 0, f"curvplot-render failed ({result.returncode}): {result.stderr}")
     picture = read_png(out)
@@ -904,6 +928,64 @@ def scenario_live_dummy_driver(args, _server):
                                   ("renamed over", save_by_rename, CUBIC_FILE)):
             save(path, text)
             session.expect_frame(label, text)
+
+
+def in_user_namespace(*settings):
+    """A launcher that starts the program in a user namespace of its own
+    (and a mount namespace, with "mounts"), where the inotify limits named
+    (file in /proc/sys/user, value) are lowered for it alone."""
+    script = "".join(f"echo {value} > /proc/sys/user/{limit} && " for limit, value in settings if limit != "mounts")
+    flags = ["-U", "-r"] + (["-m"] if ("mounts", True) in settings else [])
+    return ["unshare", *flags, "sh", "-c", script + 'exec "$0" "$@"']
+
+
+def unwatchable_cases():
+    """Each: a label, the files, the names given, the launcher, the file saved
+    and what the message must name."""
+    eight = [f"f{k}.ini" for k in range(1, 9)]
+    deep = "/".join(f"d{k}" for k in range(1, 11)) + "/f.ini"
+    deeper = "a/" * 130 + "f.ini"
+    return [
+        ("inotify's limit of instances reached", {name: LINE_FILE for name in eight}, eight,
+         in_user_namespace(("max_inotify_instances", 3)), "f8.ini", "max_inotify_instances, 3"),
+        ("inotify's limit of watches reached", {deep: LINE_FILE}, [deep],
+         in_user_namespace(("max_inotify_watches", 5)), deep, "max_inotify_watches, 5"),
+        ("a way of more than 128 steps", {deeper: LINE_FILE}, [deeper], (), deeper, "more than the 128 watches"),
+    ]
+
+
+def scenario_unwatchable(args, _server):
+    """A file that no watch can follow (inotify's limits lowered in a user
+    namespace, a way too long) is said once on standard error, naming the
+    file and the limit, and is looked at by stat: its save redraws."""
+    for label, files, names, launcher, saved, limit in unwatchable_cases():
+        with FrameSession(args, files, arguments=names, launcher=launcher) as session:
+            session.expect_frame(label + ": first picture")
+            write_in_place(os.path.join(session.workdir, saved), CUBIC_FILE)
+            session.expect_frame(label + ": saved")
+            lines = session.stop().splitlines()
+            about = [line for line in lines if "cannot be watched" in line]
+            check(about and all(limit in line for line in about) and any(saved.split("/")[-1] in line for line in about),
+                  f"{label}: standard error said {lines!r}")
+            check(len(about) == (5 if len(names) == 8 else 1), f"{label}: {len(about)} messages: {about!r}")
+
+
+def scenario_mounts(args, _server):
+    """In a mount namespace of its own: a bind mount over the followed file
+    and its removal, and a tmpfs mounted over its folder, are followed; the
+    tmpfs then unmounts, since no descriptor of the file is held."""
+    files = {"defs/f.ini": LINE_FILE, "other.ini": CUBIC_FILE}
+    with FrameSession(args, files, arguments=["defs/f.ini"], launcher=in_user_namespace(("mounts", True))) as session:
+        session.expect_frame("first picture", LINE_FILE)
+        check(session.in_namespaces("mount", "--bind", "@/other.ini", "@/defs/f.ini") == 0, "the bind mount failed")
+        session.expect_frame("a file bound over the name", CUBIC_FILE)
+        check(session.in_namespaces("umount", "@/defs/f.ini") == 0, "the bind mount did not unmount")
+        session.expect_frame("the bind mount undone", LINE_FILE)
+        check(session.in_namespaces("mount", "-t", "tmpfs", "none", "@/defs") == 0, "the tmpfs mount failed")
+        check(session.in_namespaces("sh", "-c", f"printf '{WAVE_FILE}' > @/defs/f.ini") == 0, "no file in the tmpfs")
+        session.expect_frame("a file saved in a tmpfs over its folder", WAVE_FILE)
+        check(session.in_namespaces("umount", "@/defs") == 0, "the tmpfs did not unmount: the file is held open")
+        session.expect_frame("the tmpfs unmounted", LINE_FILE)
 
 
 def beyond_limits(workdir):
@@ -981,6 +1063,22 @@ def scenario_slow_redraw(args, server):
               f"leave, came {elapsed:.2f} s after them; curvplot-render draws it in {one_redraw:.2f} s")
         check(elapsed < 2 * one_redraw, f"the keys typed during a redraw took {elapsed:.2f} s to show, "
               f"more than two redraws ({one_redraw:.2f} s each, as curvplot-render draws them)")
+        # The mouse counts once there is a picture: during the redraw of a key,
+        # five wheel notches, a drag and another key.
+        session.events = ["key 103", *["wheel-in 320 240"] * 5, "drag 100 100 250 180", "key 97"]
+        expected = session.render(names=SLOW_NAMES)
+        session.xdotool("key", "g")
+        time.sleep(0.3)
+        notches = [word for _ in range(5) for word in ("click", "4")]
+        drag = [("mousemove", 100, 100), ("mousedown", 1), *moves(100, 100, 250, 180, 6), ("mouseup", 1)]
+        session.mouse([("mousemove", 320, 240), *[tuple(notches[k:k + 2]) for k in range(0, 10, 2)], *drag], [])
+        session.xdotool("key", "a")
+        started = time.monotonic()
+        session.expect_picture("the wheel, a drag and keys during a redraw", picture=expected)
+        elapsed = time.monotonic() - started
+        print(f"a key, 5 wheel notches, a drag and a key during a redraw: their picture came {elapsed:.2f} s "
+              "after them")
+        check(elapsed < 2 * one_redraw, f"the mouse and keys during a redraw took {elapsed:.2f} s to show")
         session.end_with_escape()
 
 
@@ -1745,6 +1843,7 @@ SCENARIOS = {
     "value_under_pointer": scenario_value_under_pointer, "break": scenario_break, "no_display": scenario_no_display,
     "live_file": scenario_live_file, "live_created": scenario_live_created, "live_way": scenario_live_way,
     "live_dummy_driver": scenario_live_dummy_driver, "slow_redraw": scenario_slow_redraw,
+    "unwatchable": scenario_unwatchable, "mounts": scenario_mounts,
     "live_named": scenario_live_named, "live_several": scenario_live_several, "dialogue_window": scenario_dialogue_window,
     "command_line": scenario_command_line, "mouse": scenario_mouse, "mouse_refused": scenario_mouse_refused,
     "mouse_scaled": scenario_mouse_scaled, "sized_window": scenario_sized_window, "mouse_in_dialogue": scenario_mouse_in_dialogue,
@@ -1753,7 +1852,7 @@ SCENARIOS = {
     "background_job": scenario_background_job, "line_ends": scenario_line_ends, "save_view": scenario_save_view,
     **{f"failed_reads_{source}": failed_reads_scenario(source) for source in ("pipe", "window", "terminal")},
 }
-WITHOUT_SERVER = ("no_display", "command_line", "lost_server", "live_dummy_driver")
+WITHOUT_SERVER = ("no_display", "command_line", "lost_server", "live_dummy_driver", "unwatchable", "mounts")
 
 
 def main():
