@@ -452,3 +452,9 @@ TEST_F(vector_picture, a_scale_shows_the_same_units_larger) {
   ASSERT_EQ(run("pdfinfo picture.pdf > info.txt"), 0);
   EXPECT_NE(file_text("info.txt").find("1280 x 960 pts"), std::string::npos) << file_text("info.txt");
 }
+
+TEST_F(vector_picture, the_readmes_light_picture_is_what_the_light_theme_draws) {
+  write_file("curvplot.ini", EXAMPLE);
+  ASSERT_EQ(render("--keys gn --theme light -o light.png"), 0) << file_text("stderr.txt");
+  EXPECT_EQ(run("cmp -s light.png " CURVPLOT_SOURCE_DIR "/docs/light.png"), 0);
+}
