@@ -157,7 +157,7 @@ void start_afresh(int file_count) {
 
 // A key while the questions wait: typed into the answer line; Enter finishes
 // it and the questions are asked again with it.
-void take_answer_key(int code) {
+void type_answer_key(int code) {
   if (code == KEY_BREAK) {
     page.stage = PAGE_ENDED;
     page.status = BREAK_STATUS;
@@ -401,7 +401,7 @@ EMSCRIPTEN_KEEPALIVE int page_resize(int width, int height) {
   if (!is_picture_size(size)) return -1;
   page.size = size;
   if (page.stage == PAGE_PICTURE) {
-    take_key_loop_code(PAGE_PLATFORM, page.key_loop, KEY_RESIZE);
+    run_key_loop_turn(PAGE_PLATFORM, page.key_loop, KEY_RESIZE);
   } else if (page.stage == PAGE_QUESTIONS) {
     ask_questions();
   }
@@ -422,9 +422,9 @@ EMSCRIPTEN_KEEPALIVE int page_take_defaults() {
 // a second code; KEY_BREAK for the break key). Returns the stage.
 EMSCRIPTEN_KEEPALIVE int page_key(int code) {
   if (page.stage == PAGE_QUESTIONS) {
-    take_answer_key(code);
+    type_answer_key(code);
   } else if (page.stage == PAGE_PICTURE) {
-    const int status = take_key_loop_code(PAGE_PLATFORM, page.key_loop, code);
+    const int status = run_key_loop_turn(PAGE_PLATFORM, page.key_loop, code);
     if (status != KEY_LOOP_GOES_ON) {
       page.stage = PAGE_ENDED;
       page.status = status;
@@ -493,7 +493,7 @@ EMSCRIPTEN_KEEPALIVE void page_files_changed(int file_count) {
     if (!same) set_definition_file_names(page.names, file_count);
     page.file_count = file_count;
   }
-  if (page.stage == PAGE_PICTURE) take_key_loop_code(PAGE_PLATFORM, page.key_loop, KEY_FILE_CHANGED);
+  if (page.stage == PAGE_PICTURE) run_key_loop_turn(PAGE_PLATFORM, page.key_loop, KEY_FILE_CHANGED);
 }
 
 // The raster: its rows of colour indexes, row by row.
