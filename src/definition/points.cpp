@@ -272,6 +272,21 @@ Extremum refine_extremum(const Searched& f, double a, double b, Extremum best, b
   return best;
 }
 
+// Whether f jumps within a few doubles of x: a value there differs from f(x)
+// by more than `step`, half the smaller rise from the middle sample to the
+// cell ends beside it. A smooth extremum changes by far less over a few ulps
+// than over a cell; a search drawn to a jump (x - floor(x) at a whole x)
+// meets the jump itself.
+bool jumps_near(const Searched& f, double x, double value, double step) {
+  double y = x;
+  for (int k = 0; k < 4; ++k) y = next_down(y);
+  for (int k = 0; k < 9; ++k, y = next_up(y)) {
+    const Reading r = read(f, y);
+    if (r.defined && std::fabs(r.value - value) > step) return true;
+  }
+  return false;
+}
+
 void find_extrema(Walk& w) {
   const PointScratch& s = w.s;
   for (size_t j = 1; j + 1 < s.xs.size() && !w.full; ++j) {
@@ -280,6 +295,7 @@ void find_extrema(Walk& w) {
     const bool minimum = before > here && here < after, maximum = before < here && here > after;
     if (!minimum && !maximum) continue;
     Extremum e = refine_extremum(w.f, s.xs[j - 1], s.xs[j + 1], {s.xs[j], here}, maximum);
+    if (jumps_near(w.f, e.x, e.value, std::min(std::fabs(before - here), std::fabs(after - here)) / 2)) continue;
     if (e.value == 0) e.x = centre_of_zeros(w.f, s.xs[j - 1], e.x, s.xs[j + 1]);
     const bool intersection = w.f.second >= 0;
     if (!intersection) add_point(w, minimum ? PointKind::MINIMUM : PointKind::MAXIMUM, e.x, e.x, e.x, e.value);

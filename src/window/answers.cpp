@@ -16,7 +16,7 @@
 long read_answers(void*, char* into, size_t room) {
   sdl.frame_stale = true;  // the console has written since it last asked
   for (;;) {
-    if (take_pending_event()) continue;
+    if (handle_pending_event()) continue;
     if (sdl.break_requested) return 0;
     if (present_if_stale()) continue;
     if (wait_for_input(STDIN_FILENO)) return read(STDIN_FILENO, into, room);
@@ -51,7 +51,7 @@ long read_window_answers(void*, char* into, size_t room) {
     if (sdl.break_requested) return 0;
     if (line_editor_has_line()) return static_cast<long>(line_editor_hand_over(into, room));
     if (edit_queued_codes()) continue;
-    if (take_pending_event()) continue;
+    if (handle_pending_event()) continue;
     if (present_if_stale()) continue;
     if (wait_for_input(terminal)) return read(terminal, into, room);
   }

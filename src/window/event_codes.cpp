@@ -141,7 +141,7 @@ int extended_code(const SDL_Keysym& keysym, bool shift, bool ctrl, bool alt) {
 // The codes of a key press that SDL gives no text for (or whose text must not
 // count): control keys, extended keys, Alt with a typing key, Ctrl with a
 // letter, the break keys.
-void take_key_down(const SDL_Keysym& keysym) {
+void queue_key_press(const SDL_Keysym& keysym) {
   sdl.drop_next_text = false;
   const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
   const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
@@ -170,7 +170,7 @@ void take_key_down(const SDL_Keysym& keysym) {
 
 // Typed characters in the user's layout: each code point that fits a key code
 // becomes one code.
-void take_text(const char* text) {
+void queue_typed_text(const char* text) {
   if (sdl.drop_next_text) {
     sdl.drop_next_text = false;
     return;
@@ -187,7 +187,7 @@ void take_text(const char* text) {
 
 // The Linefeed key ends a line as Enter does. SDL knows no such key and sends
 // no event for it, so it is taken from the X server's own key press.
-void take_system_event(const SDL_SysWMmsg& message) {
+void queue_linefeed_key(const SDL_SysWMmsg& message) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (message.subsystem != SDL_SYSWM_X11) return;
   XEvent event = message.msg.x11.event;
@@ -197,7 +197,7 @@ void take_system_event(const SDL_SysWMmsg& message) {
 #endif
 }
 
-void take_window_event(const SDL_WindowEvent& event) {
+void note_window_event(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED: sdl.frame_stale = true; break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -224,7 +224,7 @@ MouseButton button_of(Uint8 button) {
   return MouseButton::NONE;
 }
 
-void take_button(const SDL_MouseButtonEvent& event, MouseAction action) {
+void queue_button(const SDL_MouseButtonEvent& event, MouseAction action) {
   const MouseButton button = button_of(event.button);
   if (!mouse_counts() || button == MouseButton::NONE) return;
   push_mouse(action, button, event.x, event.y, 0);
@@ -232,7 +232,7 @@ void take_button(const SDL_MouseButtonEvent& event, MouseAction action) {
 
 // Every move updates the title's read-out; only a move with a button held
 // can change the picture.
-void take_motion(const SDL_MouseMotionEvent& event) {
+void follow_pointer_motion(const SDL_MouseMotionEvent& event) {
   track_pointer(event.x, event.y);
   if (!mouse_counts() || (event.state & (SDL_BUTTON_LMASK | SDL_BUTTON_RMASK)) == 0) return;
   push_mouse(MouseAction::MOVE, MouseButton::NONE, event.x, event.y, 0);
@@ -240,7 +240,7 @@ void take_motion(const SDL_MouseMotionEvent& event) {
 
 // The wheel's turn in notches away from the user, fractions included (a
 // touchpad's), at the pointer's position when the wheel turned.
-void take_wheel(const SDL_MouseWheelEvent& event) {
+void queue_wheel_turn(const SDL_MouseWheelEvent& event) {
   if (!mouse_counts()) return;
   const double sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
   push_mouse(MouseAction::WHEEL, MouseButton::NONE, event.mouseX, event.mouseY, sign * event.preciseY);
@@ -248,17 +248,17 @@ void take_wheel(const SDL_MouseWheelEvent& event) {
 
 }  // namespace
 
-void take_event(const SDL_Event& event) {
+void queue_codes_of(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_KEYDOWN: take_key_down(event.key.keysym); break;
-    case SDL_TEXTINPUT: take_text(event.text.text); break;
+    case SDL_KEYDOWN: queue_key_press(event.key.keysym); break;
+    case SDL_TEXTINPUT: queue_typed_text(event.text.text); break;
     case SDL_QUIT: push_code(KEY_BREAK); break;
-    case SDL_WINDOWEVENT: take_window_event(event.window); break;
-    case SDL_SYSWMEVENT: take_system_event(*event.syswm.msg); break;
-    case SDL_MOUSEMOTION: take_motion(event.motion); break;
-    case SDL_MOUSEBUTTONDOWN: take_button(event.button, MouseAction::PRESS); break;
-    case SDL_MOUSEBUTTONUP: take_button(event.button, MouseAction::RELEASE); break;
-    case SDL_MOUSEWHEEL: take_wheel(event.wheel); break;
+    case SDL_WINDOWEVENT: note_window_event(event.window); break;
+    case SDL_SYSWMEVENT: queue_linefeed_key(*event.syswm.msg); break;
+    case SDL_MOUSEMOTION: follow_pointer_motion(event.motion); break;
+    case SDL_MOUSEBUTTONDOWN: queue_button(event.button, MouseAction::PRESS); break;
+    case SDL_MOUSEBUTTONUP: queue_button(event.button, MouseAction::RELEASE); break;
+    case SDL_MOUSEWHEEL: queue_wheel_turn(event.wheel); break;
     default: break;
   }
 }

@@ -25,4 +25,4 @@ PictureSize drawable_size();
 void push_resize_when_due();
 
 // Turns one event into the key codes it stands for (often none).
-void take_event(const SDL_Event& event);
+void queue_codes_of(const SDL_Event& event);

@@ -6,10 +6,10 @@
 #include "window/present.h"
 #include "window/window_title.h"
 
-bool take_pending_event() {
+bool handle_pending_event() {
   SDL_Event event;
   if (SDL_PollEvent(&event) == 0) return false;
-  take_event(event);
+  queue_codes_of(event);
   return true;
 }
 
@@ -61,7 +61,7 @@ bool wait_for_input(int extra_fd) {
     timeout = 0;
   }
   if (poll(set.fds, static_cast<nfds_t>(set.count), timeout) < 0) return false;
-  if (sdl.changes != nullptr && take_changes(*sdl.changes, set.fds + set.changes_first, set.changes_count))
+  if (sdl.changes != nullptr && collect_changes(*sdl.changes, set.fds + set.changes_first, set.changes_count))
     sdl.file_changed = true;
   return set.extra >= 0 && (set.fds[set.extra].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
@@ -74,7 +74,7 @@ int read_key(void*) {
   for (;;) {
     if (sdl.break_requested) return KEY_BREAK;
     if (sdl.queue_size > 0) return pop_code();
-    if (take_pending_event()) continue;
+    if (handle_pending_event()) continue;
     if (sdl.file_changed) {
       sdl.file_changed = false;
       return KEY_FILE_CHANGED;
@@ -94,7 +94,7 @@ int poll_key(void*) {
   for (;;) {
     if (sdl.break_requested) return KEY_BREAK;
     if (sdl.queue_size > 0) return pop_code();
-    if (!take_pending_event()) return KEY_NONE;
+    if (!handle_pending_event()) return KEY_NONE;
   }
 }
 

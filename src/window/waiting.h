@@ -6,7 +6,7 @@
 
 // Takes one event SDL holds; false when it holds none. One at a time, so
 // that the codes of one event always find room in an empty queue.
-bool take_pending_event();
+bool handle_pending_event();
 
 // Sleeps until the window, a followed file (through the program's change
 // watch) or (when extra_fd is not -1) another descriptor has something; true

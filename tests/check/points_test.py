@@ -136,6 +136,8 @@ def test_table(binary):
                 ("square.ini", ",\nx^2\n", ["-10", "10"], [0], [], [("minimum", 0)]),
                 ("square.ini", ",\nx^2\n", ["-3", "7"], [0], [], [("minimum", 0)]),
                 ("gap.ini", "-5,-1\nx+3\n1,5\nx-3\n", ["-10", "10"], [-3, 3], [], []),
+                ("saw.ini", ",\nx-floor(x)\n", ["-2.3", "2.3"], [], [], []),
+                ("kink.ini", ",\nfabs(x-1/3)\n", ["-2.3", "2.3"], [Fraction(1, 3)], [], [("minimum", 1 / 3)]),
         ):
             path = write(folder, name, text)
             points = parse(run(binary, ["--points"] + interval + [path])[1])
