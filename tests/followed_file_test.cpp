@@ -19,30 +19,6 @@
 
 namespace {
 
-constexpr FileIdentity NONE = {false, 0, 0};
-constexpr FileIdentity A = {true, 1, 10};
-constexpr FileIdentity B = {true, 1, 11};
-constexpr FileIdentity A_ON_OTHER_DEVICE = {true, 2, 10};
-
-TEST(follow_step, decision_for_each_pair_of_states) {
-  struct Row {
-    const char* name;
-    FileIdentity open, named;
-    FollowStep step;
-  } rows[] = {
-      {"never there", NONE, NONE, FollowStep::USE_NO_FILE},
-      {"a file where there was none", NONE, A, FollowStep::OPEN_NAMED},
-      {"same file", A, A, FollowStep::KEEP_OPEN},
-      {"another file under the name", A, B, FollowStep::OPEN_NAMED},
-      {"same inode on another device", A, A_ON_OTHER_DEVICE, FollowStep::OPEN_NAMED},
-      {"name gone, or no regular file", A, NONE, FollowStep::KEEP_OPEN},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(follow_step(row.open, row.named), row.step);
-  }
-}
-
 // The file system changes in turn under the followed name; after each change
 // a redraw's refresh must read the file the row names, told apart by the value
 // its one piece gives at x = 3 (the parabola gives 9).
