@@ -79,9 +79,8 @@ int descriptors_of(const std::string& path) {
 
 // Between redraws no descriptor of a definition file is open, so that its
 // file system can be unmounted: neither of a file the snapshot holds nor of
-// one beyond the snapshot's limits (4.2 million pieces), which a reading
-// between redraws opens for itself alone. Once their names are gone, the
-// one held answers as last read, the other nothing.
+// one beyond the snapshot's limits of pieces (4.2 million), whose bytes it
+// holds. Once their names are gone, both answer as last read.
 TEST(follow_file_by_name, no_descriptor_of_a_file_between_redraws) {
   const ScratchFolder folder("unheld", ScratchFolder::ENTER);
   write_file("small.ini", "0, 5\n1\n");
@@ -101,7 +100,7 @@ TEST(follow_file_by_name, no_descriptor_of_a_file_between_redraws) {
   std::filesystem::remove("big.ini");
   redraw();
   EXPECT_EQ(function_value(3).value, 1);
-  EXPECT_FALSE(source_value(1, 3).defined);
+  EXPECT_EQ(source_value(1, 3).value, 2);
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
 
