@@ -21,6 +21,7 @@
 
 #include "base/display.h"
 #include "definition/function_source.h"
+#include "interaction/headless.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
 #include "plot/markers.h"
@@ -82,18 +83,27 @@ std::string write_fixture(const char* name, const std::string& bytes) {
   return path.parent_path().string();
 }
 
-// One whole redraw (640 samples) with the plotter's function source.
-void redraw_from(benchmark::State& state, const std::string& bytes, const char* name) {
+// The picture of the redraws measured at the large size.
+constexpr PictureSize LARGE{3840, 2160};
+
+// One whole redraw (one sample per column: 640 at the default size) with the
+// plotter's function source.
+void redraw_from(benchmark::State& state, const std::string& bytes, const char* name,
+                 PictureSize size = DEFAULT_PICTURE) {
   const auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(write_fixture(name, bytes));
   reset_function_source();
+  view.width = size.width;
+  view.height = size.height;
   apply_default_view();
   redraw();
   for (auto _ : state) {
     redraw();
     benchmark::DoNotOptimize(raster_row(display, 0)[0]);
   }
+  state.counters["columns"] = size.width;
   reset_function_source();
+  view = View{};
   std::filesystem::current_path(old_dir);
 }
 
@@ -223,6 +233,8 @@ void redraw_marked_from(benchmark::State& state, const std::string& bytes, const
 
 #define FILE_BENCHMARKS(name, bytes)                                                         \
   void BM_redraw_##name(benchmark::State& s) { redraw_from(s, bytes, #name); }               \
+  void BM_redraw_large_##name(benchmark::State& s) { redraw_from(s, bytes, #name, LARGE); }  \
+  BENCHMARK(BM_redraw_large_##name)->Unit(benchmark::kMicrosecond);                          \
   void BM_floor_##name(benchmark::State& s) { pread_floor(s, bytes, #name); }                \
   void BM_answers_##name(benchmark::State& s) { answers_from(s, bytes, #name); }             \
   BENCHMARK(BM_redraw_##name)->Unit(benchmark::kMicrosecond);                                \
@@ -281,6 +293,10 @@ struct RatioReporter : benchmark::ConsoleReporter {
       if (muparser > 0)
         std::printf("answers of %s: %.3f times muparser's compiled evaluation and one read (goal <= 1.5)\n", name,
                     answers / muparser);
+      const double large = times["BM_redraw_large_" + n];
+      if (large > 0 && redraw > 0)
+        std::printf("redraw of %s at %dx%d: %.3f times the cost per column at 640x480 (goal <= 1.3)\n", name,
+                    LARGE.width, LARGE.height, (large / LARGE.width) / (redraw / SCREEN_COLUMNS));
       const double find = times["BM_find_points_" + n], marked = times["BM_redraw_marked_" + n];
       if (find > 0 && redraw > 0)
         std::printf("finding the points of %s over the default view: %.3f redraws (goal <= 10)\n", name, find / redraw);

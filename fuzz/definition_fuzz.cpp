@@ -25,8 +25,8 @@ bool same_answer(FunctionAnswer a, FunctionAnswer b) {
 void sample_one_file(TextFile& file) {
   DefinitionSnapshot* held = create_snapshot();
   DefinitionSnapshot* scanned = create_snapshot();
-  take_snapshot(held, file.fd, SNAPSHOT_LIMITS);
-  take_snapshot(scanned, file.fd, SnapshotLimits{0, SNAPSHOT_LIMITS.pieces});
+  make_snapshot(held, file.fd, SNAPSHOT_LIMITS);
+  make_snapshot(scanned, file.fd, SnapshotLimits{0, SNAPSHOT_LIMITS.pieces});
   for (double x : SAMPLES) {
     const FunctionAnswer want = scan_definition(file, x);
     if (!same_answer(snapshot_value(held, file.fd, x), want)) __builtin_trap();

@@ -144,7 +144,7 @@ TEST_F(definition_file, pieces_of_fixture_files) {
       SCOPED_TRACE(testing::Message() << "limits " << limit.bytes << " bytes, " << limit.pieces << " pieces");
       DefinitionSnapshot* snapshot = create_snapshot();
       ASSERT_NE(snapshot, nullptr);
-      take_snapshot(snapshot, file.fd, limit);
+      make_snapshot(snapshot, file.fd, limit);
       ASSERT_TRUE(snapshot_columns(snapshot, file.fd, columns, never));
       for (size_t i = 0; i < xs.size(); ++i) {
         const double x = xs[i];
@@ -267,17 +267,17 @@ TEST_F(definition_file, snapshot_beyond_its_limits_follows_edits) {
   DefinitionSnapshot* snapshot = create_snapshot();
   ASSERT_NE(snapshot, nullptr);
   const SnapshotLimits tiny{1, SNAPSHOT_LIMITS.pieces};
-  const SnapshotLimits held = take_snapshot(snapshot, file.fd, tiny);
+  const SnapshotLimits held = make_snapshot(snapshot, file.fd, tiny);
   EXPECT_EQ(held.bytes, 0u);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 2);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, -1).value, 2);
   write_file(path, "0, 5\nx*3\n-9, 0\n4\n");  // the same size: the lines are read again
-  take_snapshot(snapshot, file.fd, tiny);
+  make_snapshot(snapshot, file.fd, tiny);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 3);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, -1).value, 4);
   EXPECT_FALSE(snapshot_value(snapshot, file.fd, 6).defined);
   // Within the limits again, the same file is held and compiled.
-  EXPECT_EQ(take_snapshot(snapshot, file.fd, SNAPSHOT_LIMITS).pieces, 2u);
+  EXPECT_EQ(make_snapshot(snapshot, file.fd, SNAPSHOT_LIMITS).pieces, 2u);
   EXPECT_EQ(snapshot_value(snapshot, file.fd, 1).value, 3);
   destroy_snapshot(snapshot);
   close_text_file(file);
@@ -352,7 +352,7 @@ TEST_F(definition_file, unchanged_file_follows_its_limits) {
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(testing::Message() << "limits " << step.limits.bytes << " bytes, " << step.limits.pieces << " pieces");
-    const SnapshotLimits held = take_snapshot(snapshot, file.fd, step.limits);
+    const SnapshotLimits held = make_snapshot(snapshot, file.fd, step.limits);
     EXPECT_EQ(held.bytes, step.bytes_held);
     EXPECT_EQ(held.pieces, step.pieces_held);
     EXPECT_EQ(snapshot_value(snapshot, file.fd, 2).value, 3);
@@ -375,7 +375,7 @@ TEST_F(definition_file, snapshot_holds_at_most_its_limit_of_pieces) {
     SCOPED_TRACE(limits.bytes);
     DefinitionSnapshot* snapshot = create_snapshot();
     ASSERT_NE(snapshot, nullptr);
-    EXPECT_LE(take_snapshot(snapshot, file.fd, limits).pieces, SNAPSHOT_LIMITS.pieces);
+    EXPECT_LE(make_snapshot(snapshot, file.fd, limits).pieces, SNAPSHOT_LIMITS.pieces);
     for (const double x : {0.0, OPEN_BOUND, HUGE_VAL}) {
       const FunctionAnswer want = scan_definition(file, x), got = snapshot_value(snapshot, file.fd, x);
       EXPECT_EQ(got.defined, want.defined) << x;

@@ -27,8 +27,8 @@ class file_watch : public testing::Test {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
       row.change();
-      EXPECT_EQ(take_file_events(watch), row.reported);
-      EXPECT_FALSE(take_file_events(watch)) << "a burst must be reported once";
+      EXPECT_EQ(read_watch_events(watch), row.reported);
+      EXPECT_FALSE(read_watch_events(watch)) << "a burst must be reported once";
     }
   }
   ScratchFolder scratch{"watch"};

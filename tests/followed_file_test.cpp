@@ -116,7 +116,7 @@ void relink(const char* target, const std::string& link) {
 // Whether the watch reports anything, taken until it is quiet.
 bool reported(FileWatch& watch) {
   bool any = false;
-  while (take_file_events(watch)) any = true;
+  while (read_watch_events(watch)) any = true;
   return any;
 }
 
@@ -327,7 +327,7 @@ TEST_F(following, a_folder_chain_made_while_the_watch_looks) {
       write_file(at(name.c_str()), "0, 5\n1\n");
     });
     bool any = false;
-    for (int look = 0; look < 50; ++look) any = take_file_events(watch_) || any;
+    for (int look = 0; look < 50; ++look) any = read_watch_events(watch_) || any;
     maker.join();
     any = reported(watch_) || any;
     EXPECT_TRUE(any);

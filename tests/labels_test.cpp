@@ -62,14 +62,18 @@ const std::map<char, Glyph>& number_glyphs() {
   return glyphs;
 }
 
+// The text scale of the picture: each font pixel a k x k block.
+int scale() { return text_scale(view); }
+
 // The character whose glyph is drawn in the cell at (left, top): set pixels
 // in the label colour, the rest black; '?' when no glyph matches.
 char read_cell(int left, int top) {
+  const int k = scale();
   for (const auto& [c, glyph] : number_glyphs()) {
     bool same = true;
-    for (int y = 0; y < 8 && same; ++y)
-      for (int x = 0; x < 8 && same; ++x) {
-        const bool set = (glyph[y] & (0x80 >> x)) != 0;
+    for (int y = 0; y < 8 * k && same; ++y)
+      for (int x = 0; x < 8 * k && same; ++x) {
+        const bool set = (glyph[y / k] & (0x80 >> (x / k))) != 0;
         same = raster_row(display, top + y)[left + x] == (set ? LABEL_COLOUR : 0);
       }
     if (same) return c;
@@ -77,14 +81,16 @@ char read_cell(int left, int top) {
   return '?';
 }
 
-// The text in the box, read cell by cell; the margin round it must be black.
+// The text in the box, read cell by cell; the margin round it, k pixels
+// wide, must be black.
 std::string read_box(const PixelBox& box) {
+  const int k = scale();
   std::string text;
-  for (int left = box.left; left + 7 <= box.right; left += 8) text += read_cell(left, box.top);
-  for (int x = box.left - 1; x <= box.right + 1; ++x)
-    if (raster_row(display, box.top - 1)[x] != 0 || raster_row(display, box.bottom + 1)[x] != 0) return "(margin)";
-  for (int y = box.top; y <= box.bottom; ++y)
-    if (raster_row(display, y)[box.left - 1] != 0 || raster_row(display, y)[box.right + 1] != 0) return "(margin)";
+  for (int left = box.left; left + 8 * k - 1 <= box.right; left += 8 * k) text += read_cell(left, box.top);
+  for (int y = box.top - k; y <= box.bottom + k; ++y)
+    for (int x = box.left - k; x <= box.right + k; ++x)
+      if ((y < box.top || y > box.bottom || x < box.left || x > box.right) && raster_row(display, y)[x] != 0)
+        return "(margin)";
   return text;
 }
 
@@ -258,8 +264,9 @@ void check_axis(const AxisLabels& axis, bool is_x, std::vector<PixelBox>& boxes,
       const double d = std::fabs(box_centre(label.box, is_x) - axis.labels[k].tick);
       EXPECT_GE(d + 0.5, std::fabs(box_centre(label.box, is_x) - label.tick)) << "nearer tick " << axis.labels[k].tick;
     }
-    EXPECT_TRUE(label.box.left >= 1 && label.box.right <= SCREEN_COLUMNS - 2 && label.box.top >= 1 &&
-                label.box.bottom <= SCREEN_ROWS - 2);
+    const int k = scale();
+    EXPECT_TRUE(label.box.left >= k && label.box.right <= view.width - 1 - k && label.box.top >= k &&
+                label.box.bottom <= view.height - 1 - k);
     boxes.push_back(label.box);
   }
 }
@@ -296,9 +303,9 @@ class LabelsTest : public ::testing::Test {
     set_definition_file_name(DEFINITION_FILE_NAME);
     reset_program_state();
   }
-  void render(const std::string& keys, const char* answers) {
+  void render(const std::string& keys, const char* answers, PictureSize size = DEFAULT_PICTURE) {
     const std::vector<int> codes = key_codes(keys);
-    run_headless(codes.data(), static_cast<int>(codes.size()), answers);
+    run_headless(codes.data(), static_cast<int>(codes.size()), answers, nullptr, 0, size);
   }
   ScratchFolder folder_{"labels", ScratchFolder::ENTER};
 };
@@ -349,6 +356,25 @@ TEST_F(LabelsTest, every_label_reads_back_true_to_its_tick) {
 // Widths from 1e-9 to 1e9, centred at 0, beside 0 and at plus and minus 1e9,
 // with the grid off and on (eight lines across): every label true, and at
 // least two on each axis.
+// At every size the labels stand about every 80k columns and 60k rows, at
+// text scale k, and each reads back true to its tick.
+TEST_F(LabelsTest, every_label_reads_back_true_at_every_size) {
+  const PictureSize sizes[] = {{64, 48}, {101, 77}, {641, 481}, {1001, 777}, {1920, 1080}, {2561, 1439}, {4096, 3072}};
+  for (const PictureSize size : sizes) {
+    for (const char* keys : {"n", "gn", "gnbb", "n...", "gn,,,"}) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " keys " + keys);
+      render(keys, nullptr, size);
+      const LabelCounts counts = check_picture();
+      if (size.width >= 640 && std::string(keys) == "n") {
+        // With the grid off the ticks are nice steps about 80k columns apart.
+        const int k = text_scale(size);
+        EXPECT_GE(counts.x, size.width / (80 * k) / 2) << "x labels";
+        EXPECT_GE(counts.y, size.height / (60 * k) / 2) << "y labels";
+      }
+    }
+  }
+}
+
 TEST_F(LabelsTest, labels_are_true_at_every_magnitude) {
   for (int exponent = -9; exponent <= 9; ++exponent) {
     const double width = std::stod("1e" + std::to_string(exponent)), height = width * 0.75;
@@ -491,14 +517,26 @@ TEST_F(LabelsTest, every_grid_density_the_keys_reach) {
 }
 
 // Two files: the legend stands in the top right corner, and no label near it,
-// even with the horizontal axis (and so the x labels) along the top.
+// even with the horizontal axis (and so the x labels) along the top; the
+// labels away from it are still shown.
 TEST_F(LabelsTest, labels_keep_clear_of_the_legend) {
   for (const char* name : {"first.ini", "second.ini"}) write_file(name, "\nx/2\n");
   const char* const names[] = {"first.ini", "second.ini"};
   set_definition_file_names(names, 2);
-  for (const char* answers : {"n\n10, 0.1, -10, -14.9\n1, 1, 1\n", "n\n10, 0.1, -10, -14.9\n0, 1, 1\n"}) {
-    render("gn", answers);
-    check_picture();
+  const struct Row {
+    const char* answers;
+    int least_x, least_y;  // labels each axis must show at least
+  } rows[] = {
+      {"n\n10, 0.1, -10, -14.9\n1, 1, 1\n", 5, 4},
+      {"n\n10, 0.1, -10, -14.9\n0, 1, 1\n", 10, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.answers);
+    render("gn", row.answers);
+    ASSERT_FALSE(is_empty(legend_rectangle(view)));
+    const LabelCounts counts = check_picture();
+    EXPECT_GE(counts.x, row.least_x);
+    EXPECT_GE(counts.y, row.least_y);
   }
 }
 

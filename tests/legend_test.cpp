@@ -76,6 +76,7 @@ TEST_F(legend, names_in_their_colours_in_a_framed_rectangle) {
 TEST_F(legend, covers_what_was_drawn_under_it) {
   set_definition_file_names(std::vector<const char*>{"a", "b"}.data(), 2);
   std::memset(display.pixels.data(), 15, display.pixels.size());
+  mark_raster_written(display);
   draw_legend(view, display);
   const PixelBox box = legend_rectangle(view);
   EXPECT_EQ(raster_row(display, box.top + 1)[box.left + 1], 0);

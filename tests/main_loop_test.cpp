@@ -97,8 +97,8 @@ TEST_F(key_loop, codes_handed_over_one_at_a_time_act_as_the_loop_reading_them) {
     KeyLoopState state{};
     int status = KEY_LOOP_GOES_ON;
     for (size_t i = 0; i < codes.size() && status == KEY_LOOP_GOES_ON; ++i)
-      status = take_key_loop_code(platform, state, codes[i]);
-    if (status == KEY_LOOP_GOES_ON) status = take_key_loop_code(platform, state, KEY_BREAK);
+      status = run_key_loop_turn(platform, state, codes[i]);
+    if (status == KEY_LOOP_GOES_ON) status = run_key_loop_turn(platform, state, KEY_BREAK);
     EXPECT_EQ(status, read.status);
     EXPECT_EQ(counter.redraws, read.redraws);
     EXPECT_EQ(view_text(view), read_view);

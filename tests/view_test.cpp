@@ -159,3 +159,73 @@ TEST(view, n_switches_the_numbers_alone) {
   EXPECT_TRUE(apply_key_command('n'));
   EXPECT_EQ(view.numbers_on, 0);
 }
+
+// A resize keeps the centre and the units per pixel: rows worked out by hand
+// from views of whole units per pixel, where every step is exact.
+TEST(view, a_resize_keeps_the_centre_and_the_units_per_pixel) {
+  struct ResizeCase {
+    double mX, MX, mY, MY;  // at 640x480
+    int width, height;
+    double want_mX, want_MX, want_mY, want_MY, want_xscale, want_yscale;
+  } cases[] = {
+      // One unit per pixel: the centre (319.5, 239.5) stays, 1000 and 700 units across.
+      {0, 639, 0, 479, 1001, 701, -180.5, 819.5, -110.5, 589.5, 1, 1},
+      // Smaller: 63 and 47 units across, about the same centre.
+      {0, 639, 0, 479, 64, 48, 288, 351, 216, 263, 1, 1},
+      // Two units a column and two rows a unit: 1998 units wide and 240 tall.
+      {-639, 639, -119.75, 119.75, 1000, 481, -999, 999, -120, 120, 2, 2},
+  };
+  for (const ResizeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    view = View{.mX = c.mX,
+                .mY = c.mY,
+                .MX = c.MX,
+                .MY = c.MY,
+                .xscale = 0,
+                .yscale = 0,
+                .grid_on = 0,
+                .GX = 1,
+                .GY = 1,
+                .numbers_on = 0};
+    update_scales();
+    resize_view({c.width, c.height});
+    const View want{.mX = c.want_mX,
+                    .mY = c.want_mY,
+                    .MX = c.want_MX,
+                    .MY = c.want_MY,
+                    .xscale = c.want_xscale,
+                    .yscale = c.want_yscale,
+                    .grid_on = 0,
+                    .GX = 1,
+                    .GY = 1,
+                    .numbers_on = 0,
+                    .width = c.width,
+                    .height = c.height};
+    EXPECT_EQ(view_text(view), view_text(want));
+    EXPECT_EQ(view.width, c.width);
+    EXPECT_EQ(view.height, c.height);
+  }
+  // Bounds that would leave the doubles: the View keeps its own, and only the
+  // scales follow the new size.
+  view = View{.mX = -1e308,
+              .mY = -1,
+              .MX = 1e308,
+              .MY = 1,
+              .xscale = 0,
+              .yscale = 0,
+              .grid_on = 0,
+              .GX = 1,
+              .GY = 1,
+              .numbers_on = 0};
+  update_scales();
+  const double xscale = view.xscale;
+  resize_view({8192, 480});
+  EXPECT_EQ(view.mX, -1e308);
+  EXPECT_EQ(view.MX, 1e308);
+  EXPECT_EQ(view.mY, -1);
+  EXPECT_EQ(view.MY, 1);
+  EXPECT_EQ(view.width, 8192);
+  EXPECT_LT(view.xscale, xscale / 12);
+  EXPECT_TRUE(view_is_usable(view));
+  view = View{};
+}

@@ -31,6 +31,7 @@
 #include "interaction/mouse.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
+#include "plot/curve.h"
 #include "render/png_picture.h"
 #include "report.h"
 #include "text.h"
@@ -60,17 +61,21 @@ struct Page {
   MouseEvent mouse;          // the event of the KEY_MOUSE being handed over
   PixelBox box = NO_PIXELS;  // the box held, empty when none
   char read_out[READ_OUT_SIZE];
-  double view_fields[12];                // the View as page_view hands it out
-  std::string check_head, check_tail;    // the check's words of a file before and after its diagnostics
-  std::vector<std::string> check_items;  // the diagnostics listed
-  std::vector<int32_t> check_marks;      // their places, as page_check_marks gives them
-  std::vector<uint8_t> picture;          // the PNG last made for saving
-  PictureSize size;                      // the picture's size the page asks for: 640x480, or the canvas's box
-  View pinch_from;                       // the View when the pinch began
-  int pinch_column, pinch_row;           // the raster pixel it zooms about
+  double view_fields[12];                 // the View as page_view hands it out
+  std::string check_head, check_tail;     // the check's words of a file before and after its diagnostics
+  std::vector<std::string> check_items;   // the diagnostics listed
+  std::vector<int32_t> check_marks;       // their places, as page_check_marks gives them
+  std::vector<uint8_t> picture;           // the PNG last made for saving
+  PictureSize size;                       // the picture's size the page asks for: 640x480, or the canvas's box
+  const char* names[MAX_FUNCTION_FILES];  // the files' names, in the order of the functions
+  int file_count;                         // how many of them there are
+  View pinch_from;                        // the View when the pinch began
+  int pinch_column, pinch_row;            // the raster pixel it zooms about
 };
 
-Page page{.size = DEFAULT_PICTURE};
+Page page{.size = DEFAULT_PICTURE,
+          .names = {FILE_NAMES[0], FILE_NAMES[1], FILE_NAMES[2], FILE_NAMES[3], FILE_NAMES[4], FILE_NAMES[5],
+                    FILE_NAMES[6], FILE_NAMES[7]}};
 
 // The raster is memory the canvas shows; there is always a display.
 GraphicsResult open_page_display(void*) { return {true, nullptr}; }
@@ -142,9 +147,8 @@ void ask_questions() {
 void start_afresh(int file_count) {
   reset_program_state(page.size);
   console_silence_output(true);
-  set_definition_file_names(FILE_NAMES, file_count < 1                    ? 1
-                                        : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES
-                                                                          : file_count);
+  page.file_count = file_count < 1 ? 1 : file_count > MAX_FUNCTION_FILES ? MAX_FUNCTION_FILES : file_count;
+  set_definition_file_names(page.names, page.file_count);
   page.stage = PAGE_QUESTIONS;
   page.status = 0;
   page.answers.clear();
@@ -153,7 +157,7 @@ void start_afresh(int file_count) {
 
 // A key while the questions wait: typed into the answer line; Enter finishes
 // it and the questions are asked again with it.
-void take_answer_key(int code) {
+void type_answer_key(int code) {
   if (code == KEY_BREAK) {
     page.stage = PAGE_ENDED;
     page.status = BREAK_STATUS;
@@ -269,7 +273,11 @@ std::string constants_json() {
           ",\"right\":" + std::to_string(static_cast<int>(MouseButton::RIGHT)) + "}";
   text += ",\"modifier\":{\"shift\":" + std::to_string(MODIFIER_SHIFT) + ",\"ctrl\":" + std::to_string(MODIFIER_CTRL) +
           ",\"alt\":" + std::to_string(MODIFIER_ALT) + "}";
-  text += ",\"fileNames\":[";
+  text += ",\"curveColours\":[";
+  for (int i = 0; i < MAX_FUNCTION_FILES; ++i) text += (i == 0 ? "" : ",") + std::to_string(CURVE_COLOURS[i]);
+  text += "],\"colourNames\":[";
+  for (int i = 0; i < PALETTE_SIZE; ++i) text += (i == 0 ? "\"" : ",\"") + std::string(PALETTE_NAMES[i]) + "\"";
+  text += "],\"fileNames\":[";
   for (int i = 0; i < MAX_FUNCTION_FILES; ++i) text += (i == 0 ? "\"" : ",\"") + std::string(FILE_NAMES[i]) + "\"";
   return text + "]}";
 }
@@ -393,7 +401,7 @@ EMSCRIPTEN_KEEPALIVE int page_resize(int width, int height) {
   if (!is_picture_size(size)) return -1;
   page.size = size;
   if (page.stage == PAGE_PICTURE) {
-    take_key_loop_code(PAGE_PLATFORM, page.key_loop, KEY_RESIZE);
+    run_key_loop_turn(PAGE_PLATFORM, page.key_loop, KEY_RESIZE);
   } else if (page.stage == PAGE_QUESTIONS) {
     ask_questions();
   }
@@ -414,9 +422,9 @@ EMSCRIPTEN_KEEPALIVE int page_take_defaults() {
 // a second code; KEY_BREAK for the break key). Returns the stage.
 EMSCRIPTEN_KEEPALIVE int page_key(int code) {
   if (page.stage == PAGE_QUESTIONS) {
-    take_answer_key(code);
+    type_answer_key(code);
   } else if (page.stage == PAGE_PICTURE) {
-    const int status = take_key_loop_code(PAGE_PLATFORM, page.key_loop, code);
+    const int status = run_key_loop_turn(PAGE_PLATFORM, page.key_loop, code);
     if (status != KEY_LOOP_GOES_ON) {
       page.stage = PAGE_ENDED;
       page.status = status;
@@ -467,17 +475,25 @@ EMSCRIPTEN_KEEPALIVE int page_pinch(double factor) {
 static_assert(sizeof(PixelBox) == 4 * sizeof(int));
 EMSCRIPTEN_KEEPALIVE const int* page_box() { return &page.box.left; }
 
-// The names of the definition file of each editor, which the page writes.
-EMSCRIPTEN_KEEPALIVE const char* page_file_name(int index) {
-  return index >= 0 && index < MAX_FUNCTION_FILES ? FILE_NAMES[index] : "";
+// The file the function at `position` is read from: the name `slot` of the
+// editors' names (page_constants' fileNames), which stays its name however
+// the editors before it come and go. Taken at the next page_start,
+// page_show_view or page_files_changed.
+EMSCRIPTEN_KEEPALIVE void page_use_file(int position, int slot) {
+  if (position >= 0 && position < MAX_FUNCTION_FILES && slot >= 0 && slot < MAX_FUNCTION_FILES)
+    page.names[position] = FILE_NAMES[slot];
 }
 
-// The editors now hold file_count files, written with their new texts:
-// the picture, when it is up, is drawn again from them.
+// The editors now hold file_count files (named by page_use_file), written
+// with their new texts: the picture, when it is up, is drawn again from them.
 EMSCRIPTEN_KEEPALIVE void page_files_changed(int file_count) {
-  if (file_count >= 1 && file_count <= MAX_FUNCTION_FILES && file_count != function_source_count())
-    set_definition_file_names(FILE_NAMES, file_count);
-  if (page.stage == PAGE_PICTURE) take_key_loop_code(PAGE_PLATFORM, page.key_loop, KEY_FILE_CHANGED);
+  if (file_count >= 1 && file_count <= MAX_FUNCTION_FILES) {
+    bool same = file_count == function_source_count();
+    for (int i = 0; same && i < file_count; ++i) same = std::strcmp(function_source_name(i), page.names[i]) == 0;
+    if (!same) set_definition_file_names(page.names, file_count);
+    page.file_count = file_count;
+  }
+  if (page.stage == PAGE_PICTURE) run_key_loop_turn(PAGE_PLATFORM, page.key_loop, KEY_FILE_CHANGED);
 }
 
 // The raster: its rows of colour indexes, row by row.

@@ -94,6 +94,8 @@ function sizeCanvas() {
 
 function paint() {
   sizeCanvas();
+  const label = viewText();
+  if (canvas.getAttribute("aria-label") !== label) canvas.setAttribute("aria-label", label);
   document.getElementById("answer-row").hidden = stage !== STAGE.questions;
   document.getElementById("commands").hidden = stage !== STAGE.picture;
   const pixels = plotter.HEAPU8.subarray(plotter._page_pixels(), plotter._page_pixels() + imageWords.length);
@@ -119,6 +121,19 @@ function outlineBox() {
   context.fillRect(right, top, 1, height);
 }
 
+// What the picture shows, in words: the title's text of the View, or the
+// questions' note. The canvas's text alternative.
+function viewText() {
+  if (stage === STAGE.ended) return `curvplot ended (exit status ${plotter._page_status()})`;
+  return plotter.UTF8ToString(plotter._page_read_out(0, -1, -1));
+}
+
+// Says a text to a screen reader, once.
+function announce(text) {
+  const region = document.getElementById("announce");
+  region.textContent = region.textContent === text ? text + "\u00a0" : text;
+}
+
 function showReadOut() {
   let text;
   if (stage === STAGE.ended) {
@@ -139,8 +154,15 @@ function showReadOut() {
 // bytes stay as they were until the text is edited.
 const files = [];
 
+// An editor's file keeps its name whichever editors before it come and go:
+// the editor's slot among the names.
 function fileName(index) {
-  return CONSTANTS.fileNames[index];
+  return CONSTANTS.fileNames[files[index].slot];
+}
+
+// Tells the module which file each function is read from.
+function useFiles() {
+  files.forEach((file, index) => plotter._page_use_file(index, file.slot));
 }
 
 // Writes a file's bytes to the module; false when its memory cannot take
@@ -150,7 +172,7 @@ function writeFile(index) {
   const at = plotter._malloc(bytes.length + 1);
   if (at === 0) return false;
   plotter.HEAPU8.set(bytes, at);
-  const written = plotter._page_write_file(index, at, bytes.length);
+  const written = plotter._page_write_file(files[index].slot, at, bytes.length);
   plotter._free(at);
   return written !== 0;
 }
@@ -170,9 +192,10 @@ function allIndexes() {
 // Files changed: written (and checked), the picture drawn again from them, and kept.
 function filesChanged(indexes) {
   writeFiles(indexes);
+  useFiles();
   plotter._page_files_changed(files.length);
   paint();
-  for (const index of indexes) keepSoon(index);
+  for (const index of indexes) keepSoon(files[index]);
   keepSoon("state");
 }
 
@@ -195,7 +218,7 @@ function checkSoon(file) {
 function showCheck(file) {
   const index = indexOf(file);
   if (index < 0) return;
-  const count = plotter._page_check(index);
+  const count = plotter._page_check(file.slot);
   const marks = plotter._page_check_marks() >> 2;
   const part = (which) => plotter.UTF8ToString(plotter._page_check_part(which));
   const report = file.element.querySelector(".check");
@@ -335,10 +358,21 @@ function download(name, blob) {
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
 
+// Each editor named for its file and keyed by its curve's colour, which
+// follows the editors' order.
 function renameEditors() {
   files.forEach((file, index) => {
-    file.element.querySelector(".name").textContent = fileName(index);
-    file.element.querySelector(".remove").disabled = files.length === 1;
+    const name = fileName(index);
+    const colour = CONSTANTS.curveColours[index];
+    const [r, g, b] = PALETTE[colour];
+    const element = file.element;
+    element.querySelector(".name").textContent = name;
+    element.querySelector(".swatch").style.background = `rgb(${r}, ${g}, ${b})`;
+    element.querySelector(".colour").textContent = ` (${CONSTANTS.colourNames[colour]})`;
+    element.querySelector(".open").setAttribute("aria-label", `Open into ${name}`);
+    element.querySelector(".save").setAttribute("aria-label", `Save ${name}`);
+    element.querySelector(".remove").setAttribute("aria-label", `Remove ${name}`);
+    element.querySelector(".remove").disabled = files.length === 1;
   });
   document.getElementById("add-file").disabled = files.length >= MAX_FILES;
 }
@@ -355,19 +389,29 @@ function setBytes(file, bytes) {
   showMarks(file);
 }
 
-function addEditor(bytes) {
+let editorsMade = 0; // for the editors' element ids
+
+// The lowest slot no editor has.
+function freeSlot() {
+  for (let slot = 0; ; ++slot) if (!files.some((file) => file.slot === slot)) return slot;
+}
+
+function addEditor(bytes, slot = freeSlot()) {
   const element = document.createElement("div");
   element.className = "editor";
   element.innerHTML =
-    '<header><span class="name"></span>' +
+    '<header><span class="swatch" aria-hidden="true"></span>' +
+    '<label class="label"><span class="name"></span><span class="colour"></span></label>' +
     '<button type="button" class="open" title="Open a file from this computer into the editor">Open…</button>' +
     '<button type="button" class="save" title="Save the editor\'s file">Save</button>' +
     '<button type="button" class="remove" title="Remove this function">Remove</button>' +
     '<input type="file" hidden></header>' +
     '<p class="marks" hidden></p>' +
-    '<textarea spellcheck="false" autocomplete="off" aria-label="definition file"></textarea>' +
+    '<textarea spellcheck="false" autocomplete="off"></textarea>' +
     '<pre class="check"></pre>';
-  const file = { element, area: element.querySelector("textarea"), bytes: null, changed: [], checkTimer: 0 };
+  const file = { element, area: element.querySelector("textarea"), bytes: null, changed: [], checkTimer: 0, slot };
+  file.area.id = `editor-${++editorsMade}`;
+  element.querySelector(".label").htmlFor = file.area.id;
   setBytes(file, bytes);
   const chooser = element.querySelector("input");
   file.area.addEventListener("input", () => {
@@ -399,12 +443,10 @@ function addEditor(bytes) {
   });
   element.querySelector(".remove").addEventListener("click", () => {
     if (files.length === 1) return;
-    const index = indexOf(file);
-    files.splice(index, 1);
+    files.splice(indexOf(file), 1);
     element.remove();
     renameEditors();
-    // The files after it take the names before them.
-    filesChanged(allIndexes().slice(index));
+    filesChanged([]);
   });
   files.push(file);
   editors.appendChild(element);
@@ -413,17 +455,19 @@ function addEditor(bytes) {
 }
 
 // Replaces every editor with one for each of these files' bytes.
-function replaceFiles(contents) {
+// Replaces every editor with one for each of these files' bytes, with the
+// slots given (or the first ones).
+function replaceFiles(contents, slots = contents.map((_, index) => index)) {
   for (const file of files) file.element.remove();
   files.length = 0;
   unwritten = [];
-  for (const bytes of contents) addEditor(bytes);
+  contents.forEach((bytes, index) => addEditor(bytes, slots[index]));
 }
 
 // ---- Keeping the work in the browser ------------------------------------
 
 // The work is kept in IndexedDB, which takes texts of many megabytes: one
-// record for the state (how many files, the View) and one for each file's
+// record for the state (the editors' slots, the View) and one for each file's
 // bytes, each written only when it changed. Only one tab of the page keeps
 // it: a later tab keeps its own copy, unsaved, and says so.
 const KEEP_DELAY_MS = 200;
@@ -487,8 +531,8 @@ function keepNow() {
           const transaction = database.transaction(STORE, "readwrite");
           const store = transaction.objectStore(STORE);
           for (const item of what) {
-            if (item === "state") store.put({ version: 1, fileCount: files.length, view: currentView() }, "state");
-            else if (item < files.length) store.put(files[item].bytes, `file-${item}`);
+            if (item === "state") store.put({ version: 2, slots: files.map((file) => file.slot), view: currentView() }, "state");
+            else if (files.includes(item)) store.put(item.bytes, `file-${item.slot}`);
           }
           transaction.oncomplete = () => resolve();
           transaction.onerror = transaction.onabort = () => {
@@ -505,24 +549,35 @@ function keepNow() {
 }
 
 function keepEverything() {
-  for (const index of allIndexes()) toKeep.add(index);
+  for (const file of files) toKeep.add(file);
   toKeep.add("state");
   return keepNow();
 }
 
-// The work kept by an earlier visit: { files, view }, or null.
+// Whether slots are 1 to MAX_FILES different slots of the files' names.
+function usableSlots(slots) {
+  return (
+    Array.isArray(slots) &&
+    slots.length >= 1 &&
+    slots.length <= MAX_FILES &&
+    slots.every((slot) => Number.isInteger(slot) && slot >= 0 && slot < MAX_FILES) &&
+    new Set(slots).size === slots.length
+  );
+}
+
+// The work kept by an earlier visit: { files, slots, view }, or null.
 async function keptWork() {
   if (!database) return null;
   try {
     const store = database.transaction(STORE, "readonly").objectStore(STORE);
     const state = await request(store.get("state"));
-    if (!state || state.version !== 1 || !(state.fileCount >= 1 && state.fileCount <= MAX_FILES)) return null;
+    if (!state || state.version !== 2 || !usableSlots(state.slots)) return null;
     const contents = [];
-    for (let i = 0; i < state.fileCount; ++i) {
-      const bytes = await request(store.get(`file-${i}`));
+    for (const slot of state.slots) {
+      const bytes = await request(store.get(`file-${slot}`));
       contents.push(bytes instanceof Uint8Array ? bytes : new Uint8Array(0));
     }
-    return { files: contents, view: Array.isArray(state.view) ? state.view : null };
+    return { files: contents, slots: state.slots, view: Array.isArray(state.view) ? state.view : null };
   } catch {
     return null;
   }
@@ -649,16 +704,16 @@ function sameWork(a, b) {
 }
 
 function currentWork() {
-  return { files: files.map((file) => file.bytes), view: currentView() };
+  return { files: files.map((file) => file.bytes), slots: files.map((file) => file.slot), view: currentView() };
 }
 
 // Shows a work's files and View; false when its View cannot be drawn, and
 // then the editors are as they were.
 function showWholeWork(work) {
   const before = currentWork();
-  replaceFiles(work.files);
+  replaceFiles(work.files, work.slots);
   if (showWork(work.view)) return true;
-  replaceFiles(before.files);
+  replaceFiles(before.files, before.slots);
   if (!showWork(before.view)) start();
   return false;
 }
@@ -734,6 +789,7 @@ document.getElementById("copy-link").addEventListener("click", async () => {
 
 function start() {
   writeFiles(allIndexes());
+  useFiles();
   stage = plotter._page_start(files.length);
   applySize();
   paint();
@@ -750,6 +806,7 @@ function showWork(view) {
   }
   if (view.length !== VIEW_FIELDS || !view.every((value) => typeof value === "number")) return false;
   writeFiles(allIndexes());
+  useFiles();
   const shown = plotter._page_show_view(files.length, ...view);
   if (shown < 0) return false;
   stage = shown;
@@ -759,10 +816,15 @@ function showWork(view) {
   return true;
 }
 
+// A command done: the picture drawn again, what it shows said, the work kept.
 function afterCommand() {
+  const before = canvas.getAttribute("aria-label");
   paint();
+  if (canvas.getAttribute("aria-label") !== before) announce(canvas.getAttribute("aria-label"));
   keepSoon("state");
 }
+
+document.getElementById("read-aloud").addEventListener("click", () => announce(readOut.textContent));
 
 // Tab and Shift+Tab move the focus on, as on any page; Esc stays the
 // plotter's key.
@@ -1053,7 +1115,8 @@ if (!keepsWork) {
   storageNote.hidden = false;
 }
 const saved = await keptWork();
-replaceFiles(saved ? saved.files : [encoder.encode(EXAMPLE)]);
+if (saved) replaceFiles(saved.files, saved.slots);
+else replaceFiles([encoder.encode(EXAMPLE)]);
 if (!saved || !showWork(saved.view)) start();
 await openLink(saved !== null);
 if (!saved) keepEverything();

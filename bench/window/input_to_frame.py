@@ -14,9 +14,12 @@ XGetImage, so each figure includes up to one poll, about a millisecond):
   - moves with no button held: the picture must not change.
 Each final picture is compared with curvplot-render's for the same input.
 Prints min, median and max beside the goals (key and wheel: median at most
-2 ms; drag: settled as soon after its last move, within one redraw).
+2 ms; drag: settled as soon after its last move, within one redraw). With
+--size WxH the window is curvplot --size's, and the goal one frame at 60 Hz
+(16 ms); the timed polls then read a band of rows across the picture, which
+every zoom changes, and the checks the whole window.
 
-    PYTHONPATH=tests/lib input_to_frame.py --program build/curvplot --render build/tools/render/curvplot-render [--presses 50]
+    PYTHONPATH=tests/lib input_to_frame.py --program build/curvplot --render build/tools/render/curvplot-render [--presses 50] [--size 3840x2160]
 """
 
 import argparse
@@ -32,6 +35,8 @@ from measure import Screen
 from whole_program import VGA_PALETTE, XServer, program_environment, read_png
 
 GOAL_MEDIAN_MS = 2
+GOAL_MEDIAN_SIZED_MS = 16
+BAND_ROWS = 8
 TIMEOUT = 5.0
 WHEEL_PIXEL = (200, 150)
 DRAG_FROM, DRAG_TO, DRAG_MOVES = (100, 100), (300, 250), 200
@@ -95,7 +100,7 @@ def rgb_of(frame):
 
 def render(args, workdir, keys, events):
     out = os.path.join(workdir, "expected.png")
-    command = [args.render, "--keys", keys, "-o", out]
+    command = [args.render, "--keys", keys, "-o", out, *args.size_arguments]
     if events:
         command[3:3] = ["--events", "; ".join(events)]
     subprocess.run(command, cwd=workdir, check=True, capture_output=True, env=program_environment(None))
@@ -132,9 +137,9 @@ def wait_for_frame(screen, window, want_rgb, timeout=TIMEOUT):
     raise SystemExit(f"the window did not show the expected picture within {timeout:.0f} s")
 
 
-def start(screen, env, program, workdir):
+def start(screen, env, program, workdir, arguments):
     before = set(screen.top_windows())
-    process = subprocess.Popen([program], cwd=workdir, env=env, stdin=subprocess.PIPE,
+    process = subprocess.Popen([program, *arguments], cwd=workdir, env=env, stdin=subprocess.PIPE,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     process.stdin.write(b"y\n")
     process.stdin.close()
@@ -143,13 +148,21 @@ def start(screen, env, program, workdir):
 
 def alternate(screen, window, send_pair, presses, frame):
     """Times presses inputs, alternating the two of send_pair, each to its
-    new frame; returns the times and the last frame."""
+    new frame (its band of rows, when the screen reads one); returns the
+    times and the last frame, whole."""
     times = []
+    band = screen.band
+    if band is not None:
+        frame = screen.pixels(window)
     for i in range(presses):
         sent_at = send_pair[i % 2]()
         shown_at, frame = wait_for_change(screen, window, frame)
         times.append(shown_at - sent_at)
-    return times, frame
+    screen.band = None
+    time.sleep(0.05)
+    whole = screen.pixels(window)
+    screen.band = band
+    return times, whole
 
 
 def report(label, times, goal_ms):
@@ -165,35 +178,42 @@ def main():
     parser.add_argument("--program", required=True, help="the built curvplot")
     parser.add_argument("--render", required=True, help="the built curvplot-render")
     parser.add_argument("--presses", type=int, default=50)
+    parser.add_argument("--size", help="the window's picture size, WIDTHxHEIGHT (curvplot --size)")
     args = parser.parse_args()
     args.render = os.path.abspath(args.render)
+    args.size_arguments = ["--size", args.size] if args.size else []
+    size = tuple(int(n) for n in args.size.split("x")) if args.size else (640, 480)
+    goal_ms = GOAL_MEDIAN_SIZED_MS if args.size else GOAL_MEDIAN_MS
     presses = args.presses + args.presses % 2  # in pairs, so that each part ends where it began
-    server = XServer()
+    server = XServer(f"{max(1400, size[0] + 200)}x{max(1100, size[1] + 200)}")
     workdir = tempfile.mkdtemp(prefix="curvplot-input-bench-")
     process = None
     try:
-        screen = Screen(server.display)
+        screen = Screen(server.display, size)
         send = Input(screen)
         env = program_environment(server.display)
-        process, window = start(screen, env, os.path.abspath(args.program), workdir)
+        process, window = start(screen, env, os.path.abspath(args.program), workdir, args.size_arguments)
         # The window opens centred; at (0, 0) its pixels are the screen's for XTest's moves.
         subprocess.run(["xdotool", "windowmove", str(window), "0", "0"], env=env, check=True)
-        send.move(1000, 1000)  # off the window
+        send.move(size[0] + 100, size[1] + 100)  # off the window
         _, frame = wait_for_frame(screen, window, render(args, workdir, "", []))
         send.key("g")
         _, frame = wait_for_frame(screen, window, render(args, workdir, "g", []))
-        print(f"input to frame, {presses} inputs each, whole process under Xvfb "
-              f"(goal: median <= {GOAL_MEDIAN_MS} ms)")
+        print(f"input to frame at {size[0]}x{size[1]}, {presses} inputs each, whole process under Xvfb "
+              f"(goal: median <= {goal_ms} ms)")
+        if args.size:
+            screen.band = (size[1] // 3, BAND_ROWS)
         key_times, frame = alternate(screen, window, (lambda: send.key("period"), lambda: send.key("comma")),
                                      presses, frame)
-        key_median = report("key . and , in turn", key_times, GOAL_MEDIAN_MS)
+        key_median = report("key . and , in turn", key_times, goal_ms)
         events = []
         send.move(*WHEEL_PIXEL)
         wheel_times, frame = alternate(screen, window, (lambda: send.click(4), lambda: send.click(5)), presses,
                                        frame)
         for i in range(presses):
             events.append(f"{'wheel-in' if i % 2 == 0 else 'wheel-out'} {WHEEL_PIXEL[0]} {WHEEL_PIXEL[1]}")
-        report(f"wheel at {WHEEL_PIXEL[0]}, {WHEEL_PIXEL[1]} in and out", wheel_times, GOAL_MEDIAN_MS)
+        report(f"wheel at {WHEEL_PIXEL[0]}, {WHEEL_PIXEL[1]} in and out", wheel_times, goal_ms)
+        screen.band = None
         check_frame(screen, window, render(args, workdir, "g", events), "the wheel")
 
         idle_before = frame
@@ -204,6 +224,9 @@ def main():
 
         events.append(f"drag {DRAG_FROM[0]} {DRAG_FROM[1]} {DRAG_TO[0]} {DRAG_TO[1]}")
         want = render(args, workdir, "g", events)
+        if args.size:
+            screen.band = (size[1] // 3, BAND_ROWS)
+            frame = screen.pixels(window)
         send.move(*DRAG_FROM)
         send.button(1, True)
         step = 1.0 / DRAG_MOVES
@@ -215,10 +238,12 @@ def main():
                 pass
             last_at = send.move(x, y)
         shown_at, frame = last_change(screen, window, frame)
+        screen.band = None
+        frame = screen.pixels(window)
         send.button(1, False)
         check(rgb_of(frame) == want, "after the drag the window differs from curvplot-render's picture of it")
         settled_ms = (shown_at - last_at) * 1000
-        met = "meets the goal" if settled_ms <= GOAL_MEDIAN_MS else "MISSES the goal"
+        met = "meets the goal" if settled_ms <= goal_ms else "MISSES the goal"
         print(f"drag of {DRAG_MOVES} moves in 1 s: the last position shown {settled_ms:.2f} ms after the last "
               f"move (one redraw after a key: {key_median:.2f} ms)  {met}")
     finally:

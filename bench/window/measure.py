@@ -62,7 +62,7 @@ class XImage(ctypes.Structure):
 class Screen:
     """A client connection that finds a new top-level window and reads its pixels."""
 
-    def __init__(self, display):
+    def __init__(self, display, size=(640, 480)):
         x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
         x11.XOpenDisplay.restype = ctypes.c_void_p
         x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -85,6 +85,9 @@ class Screen:
         self.x11 = x11
         self.connection = x11.XOpenDisplay(display.encode())
         self.root = x11.XDefaultRootWindow(self.connection)
+        # The windows' size; and the rows read, (first, count), or None for all:
+        # a few rows of a large window tell a new frame in far less than all.
+        self.size, self.band = size, None
 
     def new_window(self, before, process, timeout):
         """The first top-level window not in `before` whose pixels can be read,
@@ -111,16 +114,18 @@ class Screen:
         return found
 
     def pixels(self, window):
-        """The window's pixels when it is mapped and 640x480, else None."""
+        """The window's pixels (the band's rows, when set) when it is mapped and
+        of the size, else None."""
         attributes = XWindowAttributes()
         if not self.x11.XGetWindowAttributes(self.connection, window, ctypes.byref(attributes)):
             return None
-        if attributes.map_state != IS_VIEWABLE or (attributes.width, attributes.height) != (640, 480):
+        if attributes.map_state != IS_VIEWABLE or (attributes.width, attributes.height) != self.size:
             return None
-        image = self.x11.XGetImage(self.connection, window, 0, 0, 640, 480, ALL_PLANES, Z_PIXMAP)
+        first, rows = self.band or (0, self.size[1])
+        image = self.x11.XGetImage(self.connection, window, 0, first, self.size[0], rows, ALL_PLANES, Z_PIXMAP)
         if not image:
             return None
-        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * 480)
+        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * rows)
         image.contents.destroy_image(ctypes.cast(image, ctypes.c_void_p))
         return data
 

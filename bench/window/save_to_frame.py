@@ -11,9 +11,11 @@ Two files: the definition format's example, and a file of 20 pieces; each
 alone, and then as the first of 8 copies open at once (curvplot 1.ini ...
 8.ini), of which only the first is saved. Prints min, median and max for each
 file, count and way of saving, beside the goal (median at most 20 ms, worst
-at most 100 ms).
+at most 100 ms). With --size WxH the window is curvplot --size's and the goal
+for the median one frame at 60 Hz (16 ms); the timed polls then read a few
+rows where the two pictures differ.
 
-    PYTHONPATH=tests/lib save_to_frame.py --program build/curvplot [--saves 50] [--files 1 8]
+    PYTHONPATH=tests/lib save_to_frame.py --program build/curvplot [--saves 50] [--files 1 8] [--size 3840x2160]
 """
 
 import argparse
@@ -28,6 +30,8 @@ from measure import Screen
 from whole_program import XServer, program_environment
 
 GOAL_MEDIAN_MS, GOAL_WORST_MS = 20, 100
+GOAL_MEDIAN_SIZED_MS = 16
+BAND_ROWS = 4
 TIMEOUT = 5.0
 
 
@@ -76,7 +80,16 @@ def wait_for_frame(screen, window, want, unlike=None, timeout=TIMEOUT):
     raise SystemExit("the window did not show the saved file within %.0f s" % timeout)
 
 
-def measure_file(screen, env, program, make_text, saves, count):
+def differing_band(first, second, width):
+    """The first rows, BAND_ROWS of them, where two whole frames differ, and
+    those rows of each."""
+    stride = width * 4
+    row = next(y for y in range(len(first) // stride) if first[y * stride:(y + 1) * stride] != second[y * stride:(y + 1) * stride])
+    row = min(row, len(first) // stride - BAND_ROWS)
+    return (row, BAND_ROWS), [frame[row * stride:(row + BAND_ROWS) * stride] for frame in (first, second)]
+
+
+def measure_file(screen, env, program, make_text, saves, count, size_arguments):
     """The save-to-frame times, in seconds, of each way of saving one file,
     alone (count 1) or the first of count copies."""
     workdir = tempfile.mkdtemp(prefix="curvplot-save-bench-")
@@ -87,18 +100,21 @@ def measure_file(screen, env, program, make_text, saves, count):
         with open(os.path.join(workdir, name), "w") as file:
             file.write(texts[0])
     before = set(screen.top_windows())
-    arguments = [] if count == 1 else names
+    arguments = size_arguments + ([] if count == 1 else names)
     process = subprocess.Popen([program, *arguments], cwd=workdir, env=env, stdin=subprocess.PIPE,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     process.stdin.write(b"y\n")
     process.stdin.close()
     try:
         window = screen.new_window(before, process, TIMEOUT)
-        black = bytes(640 * 480 * 4)
+        screen.band = None
+        black = bytes(screen.size[0] * screen.size[1] * 4)
         _, first = wait_for_frame(screen, window, None, unlike=black)
         save_in_place(path, texts[1])
         _, second = wait_for_frame(screen, window, None, unlike=first)
         frames = [first, second]
+        if size_arguments:
+            screen.band, frames = differing_band(first, second, screen.size[0])
         results = {}
         for name, save in (("rename over", save_by_rename), ("write in place", save_in_place)):
             times = []
@@ -124,26 +140,31 @@ def main():
     parser.add_argument("--saves", type=int, default=50)
     parser.add_argument("--files", type=int, nargs="+", default=[1, 8],
                         help="how many files are open, for each run (default: 1, then 8)")
+    parser.add_argument("--size", help="the window's picture size, WIDTHxHEIGHT (curvplot --size)")
     args = parser.parse_args()
-    server = XServer()
+    size = tuple(int(n) for n in args.size.split("x")) if args.size else (640, 480)
+    size_arguments = ["--size", args.size] if args.size else []
+    goal_ms = GOAL_MEDIAN_SIZED_MS if args.size else GOAL_MEDIAN_MS
+    server = XServer(f"{max(1400, size[0] + 200)}x{max(1100, size[1] + 200)}")
     try:
-        screen = Screen(server.display)
+        screen = Screen(server.display, size)
         env = program_environment(server.display)
-        print(f"save to frame, {args.saves} saves each, whole process under Xvfb "
-              f"(goal: median <= {GOAL_MEDIAN_MS} ms, worst <= {GOAL_WORST_MS} ms)")
+        print(f"save to frame at {size[0]}x{size[1]}, {args.saves} saves each, whole process under Xvfb "
+              f"(goal: median <= {goal_ms} ms, worst <= {GOAL_WORST_MS} ms)")
         for count in args.files:
             for label, make_text in (("example file", example_file), ("20-piece file", twenty_pieces)):
-                results = measure_file(screen, env, os.path.abspath(args.program), make_text, args.saves, count)
-                report(f"{label}{' x' + str(count) if count > 1 else ''}", results)
+                results = measure_file(screen, env, os.path.abspath(args.program), make_text, args.saves, count,
+                                       size_arguments)
+                report(f"{label}{' x' + str(count) if count > 1 else ''}", results, goal_ms)
     finally:
         server.close()
 
 
-def report(label, results):
+def report(label, results, goal_ms):
     for name, times in results.items():
         ordered = sorted(t * 1000 for t in times)
         median, worst = statistics.median(ordered), ordered[-1]
-        met = "meets the goal" if median <= GOAL_MEDIAN_MS and worst <= GOAL_WORST_MS else "MISSES the goal"
+        met = "meets the goal" if median <= goal_ms and worst <= GOAL_WORST_MS else "MISSES the goal"
         print(f"{label:17} {name:15} min {ordered[0]:6.2f}  median {median:6.2f}  "
               f"max {worst:6.2f} ms  {met}")
 

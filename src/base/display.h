@@ -16,6 +16,13 @@ struct Display {
   int width = SCREEN_COLUMNS, height = SCREEN_ROWS;
   // Colour index of each pixel, row by row: width * height of them.
   std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(SCREEN_COLUMNS) * SCREEN_ROWS);
+  // The rows drawn in each column since the last clear, from drawn_top to
+  // drawn_bottom (none when top > bottom), so that a clear of a picture that
+  // is mostly black writes only those: while `drawn_known`, every pixel not
+  // black lies in its column's span.
+  std::vector<int> drawn_top = std::vector<int>(SCREEN_COLUMNS, SCREEN_ROWS);
+  std::vector<int> drawn_bottom = std::vector<int>(SCREEN_COLUMNS, -1);
+  bool drawn_known = true;
   int colour = 0;    // current drawing colour
   int x = 0, y = 0;  // current point
 };
@@ -36,6 +43,15 @@ inline const uint8_t* raster_row(const Display& d, int y) {
 void size_display(Display& d, PictureSize size);
 // Sets every pixel to colour 0.
 void clear_screen(Display& d);
+// Says that pixels were written other than through the functions below: the
+// next clear sets every pixel.
+inline void mark_raster_written(Display& d) { d.drawn_known = false; }
+// Notes that rows top to bottom of column x are drawn in (for the writers that
+// write pixels themselves inside a rectangle they have filled).
+inline void note_drawn(Display& d, int x, int top, int bottom) {
+  if (top < d.drawn_top[static_cast<size_t>(x)]) d.drawn_top[static_cast<size_t>(x)] = top;
+  if (bottom > d.drawn_bottom[static_cast<size_t>(x)]) d.drawn_bottom[static_cast<size_t>(x)] = bottom;
+}
 // Makes index the current drawing colour.
 void set_colour(Display& d, int index);
 // Makes (x, y) the current point; draws nothing.

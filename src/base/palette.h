@@ -16,3 +16,9 @@ constexpr PaletteColour VGA_PALETTE_RGB[PALETTE_SIZE] = {
     {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
     {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
+
+// The colours' names, as a listener is told which curve is which file's.
+constexpr const char* PALETTE_NAMES[PALETTE_SIZE] = {
+    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
+    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white",
+};

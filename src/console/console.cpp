@@ -148,7 +148,7 @@ void take(NumberText& number) {
 // one point (one digit at least), and an optional exponent: e or E, an
 // optional sign and digits. An exponent mark without digits is left unread,
 // so "1e" reads as the number 1 followed by "e". False when no digit came.
-bool take_number_text(NumberText& number) {
+bool read_number_text(NumberText& number) {
   number.length = 0;
   number.too_long = false;
   if (peek(0) == '+' || peek(0) == '-') take(number);
@@ -182,7 +182,7 @@ bool take_number_text(NumberText& number) {
 // too large for a double; a number too small for one reads as what it rounds to.
 bool read_real(double& value) {
   NumberText number;
-  if (!take_number_text(number) || number.too_long) return false;
+  if (!read_number_text(number) || number.too_long) return false;
   const CLocaleNumber converted = convert_in_c_locale(number.text);
   if (!converted.converted) return false;
   if (converted.out_of_range && (converted.value > 1 || converted.value < -1)) return false;

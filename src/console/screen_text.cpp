@@ -26,6 +26,7 @@ int scale() { return text_scale(PictureSize{display.width, display.height}); }
 // Paints one cell with a glyph (null: blank) in colour 7 on black.
 void paint_cell(int column, int row, const uint8_t* glyph) {
   const int k = scale();
+  mark_raster_written(display);
   for (int y = 0; y < CONSOLE_GLYPH_HEIGHT * k; ++y) {
     uint8_t* pixels = raster_row(display, (row * CONSOLE_GLYPH_HEIGHT) * k + y) + column * CONSOLE_GLYPH_WIDTH * k;
     const unsigned bits = glyph != nullptr ? glyph[y / k] : 0;
@@ -37,6 +38,7 @@ void paint_cell(int column, int row, const uint8_t* glyph) {
 // left blank.
 void scroll_up() {
   const int k = scale();
+  mark_raster_written(display);
   const size_t row_pixels = static_cast<size_t>(CONSOLE_GLYPH_HEIGHT * k) * static_cast<size_t>(display.width);
   const size_t console_pixels = row_pixels * TEXT_ROWS;
   std::memmove(raster_row(display, 0), raster_row(display, CONSOLE_GLYPH_HEIGHT * k), console_pixels - row_pixels);

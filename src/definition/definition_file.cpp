@@ -104,7 +104,7 @@ int32_t first_above(const ColumnScan& scan, double lo) {
 
 // Gives the open columns that the range holds to piece `number` and lists
 // them in scan.taken.
-void take_columns(ColumnScan& scan, const RangeBounds& range, int64_t number) {
+void assign_open_columns(ColumnScan& scan, const RangeBounds& range, int64_t number) {
   scan.taken.clear();
   if (range.holds_x || !(range.lo < range.hi)) return;
   const auto end = static_cast<int32_t>(scan.order.size());
@@ -146,7 +146,7 @@ bool scan_definition_columns(TextFile& file, ColumnScan& scan, RedrawCheck& chec
   for (int64_t number = 1; !file.at_end && open > 0; ++number) {
     if (number % PIECES_BETWEEN_CHECKS == 0 && redraw_must_stop(check)) return false;
     if (read_text_line(file, line, TEXT_LINE_CAPACITY) < 0) break;
-    take_columns(scan, read_range_line(line), number);
+    assign_open_columns(scan, read_range_line(line), number);
     if (scan.taken.empty()) {
       skip_text_line(file);
       continue;

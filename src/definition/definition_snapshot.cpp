@@ -295,7 +295,8 @@ bool stands_within(const DefinitionSnapshot& s, SnapshotLimits limits) {
 // Reads the whole file, then parses, indexes and compiles it; a file of more
 // pieces than the limit, or with a line no program fits, keeps only its bytes
 // (to tell the next snapshot whether it changed) and is scanned.
-SnapshotLimits take_whole(DefinitionSnapshot& s, int fd, size_t size, SnapshotLimits limits, RedrawCheck& check) {
+SnapshotLimits read_whole_snapshot(DefinitionSnapshot& s, int fd, size_t size, SnapshotLimits limits,
+                                   RedrawCheck& check) {
   ++s.version;
   s.held = false;
   if (size > s.bytes.capacity()) std::vector<char>().swap(s.bytes);  // never the old and new bytes at once
@@ -331,7 +332,7 @@ void destroy_snapshot(DefinitionSnapshot* snapshot) { delete snapshot; }
 // by the plain scan of the file, which needs no memory of its own.
 // A snapshot that the check ended holds nothing: the program ends, or, if
 // it goes on, the next snapshot starts afresh.
-SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits, RedrawCheck& check) {
+SnapshotLimits make_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits, RedrawCheck& check) {
   if (snapshot == nullptr) return {0, 0};
   DefinitionSnapshot& s = *snapshot;
   struct stat status;
@@ -339,16 +340,17 @@ SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimit
   if (static_cast<uint64_t>(size) > limits.bytes) return leave_to_scan(s);
   try {
     const bool same = same_bytes(s, fd, static_cast<size_t>(size), check) && stands_within(s, limits);
-    const SnapshotLimits held = same ? holding(s) : take_whole(s, fd, static_cast<size_t>(size), limits, check);
+    const SnapshotLimits held =
+        same ? holding(s) : read_whole_snapshot(s, fd, static_cast<size_t>(size), limits, check);
     return check.verdict == RedrawVerdict::END ? leave_to_scan(s) : held;
   } catch (const std::bad_alloc&) {
     return leave_to_scan(s);
   }
 }
 
-SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits) {
+SnapshotLimits make_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits) {
   RedrawCheck never = start_redraw_check(nullptr, nullptr);
-  return take_snapshot(snapshot, fd, limits, never);
+  return make_snapshot(snapshot, fd, limits, never);
 }
 
 SnapshotLimits snapshot_holding(const DefinitionSnapshot* snapshot) {

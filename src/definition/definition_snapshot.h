@@ -40,10 +40,10 @@ void destroy_snapshot(DefinitionSnapshot* snapshot);
 // whose bytes are kept only to tell whether the next snapshot differs.
 // The check is asked every so many pieces and chunks, and only its telling
 // the program to end stops the snapshot (which then holds nothing).
-SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits, RedrawCheck& check);
-SnapshotLimits take_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits);
+SnapshotLimits make_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits, RedrawCheck& check);
+SnapshotLimits make_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimits limits);
 
-// How much of the limits the snapshot holds now, as take_snapshot last said.
+// How much of the limits the snapshot holds now, as make_snapshot last said.
 SnapshotLimits snapshot_holding(const DefinitionSnapshot* snapshot);
 
 // Forgets the snapshot, so that the next one parses whatever it reads.

@@ -90,7 +90,7 @@ void refresh_function_source(RedrawCheck& check) {
     if (!follow_file_by_name(file.followed, file.path)) continue;
     const bool readable = file.followed.fd >= 0;
     left = limits_left(
-        left, readable ? take_snapshot(file.snapshot, file.followed.fd, left, check) : snapshot_holding(file.snapshot));
+        left, readable ? make_snapshot(file.snapshot, file.followed.fd, left, check) : snapshot_holding(file.snapshot));
     if (!snapshot_needs_file(file.snapshot)) close_followed_file(file.followed);  // the snapshot holds it all
   }
 }

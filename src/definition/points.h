@@ -11,7 +11,8 @@
 // and a break (a pole, a jump) otherwise. Three cell ends that go down then up
 // (or up then down) hold a minimum (maximum), refined by golden-section search
 // until its bracket is 4 ulps wide or the values at its two points are equal;
-// a minimum or maximum of value 0 is also a root of even order. A cell never
+// a minimum or maximum of value 0 is also a root of even order, and one the
+// search finds at a jump of f is none. A cell never
 // bridges two pieces or a place where f is undefined: it is split at the one
 // bound of a piece inside it, or passed over when more lie inside it.
 #pragma once

@@ -133,7 +133,7 @@ int change_wait_timeout(const ChangeWatch& changes) {
 
 // The descriptors are matched by number, so the caller may have waited on
 // them in any order among its own.
-bool take_changes(ChangeWatch& changes, const pollfd* waited, int count) {
+bool collect_changes(ChangeWatch& changes, const pollfd* waited, int count) {
   bool changed = false;
   for (int k = 0; k < count; ++k) {
     if (waited[k].revents == 0) continue;
@@ -143,7 +143,7 @@ bool take_changes(ChangeWatch& changes, const pollfd* waited, int count) {
       continue;
     }
     for (int i = 0; i < changes.count; ++i)
-      if (changes.watches[i].fd == waited[k].fd && take_file_events(changes.watches[i])) changed = true;
+      if (changes.watches[i].fd == waited[k].fd && read_watch_events(changes.watches[i])) changed = true;
   }
   fall_back_where_needed(changes);
   if (changes.next_look_ms != 0 && now_ms() >= changes.next_look_ms) {

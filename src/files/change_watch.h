@@ -57,4 +57,4 @@ int change_wait_timeout(const ChangeWatch& changes);
 // revents): takes what they hold, makes the looks by stat that are due, and
 // returns whether any followed file may have changed. Events of several names
 // that arrive together make one report.
-bool take_changes(ChangeWatch& changes, const pollfd* waited, int count);
+bool collect_changes(ChangeWatch& changes, const pollfd* waited, int count);

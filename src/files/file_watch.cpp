@@ -250,7 +250,7 @@ void stop_file_watch(FileWatch& watch) {
 // Every event is read so that a burst makes one report; the buffer is aligned
 // for the records the kernel writes into it. Any wake at all also looks at
 // where the name leads, which costs one stat.
-bool take_file_events(FileWatch& watch) {
+bool read_watch_events(FileWatch& watch) {
   if (watch.fd < 0) return false;
   alignas(inotify_event) char buffer[EVENT_BUFFER_SIZE];
   bool concerned = false, woken = false;

@@ -61,4 +61,4 @@ void stop_file_watch(FileWatch& watch);
 // whether any of them concerns the way to the file or the file itself (a
 // lost-events overflow counts as one), or whether the name now leads to
 // another file than at the last walk. Then the way is walked again.
-bool take_file_events(FileWatch& watch);
+bool read_watch_events(FileWatch& watch);

@@ -47,7 +47,7 @@ std::string operand_problem(const ArgumentRules& rules, const ParsedArguments& p
 
 // Takes the option word argv[i] (and its value from the next argument when
 // it has none of its own); "" when taken, else the problem.
-std::string take_option(const ArgumentRules& rules, int argc, const char* const* argv, int& i,
+std::string read_option(const ArgumentRules& rules, int argc, const char* const* argv, int& i,
                         ParsedArguments& parsed) {
   const std::string_view word = argv[i];
   const int rule = find_rule(rules, word);
@@ -106,7 +106,7 @@ ParsedArguments parse_arguments(const ArgumentRules& rules, int argc, const char
         return parsed;
       }
     } else if (is_option) {
-      problem = take_option(rules, argc, argv, i, parsed);
+      problem = read_option(rules, argc, argv, i, parsed);
     } else if (rules.repeats_count_once && taken.contains(word)) {
       continue;
     } else {

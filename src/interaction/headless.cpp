@@ -6,8 +6,6 @@
 #include "interaction/main_loop.h"
 #include "interaction/platform.h"
 #include "interaction/view.h"
-#include "plot/labels.h"
-#include "plot/markers.h"
 
 namespace {
 
@@ -80,19 +78,6 @@ void end_headless_run() {
 }
 
 }  // namespace
-
-void reset_program_state(PictureSize size) {
-  view = View{};
-  view.width = size.width;
-  view.height = size.height;
-  reset_labels();
-  reset_markers();
-  set_test_function(nullptr);
-  reset_function_source();
-  console_use_input(nullptr, nullptr);
-  console_use_text(nullptr);
-  console_silence_output(false);
-}
 
 // The View starts all zero and the definition file is opened afresh, as at
 // program start, so that every run draws what a fresh process would.

@@ -5,14 +5,7 @@
 
 #include "base/mouse_event.h"
 #include "base/view.h"
-
-constexpr PictureSize DEFAULT_PICTURE{DEFAULT_WIDTH, DEFAULT_HEIGHT};
-
-// Puts the state of every module back as a fresh process finds it: the View
-// all zero but for the picture's size, the definition file not yet looked at
-// and no test function, the console reading standard input and writing its
-// prompts. The function table is the compiler's and needs no reset.
-void reset_program_state(PictureSize size = DEFAULT_PICTURE);
+#include "interaction/program_state.h"
 
 // Runs the whole program (dialogue, first redraw, key loop)
 // as if freshly started: the dialogue reads answers (null: "y\n", the

@@ -9,6 +9,7 @@
 #include "files/change_watch.h"
 #include "interaction/command_line.h"
 #include "interaction/main_loop.h"
+#include "interaction/program_state.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
 #include "window/sdl_window.h"
@@ -58,13 +59,12 @@ int main(int argc, char** argv) {
   // unwritable standard output, which the questions do without; so does a
   // write to an X server that is gone, which then ends the program its own way.
   std::signal(SIGPIPE, SIG_IGN);
+  reset_program_state(command.size);
   set_definition_file_names(command.files.data(), static_cast<int>(command.files.size()));
   const char* followed[MAX_FUNCTION_FILES];
   for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
   start_change_watch(changes, followed, function_source_count());
   const AnswerSource answers = choose_answer_source(command.ask);
-  view.width = command.size.width;
-  view.height = command.size.height;
   const int status = main_loop(sdl_window_platform(read_out_view, &changes, answers, command.sized));
   if (status == BREAK_STATUS) end_by_break();
   return status;

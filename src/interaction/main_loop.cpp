@@ -52,7 +52,7 @@ void show_title(const Platform& platform, const char* title) {
   if (platform.set_title != nullptr) platform.set_title(platform.context, title);
 }
 
-int take_code(const Platform& platform, KeyLoopState& loop, int code);
+int handle_code(const Platform& platform, KeyLoopState& loop, int code);
 
 // What a redraw's looks at the input work on: the loop's state, and the exit
 // status a code taken meanwhile gave.
@@ -68,7 +68,7 @@ RedrawVerdict look_at_input(void* context) {
   auto& input = *static_cast<InputDuringRedraw*>(context);
   const Platform& platform = *input.platform;
   for (int code = platform.poll_key(platform.context); code != KEY_NONE; code = platform.poll_key(platform.context)) {
-    input.status = take_code(platform, *input.loop, code);
+    input.status = handle_code(platform, *input.loop, code);
     if (input.status != KEY_LOOP_GOES_ON) return RedrawVerdict::END;
   }
   return input.loop->redraw_due ? RedrawVerdict::ABANDON : RedrawVerdict::GO_ON;
@@ -83,7 +83,7 @@ void show_held_box(const Platform& platform, const MouseState& mouse) {
 
 // Applies the mouse event of a KEY_MOUSE; true when the View changed and the
 // picture must be redrawn.
-bool take_mouse_event(const Platform& platform, MouseState& mouse) {
+bool apply_read_mouse_event(const Platform& platform, MouseState& mouse) {
   if (platform.read_mouse == nullptr) return false;
   const MouseOutcome outcome = apply_mouse_event(mouse, platform.read_mouse(platform.context));
   if (outcome.box_changed) show_held_box(platform, mouse);
@@ -124,8 +124,8 @@ int redraw_soon(const Platform& platform, KeyLoopState& loop) {
 
 // A mouse event's change of the View is redrawn once no more input waits, or
 // at once when the platform cannot tell.
-int take_mouse(const Platform& platform, KeyLoopState& loop) {
-  if (take_mouse_event(platform, loop.mouse)) loop.redraw_due = true;
+int handle_mouse_code(const Platform& platform, KeyLoopState& loop) {
+  if (apply_read_mouse_event(platform, loop.mouse)) loop.redraw_due = true;
   if (loop.redraw_due && platform.poll_key == nullptr) return redraw_now(platform, loop);
   return KEY_LOOP_GOES_ON;
 }
@@ -133,7 +133,7 @@ int take_mouse(const Platform& platform, KeyLoopState& loop) {
 // A new picture size keeps the View's centre and units per pixel; a drag goes
 // on from the View it leaves. A burst of sizes (a window edge dragged) is
 // redrawn once, as the mouse's events are.
-int take_resize(const Platform& platform, KeyLoopState& loop) {
+int handle_resize_code(const Platform& platform, KeyLoopState& loop) {
   if (platform.read_size == nullptr) return KEY_LOOP_GOES_ON;
   const PictureSize size = platform.read_size(platform.context);
   if (!is_picture_size(size) || size == picture_size(view)) return KEY_LOOP_GOES_ON;
@@ -153,7 +153,7 @@ int take_resize(const Platform& platform, KeyLoopState& loop) {
 // a redraw is under way or was abandoned), and a drag goes on from the View
 // it leaves.
 // Esc while a box is held only lets go of it.
-int take_code(const Platform& platform, KeyLoopState& loop, int code) {
+int handle_code(const Platform& platform, KeyLoopState& loop, int code) {
   if (code == KEY_BREAK) return BREAK_STATUS;
   const bool second_code = loop.second_code_next && code >= 0;
   if (code < 0) loop.second_code_next = false;
@@ -162,9 +162,9 @@ int take_code(const Platform& platform, KeyLoopState& loop, int code) {
   } else if (code == KEY_NONE) {
     return redraw_now(platform, loop);
   } else if (code == KEY_MOUSE) {
-    return take_mouse(platform, loop);
+    return handle_mouse_code(platform, loop);
   } else if (code == KEY_RESIZE) {
-    return take_resize(platform, loop);
+    return handle_resize_code(platform, loop);
   } else if (code == 0) {
     loop.second_code_next = true;
   } else {
@@ -184,8 +184,8 @@ int take_code(const Platform& platform, KeyLoopState& loop, int code) {
 
 }  // namespace
 
-int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code) {
-  return take_code(platform, loop, code);
+int run_key_loop_turn(const Platform& platform, KeyLoopState& loop, int code) {
+  return handle_code(platform, loop, code);
 }
 
 namespace {
@@ -195,7 +195,7 @@ namespace {
 int run_loop(const Platform& platform, KeyLoopState& loop) {
   for (;;) {
     const int code = next_code(platform, loop.redraw_due && !loop.second_code_next);
-    const int status = take_code(platform, loop, code);
+    const int status = handle_code(platform, loop, code);
     if (status != KEY_LOOP_GOES_ON) return status;
   }
 }

@@ -31,7 +31,7 @@ struct KeyLoopState {
   bool abandoned;  // the last redraw was abandoned: until the next, no code redraws itself
 };
 
-// What take_key_loop_code returns while the loop goes on: no exit status.
+// What run_key_loop_turn returns while the loop goes on: no exit status.
 constexpr int KEY_LOOP_GOES_ON = -1;
 
 // One turn of the key loop for a code read: a command key or a mouse event
@@ -44,7 +44,7 @@ constexpr int KEY_LOOP_GOES_ON = -1;
 // program then and there, and a code that changes the View abandons the
 // redraw; the codes waiting are then all taken, and one redraw shows the View
 // they leave.
-int take_key_loop_code(const Platform& platform, KeyLoopState& loop, int code);
+int run_key_loop_turn(const Platform& platform, KeyLoopState& loop, int code);
 
 // Runs the key loop, keys and mouse events, until Esc (ESC_STATUS; not while
 // a box is held) or a break key (BREAK_STATUS).

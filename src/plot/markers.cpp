@@ -53,7 +53,9 @@ void find_markers(const View& view) {
 }
 
 void put_pixel(Display& d, int x, int y, uint8_t colour) {
-  if (x >= 0 && y >= 0 && x < d.width && y < d.height) raster_row(d, y)[x] = colour;
+  if (x < 0 || y < 0 || x >= d.width || y >= d.height) return;
+  raster_row(d, y)[x] = colour;
+  note_drawn(d, x, y, y);
 }
 
 void draw_ring(Display& d, const Marker& m) {

@@ -1,6 +1,10 @@
 // The plotter's window: shows the raster through the VGA palette, turns the
 // window's key events into the key codes of the key loop, and keeps the title
 // a read-out of the view and of the point under the mouse pointer.
+// Here the window opens and answers as the Platform; its jobs have a file
+// each beside it: presenting (present), the title (window_title), the key
+// tables and the mouse's events (event_codes), waiting (waiting) and the
+// questions' input (answers), over the state they share (sdl_state.h).
 #pragma once
 
 #include <cstddef>

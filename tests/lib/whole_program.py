@@ -213,10 +213,11 @@ def need_tool(name, package):
 class XServer:
     """An Xvfb on a display number of its own choosing."""
 
-    def __init__(self):
+    def __init__(self, screen="1400x1100"):
+        """screen: the screen's size, WIDTHxHEIGHT (larger than the windows it shows)."""
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            [need_tool("Xvfb", "xvfb"), "-displayfd", str(write_end), "-screen", "0", "1400x1100x24",
+            [need_tool("Xvfb", "xvfb"), "-displayfd", str(write_end), "-screen", "0", screen + "x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

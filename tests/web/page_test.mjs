@@ -112,15 +112,15 @@ function escapeForRender(text) {
 
 // The native program's picture of the files, answers (null: the defaults)
 // and command keys; with dialogue, the screen the answers leave.
-function nativePicture(files, answers, keys, dialogue = false, events = "") {
+function nativePicture(files, answers, keys, dialogue = false, events = "", names = FILE_NAMES) {
   const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-"));
   try {
-    files.forEach((text, i) => fs.writeFileSync(path.join(directory, FILE_NAMES[i]), text));
+    files.forEach((text, i) => fs.writeFileSync(path.join(directory, names[i]), text));
     const args = ["--keys", escapeForRender(keys), "-o", "picture.png"];
     if (answers !== null) args.push("--answers", escapeForRender(answers));
     if (dialogue) args.push("--dialogue");
     if (events) args.push("--events", events);
-    args.push(...FILE_NAMES.slice(0, files.length));
+    args.push(...names.slice(0, files.length));
     execFileSync(nativeRender, args, { cwd: directory });
     return pngIndexes(fs.readFileSync(path.join(directory, "picture.png")));
   } finally {
@@ -188,9 +188,24 @@ async function check(name, body) {
   }
 }
 
+// Says where the canvas differs from the native picture: how many pixels,
+// in which box, and which colours stand for which.
 async function expectPicture(page, expected, what) {
-  const differing = differingPixels(await canvasIndexes(page), expected);
-  if (differing !== 0) throw new Error(`${what}: ${differing} pixels differ from the native picture`);
+  const got = await canvasIndexes(page);
+  const differing = differingPixels(got, expected);
+  if (differing === 0) return;
+  let [left, top, right, bottom] = [Infinity, Infinity, -1, -1];
+  const pairs = {};
+  const width = got.length === expected.length ? 640 : 0;
+  for (let i = 0; width && i < got.length; ++i) {
+    if (got[i] === expected[i]) continue;
+    const [x, y] = [i % width, Math.floor(i / width)];
+    [left, right, top, bottom] = [Math.min(left, x), Math.max(right, x), Math.min(top, y), Math.max(bottom, y)];
+    const pair = `${got[i]} for ${expected[i]}`;
+    pairs[pair] = (pairs[pair] ?? 0) + 1;
+  }
+  throw new Error(`${what}: ${differing} pixels differ from the native picture, from (${left}, ${top}) to ` +
+                  `(${right}, ${bottom}): ${JSON.stringify(pairs)}`);
 }
 
 function expect(condition, message) {
@@ -246,7 +261,17 @@ const CASES = [
       await expectPicture(page, nativePicture(files, null, ""), "three functions");
       expect((await readOut(page)).includes("3 functions"), "the read-out counts the functions");
       await page.locator(".editor .remove").nth(1).click();
-      await expectPicture(page, nativePicture([EXAMPLE, "\nexp(x/4)\n"], null, ""), "one removed");
+      // The other files keep their names; a new one takes the name left free.
+      const kept = ["curvplot.ini", "curvplot-3.ini"];
+      await expectPicture(page, nativePicture([EXAMPLE, "\nexp(x/4)\n"], null, "", false, "", kept), "one removed");
+      const shownNames = await page.locator(".editor .name").allTextContents();
+      expect(JSON.stringify(shownNames) === JSON.stringify(kept), `the names: ${shownNames}`);
+      await page.click("#add-file");
+      const three = ["curvplot.ini", "curvplot-3.ini", "curvplot-2.ini"];
+      const added = [EXAMPLE, "\nexp(x/4)\n", "\ncos(x)\n"];
+      await expectPicture(page, nativePicture(added, null, "", false, "", three), "one added");
+      await reload(page);
+      await expectPicture(page, nativePicture(added, null, "", false, "", three), "after a reload");
     },
   },
   {
@@ -824,6 +849,66 @@ CASES.push({
     }
   },
 });
+
+const axeSource = fs.readFileSync(
+  path.join(path.dirname(new URL(import.meta.url).pathname), "node_modules", "axe-core", "axe.min.js"),
+  "utf8",
+);
+
+async function axeViolations(page) {
+  await page.evaluate(axeSource);
+  const found = await page.evaluate(async () => (await window.axe.run(document)).violations);
+  return found.map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(" ")).join(", ")}`);
+}
+
+// Every keyboard and screen reader.
+CASES.push(
+  {
+    name: "Tab and Shift+Tab leave the canvas, Esc on it stays the plotter's key; the canvas's text is the view's",
+    async run(page) {
+      await page.focus("#picture");
+      await page.keyboard.press("Tab");
+      expect(await page.evaluate(() => document.activeElement.id === "answer"), "Tab: the answer field");
+      await page.keyboard.press("Shift+Tab");
+      expect(await page.evaluate(() => document.activeElement.id === "picture"), "Shift+Tab: back on the canvas");
+      await page.keyboard.press("Shift+Tab");
+      expect(await page.evaluate(() => document.activeElement.id !== "picture"), "Shift+Tab: before the canvas");
+      await page.click("#defaults");
+      const label = await page.locator("#picture").getAttribute("aria-label");
+      expect(label === "curvplot — x −10 … 10, y −7.5 … 7.5, grid 1 × 1 off", `the canvas's text: ${label}`);
+      await typeOnCanvas(page, "g");
+      const said = await page.locator("#announce").textContent();
+      expect(said.includes("grid 1 × 1 on"), `said after a key: ${said}`);
+      // A pointer move changes the read-out, and nothing is said.
+      const box = await page.locator("#picture").boundingBox();
+      await page.mouse.move(box.x + 100, box.y + 100);
+      expect((await page.locator("#announce").textContent()) === said, "nothing said on a pointer move");
+      await page.focus("#picture");
+      await page.keyboard.press("Escape");
+      expect((await readOut(page)).includes("exit status 27"), "Esc ended the plotter");
+      expect(await page.evaluate(() => document.activeElement.id === "picture"), "the canvas keeps the focus");
+    },
+  },
+  {
+    name: "every editor's controls are named for its file and its curve's colour; axe-core finds no violation",
+    async run(page) {
+      expect((await axeViolations(page)).length === 0, `while the questions wait: ${await axeViolations(page)}`);
+      await page.click("#add-file");
+      await page.click("#defaults");
+      await page.click("#copy-link");
+      await page.waitForFunction(() => document.getElementById("link-field").value !== "");
+      await setEditor(page, 1, "\nsin(x\n");
+      expect(await page.getByRole("button", { name: "Open into curvplot-2.ini" }).isVisible(), "Open into …");
+      expect(await page.getByRole("button", { name: "Save curvplot-2.ini" }).isVisible(), "Save …");
+      expect(await page.getByRole("button", { name: "Remove curvplot-2.ini" }).isVisible(), "Remove …");
+      const editor = page.getByRole("textbox", { name: "curvplot-2.ini (light green)", exact: true });
+      expect((await editor.count()) === 1, "the editor named for its file and colour");
+      expect((await page.getByRole("heading", { level: 1 }).count()) === 1, "a heading");
+      const violations = await axeViolations(page);
+      expect(violations.length === 0, `with the picture: ${violations.join("; ")}`);
+    },
+  },
+);
 
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
