@@ -833,8 +833,10 @@ canvas.addEventListener("keydown", (event) => {
   const codes = keyCodes(event);
   if (codes.length === 0) return;
   event.preventDefault();
+  const saving = stage === STAGE.picture && codes.length === 1 && (codes[0] === 115 || codes[0] === 83);
   for (const code of codes) stage = plotter._page_key(code);
   afterCommand();
+  if (saving) saveView();
 });
 
 // The raster pixel under a pointer event, and whether it is on the picture.
@@ -1081,12 +1083,27 @@ for (const button of document.querySelectorAll("#commands button")) {
     afterCommand();
   });
 }
-document.getElementById("save-picture").addEventListener("click", () => {
-  const size = plotter._page_make_picture(1);
+// The picture saved as a PNG and an SVG, in the colours chosen.
+const saveTheme = document.getElementById("save-theme");
+function savePicture(name, type) {
+  const light = Number(saveTheme.value);
+  const size = type === "image/png" ? plotter._page_make_picture(1, light) : plotter._page_make_svg(light);
   if (size === 0) return;
   const at = plotter._page_picture_bytes();
-  download("curvplot.png", new Blob([plotter.HEAPU8.slice(at, at + size)], { type: "image/png" }));
-});
+  download(name, new Blob([plotter.HEAPU8.slice(at, at + size)], { type }));
+}
+document.getElementById("save-picture").addEventListener("click", () => savePicture("curvplot.png", "image/png"));
+document.getElementById("save-svg").addEventListener("click", () => savePicture("curvplot.svg", "image/svg+xml"));
+
+// Key s: both, named by the time as the window names them.
+function saveView() {
+  const now = new Date();
+  const two = (n) => String(n).padStart(2, "0");
+  const stem = `curvplot-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
+    `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
+  savePicture(`${stem}.png`, "image/png");
+  savePicture(`${stem}.svg`, "image/svg+xml");
+}
 document.getElementById("add-file").addEventListener("click", () => {
   if (files.length >= MAX_FILES) return;
   addEditor(encoder.encode(NEW_FILE));
