@@ -821,6 +821,7 @@ def read_bmp(path):
     width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
     check(bits in (24, 32), f"{path} has {bits} bits a pixel")
     pixel_bytes, row_bytes = bits // 8, (width * bits // 8 + 3) // 4 * 4
+    check(len(data) >= offset + abs(height) * row_bytes, f"{path} is cut short")
     rows = []
     for y in range(abs(height)):
         at = offset + y * row_bytes
@@ -1184,13 +1185,14 @@ class ExactView:
             distance = ext(Fraction(fixed) - Fraction(b))
             return dbl(ext(Fraction(fixed) - ext(distance / 2 if zoom_in else distance * 2)))
         px, py = self.px(column), self.py(row)
-        return ExactView(bound(px, self.m_x), bound(px, self.big_x), bound(py, self.m_y), bound(py, self.big_y))
+        return ExactView(bound(px, self.m_x), bound(px, self.big_x), bound(py, self.m_y), bound(py, self.big_y),
+                         self.width, self.height)
 
     def drag(self, c0, r0, c1, r1):
         dx = Fraction(dbl(ext((c1 - c0) * Fraction(self.xscale))))
         dy = Fraction(dbl(ext((r1 - r0) / Fraction(self.yscale))))
         moved = ExactView(dbl(ext(Fraction(self.m_x) - dx)), dbl(ext(Fraction(self.big_x) - dx)),
-                          dbl(ext(Fraction(self.m_y) + dy)), dbl(ext(Fraction(self.big_y) + dy)))
+                          dbl(ext(Fraction(self.m_y) + dy)), dbl(ext(Fraction(self.big_y) + dy)), self.width, self.height)
         moved.xscale, moved.yscale = self.xscale, self.yscale
         return moved
 
@@ -1314,8 +1316,17 @@ def scenario_sized_window(args, server):
             capture = session.expect_picture(f"resized to {width}x{height}")
             check((capture.width, capture.height) == (width, height),
                   f"window is {capture.width}x{capture.height} after resizing to {width}x{height}")
+        # The mouse on the resized picture: its pixels are the window's.
+        session.mouse([("mousemove", 650, 300), ("click", 4)], ["wheel-in 650 300"])
+        exact = exact.wheel(650, 300, True)
+        expect_view(session, exact, "a wheel notch at (650, 300)")
+        session.expect_picture("a wheel notch near the right edge")
+        session.mouse([("mousemove", 600, 100), ("mousedown", 1), *moves(600, 100, 500, 200, 4), ("mouseup", 1)],
+                      ["drag 600 100 500 200"])
+        exact = exact.drag(600, 100, 500, 200)
+        expect_view(session, exact, "a drag")
         session.type_keys("a")
-        session.expect_picture("a pan after the resizes")
+        session.expect_picture("a drag and a pan after the resizes")
         session.end_with_escape()
 
 
