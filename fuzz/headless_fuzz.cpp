@@ -3,6 +3,7 @@
 // events and answers they give, which must always end and leave a usable View.
 // The picture holds the working folder's two definition files and a third
 // named but missing.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
@@ -23,6 +25,8 @@ namespace {
 // one run slow.
 constexpr size_t MAX_KEYS = 64;
 constexpr size_t MAX_EVENT_CODES = 64;
+// A resize's picture, at most this many pixels a side, so that a run stays quick.
+constexpr int MAX_FUZZ_SIDE = 1024;
 
 void require(bool condition) {
   if (!condition) std::abort();
@@ -40,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (second_nul != std::string_view::npos) {
     const EventsResult parsed = parse_events(input.substr(second_nul + 1), events);
     require(parsed.ok || !parsed.error.empty());
-    require(events.mice.size() <= events.codes.size());
+    require(events.mice.size() + events.sizes.size() <= events.codes.size());
+    for (PictureSize& size : events.sizes) {
+      require(is_picture_size(size));
+      size = {std::min(size.width, MAX_FUZZ_SIDE), std::min(size.height, MAX_FUZZ_SIDE)};
+    }
     input = input.substr(0, second_nul);
   }
   const size_t split = input.find('\0');
@@ -54,9 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_definition_file_names(names, 3);
   const std::string answers(split == std::string_view::npos ? std::string_view("y\n") : input.substr(split + 1));
   for (size_t i = 0; i < events.codes.size() && i < MAX_EVENT_CODES; ++i) codes.push_back(events.codes[i]);
-  const int status = run_headless(codes.data(), static_cast<int>(codes.size()), answers.c_str(), events.mice.data(),
-                                  static_cast<int>(events.mice.size()));
+  const int status = run_headless_script({codes.data(), static_cast<int>(codes.size()), events.mice.data(),
+                                         static_cast<int>(events.mice.size()), events.sizes.data(),
+                                         static_cast<int>(events.sizes.size())},
+                                        answers.c_str());
   require(status == ESC_STATUS || status == BREAK_STATUS);
   require(view_is_usable(view));
+  require(display.width == view.width && display.height == view.height);
   return 0;
 }

@@ -32,6 +32,7 @@
 #include "interaction/title.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
+#include "plot/svg_writer.h"
 #include "render/png_picture.h"
 #include "report.h"
 #include "text.h"
@@ -297,7 +298,7 @@ void check_file(int index) {
   page.check_marks.clear();
   const RegularFileResult opened = open_regular_file(FILE_NAMES[index]);
   if (opened.kind != FileKind::REGULAR) return;
-  TextFile file;
+  TextFile file{};
   file.fd = opened.fd;
   rewind_text_file(file);
   const std::string name = printable(FILE_NAMES[index]);
@@ -521,15 +522,17 @@ EMSCRIPTEN_KEEPALIVE int page_write_file(int index, const char* bytes, int size)
   return std::fclose(file) == 0 && written ? 1 : 0;
 }
 
-// Makes the raster into curvplot-render's PNG, each pixel scale x scale:
-// its size in bytes, which page_picture_bytes then holds; 0 on a failure.
-EMSCRIPTEN_KEEPALIVE int page_make_picture(int scale) {
+// Makes the raster into curvplot-render's PNG, each pixel scale x scale, in
+// the colours of the theme (0 dark, 1 light): its size in bytes, which
+// page_picture_bytes then holds; 0 on a failure.
+EMSCRIPTEN_KEEPALIVE int page_make_picture(int scale, int light) {
   page.picture.clear();
   if (scale < 1 || scale > MAX_SCALE) return 0;
   std::FILE* file = std::fopen(PICTURE_FILE, "w+b");
   if (file == nullptr) return 0;
   std::string error;
-  bool made = write_png(file, scale, error) && std::fflush(file) == 0;
+  bool made =
+      write_png(file, scale, theme_palette(light != 0 ? Theme::LIGHT : Theme::DARK), error) && std::fflush(file) == 0;
   const long size = made ? std::ftell(file) : -1;
   made = size > 0 && std::fseek(file, 0, SEEK_SET) == 0;
   if (made) {
@@ -539,6 +542,16 @@ EMSCRIPTEN_KEEPALIVE int page_make_picture(int scale) {
   std::fclose(file);
   std::remove(PICTURE_FILE);
   if (!made) page.picture.clear();
+  return static_cast<int>(page.picture.size());
+}
+
+// Makes the picture's drawing into curvplot-render's SVG in the colours of
+// the theme (0 dark, 1 light): its size in bytes, which page_picture_bytes
+// then holds.
+EMSCRIPTEN_KEEPALIVE int page_make_svg(int light) {
+  std::string svg;
+  write_svg(display.drawing, theme_palette(light != 0 ? Theme::LIGHT : Theme::DARK), 1, svg);
+  page.picture.assign(svg.begin(), svg.end());
   return static_cast<int>(page.picture.size());
 }
 

@@ -833,8 +833,10 @@ canvas.addEventListener("keydown", (event) => {
   const codes = keyCodes(event);
   if (codes.length === 0) return;
   event.preventDefault();
+  const saving = stage === STAGE.picture && codes.length === 1 && (codes[0] === 115 || codes[0] === 83);
   for (const code of codes) stage = plotter._page_key(code);
   afterCommand();
+  if (saving) saveView();
 });
 
 // The raster pixel under a pointer event, and whether it is on the picture.
@@ -986,10 +988,16 @@ function fitScale() {
     return;
   }
   const edge = 2 * (PAGE_PADDING + CANVAS_BORDER);
-  const beside = window.innerWidth - edge - PAGE_PADDING - EDITORS_ROOM;
-  const room = beside >= width ? Math.min(beside, (window.innerHeight - 160) * (width / height)) : window.innerWidth - edge;
+  // The layout viewport's size: a phone's browser zooms out of a page wider
+  // than its screen, and the window's inner size then follows the page.
+  const [roomWidth, roomHeight] = [document.documentElement.clientWidth, document.documentElement.clientHeight];
+  const beside = roomWidth - edge - PAGE_PADDING - EDITORS_ROOM;
+  const room = beside >= width ? Math.min(beside, (roomHeight - 160) * (width / height)) : roomWidth - edge;
   const fit = room / width;
   const scale = fit >= 1 ? Math.floor(fit) : fit;
+  // Shrunk, square pixels would drop whole rows and columns: a smooth scale
+  // keeps every line in sight.
+  canvas.classList.toggle("shrunk", scale < 1);
   canvas.style.width = width * scale + "px";
   canvas.style.height = height * scale + "px";
   plot.style.maxWidth = width * scale + 2 * CANVAS_BORDER + "px";
@@ -1081,12 +1089,27 @@ for (const button of document.querySelectorAll("#commands button")) {
     afterCommand();
   });
 }
-document.getElementById("save-picture").addEventListener("click", () => {
-  const size = plotter._page_make_picture(1);
+// The picture saved as a PNG and an SVG, in the colours chosen.
+const saveTheme = document.getElementById("save-theme");
+function savePicture(name, type) {
+  const light = Number(saveTheme.value);
+  const size = type === "image/png" ? plotter._page_make_picture(1, light) : plotter._page_make_svg(light);
   if (size === 0) return;
   const at = plotter._page_picture_bytes();
-  download("curvplot.png", new Blob([plotter.HEAPU8.slice(at, at + size)], { type: "image/png" }));
-});
+  download(name, new Blob([plotter.HEAPU8.slice(at, at + size)], { type }));
+}
+document.getElementById("save-picture").addEventListener("click", () => savePicture("curvplot.png", "image/png"));
+document.getElementById("save-svg").addEventListener("click", () => savePicture("curvplot.svg", "image/svg+xml"));
+
+// Key s: both, named by the time as the window names them.
+function saveView() {
+  const now = new Date();
+  const two = (n) => String(n).padStart(2, "0");
+  const stem = `curvplot-${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-` +
+    `${two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
+  savePicture(`${stem}.png`, "image/png");
+  savePicture(`${stem}.svg`, "image/svg+xml");
+}
 document.getElementById("add-file").addEventListener("click", () => {
   if (files.length >= MAX_FILES) return;
   addEditor(encoder.encode(NEW_FILE));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/drawing.h"
 #include "base/view.h"
 
 // The default picture's columns and rows.
@@ -25,6 +26,7 @@ struct Display {
   bool drawn_known = true;
   int colour = 0;    // current drawing colour
   int x = 0, y = 0;  // current point
+  Drawing drawing;   // what the last redraw drew on it, item by item
 };
 
 // The program's raster.

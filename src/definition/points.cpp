@@ -99,16 +99,27 @@ void add_sample(Walk& w, double x) {
   w.s.bounds.push_back(boundary_from(w.f, x));
 }
 
-// Between two cell ends a < b: when one bound of a piece lies strictly
-// inside, the doubles beside it are sampled, so that the cell is cut there;
-// with more inside, the ends stay apart (their bounds differ) and nothing in
-// between is looked at.
-void add_samples_beside_bound(Walk& w, double a, double b) {
+// Between two cell ends a < b, the doubles beside the bounds of pieces that
+// cut the cell, so that each stretch of it in one piece is a cell of its own:
+// beside a or b when it is a bound itself, and beside the one bound strictly
+// inside. With more inside, the ends stay apart (their bounds differ) and
+// nothing in between is looked at.
+void add_samples_beside_bounds(Walk& w, double a, double b) {
+  double beside[4];
+  int count = 0;
+  if (boundary_from(w.f, a) == a) beside[count++] = next_up(a);
   const double bound = boundary_from(w.f, next_up(a));
-  if (!(bound < b)) return;
-  if (boundary_from(w.f, next_up(bound)) < b) return;
-  if (next_down(bound) > a) add_sample(w, next_down(bound));
-  if (next_up(bound) < b) add_sample(w, next_up(bound));
+  if (bound < b && !(boundary_from(w.f, next_up(bound)) < b)) {
+    beside[count++] = next_down(bound);
+    beside[count++] = next_up(bound);
+  }
+  if (boundary_from(w.f, b) == b) beside[count++] = next_down(b);
+  double last = a;
+  for (int k = 0; k < count; ++k)
+    if (beside[k] > last && beside[k] < b) {
+      add_sample(w, beside[k]);
+      last = beside[k];
+    }
 }
 
 void take_samples(Walk& w) {
@@ -120,7 +131,7 @@ void take_samples(Walk& w) {
   s.bounds.clear();
   for (size_t i = 0; i < s.ends.size(); ++i) {
     if (i > 0 && !(s.ends[i] > s.ends[i - 1])) continue;
-    if (i > 0) add_samples_beside_bound(w, s.ends[i - 1], s.ends[i]);
+    if (i > 0) add_samples_beside_bounds(w, s.ends[i - 1], s.ends[i]);
     add_sample(w, s.ends[i]);
   }
   s.broken.assign(s.xs.size(), 0);

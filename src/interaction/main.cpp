@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
@@ -10,8 +11,10 @@
 #include "interaction/command_line.h"
 #include "interaction/main_loop.h"
 #include "interaction/program_state.h"
+#include "interaction/save_view.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
+#include "render/png_picture.h"
 #include "window/sdl_window.h"
 
 namespace {
@@ -25,6 +28,13 @@ ChangeWatch changes;
 // under the pointer.
 void read_out_view(bool on_picture, int px, int py, char* out, size_t size) {
   format_read_out(view, on_picture, px, py, out, size);
+}
+
+// Key s: the picture as shown, as a PNG and an SVG in the current folder.
+const char* save_view_in_current_folder(void*) {
+  static char title[TITLE_SIZE];
+  save_view(write_png, std::time(nullptr), title, sizeof title);
+  return title;
 }
 
 // The questions are asked in the window when a person is there to answer:
@@ -65,7 +75,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < function_source_count(); ++i) followed[i] = function_source_path(i);
   start_change_watch(changes, followed, function_source_count());
   const AnswerSource answers = choose_answer_source(command.ask);
-  const int status = main_loop(sdl_window_platform(read_out_view, &changes, answers, command.sized));
+  Platform platform = sdl_window_platform(read_out_view, &changes, answers, command.sized);
+  platform.save_view = save_view_in_current_folder;
+  const int status = main_loop(platform);
   if (status == BREAK_STATUS) end_by_break();
   return status;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/display.h"
+#include "base/drawing.h"
 #include "console/screen_text.h"
 #include "console/shown_text.h"
 #include "definition/function_source.h"
@@ -22,6 +23,7 @@ bool draw_picture(RedrawCheck& check) {
   if (redraw_must_stop(check)) return false;
   size_display(display, picture_size(view));
   clear_screen(display);
+  begin_drawing(display);
   if (!trace_curve(view, display, check)) return false;
   if (view.grid_on != 0) draw_grid(view, display);
   if (view.numbers_on != 0) draw_labels(view, display);
@@ -151,8 +153,8 @@ int handle_resize_code(const Platform& platform, KeyLoopState& loop) {
 // Letters work in either case. A change of the definition file
 // redraws with the View unchanged. Every key command redraws at once (unless
 // a redraw is under way or was abandoned), and a drag goes on from the View
-// it leaves.
-// Esc while a box is held only lets go of it.
+// it leaves; s keeps the picture, redrawing nothing, and the title says what
+// was kept. Esc while a box is held only lets go of it.
 int handle_code(const Platform& platform, KeyLoopState& loop, int code) {
   if (code == KEY_BREAK) return BREAK_STATUS;
   const bool second_code = loop.second_code_next && code >= 0;
@@ -174,6 +176,8 @@ int handle_code(const Platform& platform, KeyLoopState& loop, int code) {
       show_held_box(platform, loop.mouse);
     } else if (code == KEY_FILE_CHANGED) {
       return redraw_soon(platform, loop);
+    } else if (code == SAVE_KEY) {
+      if (platform.save_view != nullptr) show_title(platform, platform.save_view(platform.context));
     } else if (apply_key_command(code)) {
       anchor_drag(loop.mouse);
       return redraw_soon(platform, loop);

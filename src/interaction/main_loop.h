@@ -11,6 +11,8 @@
 constexpr int ESC_STATUS = 27;
 // Exit status after a break key (Ctrl-C or the close button).
 constexpr int BREAK_STATUS = 130;
+// The key that keeps the picture as shown in files (the platform's save_view).
+constexpr int SAVE_KEY = 's';
 
 // Follows each definition file by its name, clears the screen, traces the
 // curves in turn, draws the grid, the numbers and the points' rings when each

@@ -44,4 +44,7 @@ struct Platform {
   // The picture size of the KEY_RESIZE just read (may be null when read_key
   // never gives KEY_RESIZE).
   PictureSize (*read_size)(void* context) = nullptr;
+  // Keeps the picture as shown in files (key s) and returns the title that
+  // says what was written or why not (may be null: the key does nothing).
+  const char* (*save_view)(void* context) = nullptr;
 };

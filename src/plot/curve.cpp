@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/display.h"
+#include "base/drawing.h"
 #include "base/view.h"
 #include "definition/function_source.h"
 
@@ -16,10 +17,10 @@ std::vector<double> column_xs;
 // The row of a value, computed in extended precision and rounded once; the
 // test is made before rounding, and fails for a NaN.
 ColumnSample sample_of(const View& v, bool defined, double value) {
-  if (!defined) return {false, 0};
+  if (!defined) return {false, 0, 0};
   const double r = static_cast<double>(row_of_y(v, value));
-  if (!(r >= 0 && r <= v.height - 1)) return {false, 0};
-  return {true, static_cast<int16_t>(round_half_up(r))};
+  if (!(r >= 0 && r <= v.height - 1)) return {false, 0, 0};
+  return {true, static_cast<int16_t>(round_half_up(r)), r};
 }
 
 }  // namespace
@@ -35,15 +36,16 @@ double round_half_up(double r) {
   return r - f < 0.5 ? f : std::ceil(r);
 }
 
-// The first column of a run is plotted alone; every further column is joined
-// to the one before it, however far apart their rows are.
+static_assert(MAX_FUNCTION_FILES <= DRAWING_CURVE_FILES, "the drawing keeps room for every function's curve");
+
+// Each run of visible columns is one curve of the drawing: its first column
+// is plotted alone, every further one joined to the one before it.
 bool trace_function(const View& v, Display& d, int source, RedrawCheck& check) {
   if (source < 0 || source >= MAX_FUNCTION_FILES || source >= function_source_count()) return true;
   column_xs.resize(static_cast<size_t>(v.width));
   for (int px = 0; px < v.width; ++px) column_xs[static_cast<size_t>(px)] = pixel_x(v, px);
   const FunctionReading* readings = source_readings(source, column_xs.data(), v.width, check);
   if (readings == nullptr) return false;
-  set_colour(d, CURVE_COLOURS[source]);
   bool pen_down = false;
   for (int px = 0; px < v.width; ++px) {
     const ColumnSample s = sample_of(v, readings[px].defined, readings[px].value);
@@ -52,10 +54,10 @@ bool trace_function(const View& v, Display& d, int source, RedrawCheck& check) {
       continue;
     }
     if (!pen_down) {
-      move_to(d, px, s.py);
+      begin_curve(d, CURVE_COLOURS[source]);
       pen_down = true;
     }
-    line_to(d, px, s.py);
+    add_curve_point(d, {static_cast<int16_t>(px), s.py, s.r});
   }
   return true;
 }

@@ -19,6 +19,7 @@ constexpr int CURVE_COLOURS[MAX_FUNCTION_FILES] = {CURVE_COLOUR, 10, 11, 13, 12,
 struct ColumnSample {
   bool visible;  // f is defined at the column's x and its row lies on the picture
   int16_t py;    // the row, when visible
+  double r;      // the row before rounding, when visible
 };
 
 // The row of function source's curve in column px of the View, when there is one.

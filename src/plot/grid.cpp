@@ -54,17 +54,11 @@ void draw_grid(const View& v, Display& d) {
   const double w = column_width(v);
   for (int px = 0; px < v.width; ++px) {
     const int16_t k = column_colour(v, w, static_cast<int16_t>(px));
-    if (k == 0) continue;
-    set_colour(d, k);
-    move_to(d, px, 0);
-    line_to(d, px, v.height - 1);
+    if (k != 0) add_line(d, k, px, 0, px, v.height - 1);
   }
   const double h = row_height(v);
   for (int py = 0; py < v.height; ++py) {
     const int16_t k = row_colour(v, h, static_cast<int16_t>(py));
-    if (k == 0) continue;
-    set_colour(d, k);
-    move_to(d, 0, py);
-    line_to(d, v.width - 1, py);
+    if (k != 0) add_line(d, k, 0, py, v.width - 1, py);
   }
 }

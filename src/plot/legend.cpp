@@ -5,20 +5,20 @@
 
 #include "base/console_font.h"
 #include "base/display.h"
+#include "base/drawing.h"
 #include "base/utf8.h"
 #include "definition/function_source.h"
 #include "plot/curve.h"
 
 namespace {
 
-// The glyphs one name shows in the legend.
-struct LegendLabel {
-  const uint8_t* glyphs[LEGEND_MAX_CHARACTERS];
-  int length;
+// What one name shows in the legend: the bytes from `shown` on, after an
+// ellipsis when elided, `characters` glyphs in all.
+struct LegendName {
+  const char* shown;
+  bool elided;
+  int characters;
 };
-
-// A character's glyph: the font's for Latin-1 characters, the box for others.
-const uint8_t* glyph_of(unsigned code) { return code <= 0xFF ? CONSOLE_FONT[code] : CONSOLE_BOX_GLYPH; }
 
 int character_count(const char* name) {
   int count = 0;
@@ -30,40 +30,26 @@ int character_count(const char* name) {
   return count;
 }
 
-// The name read as UTF-8, as glyphs; a name of more than LEGEND_MAX_CHARACTERS
+// The name read as UTF-8; a name of more than LEGEND_MAX_CHARACTERS
 // characters keeps its end after an ellipsis.
-LegendLabel label_of(const char* name) {
-  LegendLabel label{{}, 0};
+LegendName name_shown(const char* name) {
   const int count = character_count(name);
-  int skip = 0;
-  if (count > LEGEND_MAX_CHARACTERS) {
-    label.glyphs[label.length++] = CONSOLE_ELLIPSIS_GLYPH;
-    skip = count - (LEGEND_MAX_CHARACTERS - 1);
-  }
-  for (const auto* at = reinterpret_cast<const unsigned char*>(name); *at != '\0'; --skip) {
+  if (count <= LEGEND_MAX_CHARACTERS) return {name, false, count};
+  const auto* at = reinterpret_cast<const unsigned char*>(name);
+  for (int skip = count - (LEGEND_MAX_CHARACTERS - 1); skip > 0; --skip) {
     int bytes = 0;
-    const unsigned code = decode_utf8(at, bytes);
+    decode_utf8(at, bytes);
     at += bytes;
-    if (skip <= 0) label.glyphs[label.length++] = glyph_of(code);
   }
-  return label;
-}
-
-// Sets the glyph's pixels, each a k x k block, with its top left corner at
-// (left, top), leaving the others.
-void draw_glyph(Display& d, int left, int top, int k, const uint8_t* glyph, uint8_t colour) {
-  for (int y = 0; y < CONSOLE_GLYPH_HEIGHT; ++y)
-    for (int x = 0; x < CONSOLE_GLYPH_WIDTH; ++x)
-      if ((glyph[y] & (0x80u >> x)) != 0)
-        fill_rectangle(d, left + x * k, top + y * k, left + x * k + k - 1, top + y * k + k - 1, colour);
+  return {reinterpret_cast<const char*>(at), true, LEGEND_MAX_CHARACTERS};
 }
 
 // A frame k pixels wide just inside the rectangle.
-void frame_rectangle(Display& d, const PixelBox& box, int k, uint8_t colour) {
-  fill_rectangle(d, box.left, box.top, box.right, box.top + k - 1, colour);
-  fill_rectangle(d, box.left, box.bottom - k + 1, box.right, box.bottom, colour);
-  fill_rectangle(d, box.left, box.top, box.left + k - 1, box.bottom, colour);
-  fill_rectangle(d, box.right - k + 1, box.top, box.right, box.bottom, colour);
+void frame_rectangle(Display& d, const PixelBox& box, int k, int colour) {
+  add_box(d, colour, box.left, box.top, box.right, box.top + k - 1);
+  add_box(d, colour, box.left, box.bottom - k + 1, box.right, box.bottom);
+  add_box(d, colour, box.left, box.top, box.left + k - 1, box.bottom);
+  add_box(d, colour, box.right - k + 1, box.top, box.right, box.bottom);
 }
 
 }  // namespace
@@ -75,7 +61,7 @@ PixelBox legend_rectangle(const View& v) {
   if (count < 2) return NO_PIXELS;
   int longest = 0;
   for (int source = 0; source < count; ++source) {
-    const int length = label_of(function_source_name(source)).length;
+    const int length = name_shown(function_source_name(source)).characters;
     if (length > longest) longest = length;
   }
   const int k = text_scale(v);
@@ -90,14 +76,13 @@ void draw_legend(const View& v, Display& d) {
   const PixelBox box = legend_rectangle(v);
   if (is_empty(box)) return;
   const int k = text_scale(v);
-  fill_rectangle(d, box.left, box.top, box.right, box.bottom, 0);
+  add_box(d, 0, box.left, box.top, box.right, box.bottom);
   frame_rectangle(d, box, k, LEGEND_BORDER_COLOUR);
   const int left = box.left + k * (1 + LEGEND_PADDING);
   for (int source = 0; source < function_source_count(); ++source) {
-    const LegendLabel label = label_of(function_source_name(source));
+    const LegendName name = name_shown(function_source_name(source));
     const int top = box.top + k * (1 + LEGEND_PADDING) + source * k * CONSOLE_GLYPH_HEIGHT;
-    for (int i = 0; i < label.length; ++i)
-      draw_glyph(d, left + i * k * CONSOLE_GLYPH_WIDTH, top, k, label.glyphs[i],
-                 static_cast<uint8_t>(CURVE_COLOURS[source]));
+    const int length = static_cast<int>(std::strlen(name.shown));
+    add_text(d, CURVE_COLOURS[source], TextFont::NAME, k, name.elided, left, top, name.shown, length);
   }
 }

@@ -136,6 +136,8 @@ def test_table(binary):
                 ("square.ini", ",\nx^2\n", ["-10", "10"], [0], [], [("minimum", 0)]),
                 ("square.ini", ",\nx^2\n", ["-3", "7"], [0], [], [("minimum", 0)]),
                 ("gap.ini", "-5,-1\nx+3\n1,5\nx-3\n", ["-10", "10"], [-3, 3], [], []),
+                # The bound 5 is a cell's end: the cells on each side end beside it.
+                ("edge.ini", "0,5\nx-4.999\n5,10\nx-5.001\n", ["-10", "10"], [4.999, 5.001], [], []),
                 ("saw.ini", ",\nx-floor(x)\n", ["-2.3", "2.3"], [], [], []),
                 ("kink.ini", ",\nfabs(x-1/3)\n", ["-2.3", "2.3"], [Fraction(1, 3)], [], [("minimum", 1 / 3)]),
         ):

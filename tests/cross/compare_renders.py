@@ -175,6 +175,11 @@ def main():
     all_cases = [(case, []) for case in cases()]
     if flags["--ulp-views"]:
         all_cases += [(case, []) for case in ulp_view_cases()]
+    # Pictures of other sizes: the rules at W x H and the text at scale k.
+    all_cases += [((f"example keys {keys} at {size}", EXAMPLE, keys, None, events), ["--size", size])
+                  for size, keys, events in [("64x48", "gn", ""), ("1001x777", "gn", "wheel-in 900 700"),
+                                             ("1920x1080", "gn", "resize 1283 999; box 100 100 700 500"),
+                                             ("3840x2160", "gnb", "")]]
     if flags["--same-pixels"]:
         # Two PNG writers: their enlargements of the pixels are compared too.
         all_cases += [((f"example keys gn at scale {scale}", EXAMPLE, "gn", None, ""), ["--scale", scale])

@@ -42,7 +42,7 @@ DIALOGUE_TITLE = "curvplot: answer the questions"  # the title while the start-u
 KEY_CODES = {
     "Escape": [27], "Return": [13], "BackSpace": [8], "Tab": [9], "space": [32],
     "comma": [44], "period": [46], "a": [97], "d": [100], "w": [119], "x": [120],
-    "b": [98], "t": [116], "g": [103], "n": [110], "p": [112], "q": [113], "shift+a": [65], "shift+g": [71], "shift+n": [78],
+    "b": [98], "t": [116], "g": [103], "n": [110], "p": [112], "q": [113], "s": [115], "shift+a": [65], "shift+g": [71], "shift+n": [78],
     "shift+w": [87], "shift+comma": [60],
     "Up": [0, 72], "Down": [0, 80], "Left": [0, 75], "Right": [0, 77],
     "Home": [0, 71], "End": [0, 79], "Prior": [0, 73], "Next": [0, 81],
@@ -821,6 +821,7 @@ def read_bmp(path):
     width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
     check(bits in (24, 32), f"{path} has {bits} bits a pixel")
     pixel_bytes, row_bytes = bits // 8, (width * bits // 8 + 3) // 4 * 4
+    check(len(data) >= offset + abs(height) * row_bytes, f"{path} is cut short")
     rows = []
     for y in range(abs(height)):
         at = offset + y * row_bytes
@@ -1184,13 +1185,14 @@ class ExactView:
             distance = ext(Fraction(fixed) - Fraction(b))
             return dbl(ext(Fraction(fixed) - ext(distance / 2 if zoom_in else distance * 2)))
         px, py = self.px(column), self.py(row)
-        return ExactView(bound(px, self.m_x), bound(px, self.big_x), bound(py, self.m_y), bound(py, self.big_y))
+        return ExactView(bound(px, self.m_x), bound(px, self.big_x), bound(py, self.m_y), bound(py, self.big_y),
+                         self.width, self.height)
 
     def drag(self, c0, r0, c1, r1):
         dx = Fraction(dbl(ext((c1 - c0) * Fraction(self.xscale))))
         dy = Fraction(dbl(ext((r1 - r0) / Fraction(self.yscale))))
         moved = ExactView(dbl(ext(Fraction(self.m_x) - dx)), dbl(ext(Fraction(self.big_x) - dx)),
-                          dbl(ext(Fraction(self.m_y) + dy)), dbl(ext(Fraction(self.big_y) + dy)))
+                          dbl(ext(Fraction(self.m_y) + dy)), dbl(ext(Fraction(self.big_y) + dy)), self.width, self.height)
         moved.xscale, moved.yscale = self.xscale, self.yscale
         return moved
 
@@ -1314,8 +1316,17 @@ def scenario_sized_window(args, server):
             capture = session.expect_picture(f"resized to {width}x{height}")
             check((capture.width, capture.height) == (width, height),
                   f"window is {capture.width}x{capture.height} after resizing to {width}x{height}")
+        # The mouse on the resized picture: its pixels are the window's.
+        session.mouse([("mousemove", 650, 300), ("click", 4)], ["wheel-in 650 300"])
+        exact = exact.wheel(650, 300, True)
+        expect_view(session, exact, "a wheel notch at (650, 300)")
+        session.expect_picture("a wheel notch near the right edge")
+        session.mouse([("mousemove", 600, 100), ("mousedown", 1), *moves(600, 100, 500, 200, 4), ("mouseup", 1)],
+                      ["drag 600 100 500 200"])
+        exact = exact.drag(600, 100, 500, 200)
+        expect_view(session, exact, "a drag")
         session.type_keys("a")
-        session.expect_picture("a pan after the resizes")
+        session.expect_picture("a drag and a pan after the resizes")
         session.end_with_escape()
 
 
@@ -1764,6 +1775,78 @@ def scenario_line_ends(args, server):
         session.end_with_escape()
 
 
+class Unprivileged:
+    """Starts the program without root's power to write in any folder (as root,
+    through setpriv; another user has none anyway); its pid goes to the pid file."""
+
+    @staticmethod
+    def command(command, pid_file):
+        drop = ["setpriv", "--bounding-set", "-dac_override,-fowner", "--"] if os.geteuid() == 0 else []
+        return ["bash", "-c", f'echo $$ > {shlex_quote(pid_file)}; exec "$@"', "bash", *drop, *command]
+
+    @staticmethod
+    def prepare():
+        default_sigint()
+
+
+def saved_stems(workdir):
+    return sorted(name[:-4] for name in os.listdir(workdir) if name.startswith("curvplot-") and name.endswith(".svg"))
+
+
+def scenario_save_view(args, server):
+    """Key s keeps the picture as shown: a PNG and an SVG, byte for byte what
+    curvplot-render writes for the same keys, named by the time and never
+    replacing a file (the names of these seconds are taken already, so -2 is
+    added); the title says what was written. In a folder that cannot be
+    written the title says so, and the program goes on."""
+    example = {"curvplot.ini": "-3.14159, 0\nsin(x)\n0,\nx^2\n"}
+
+    def take_names(workdir):
+        now = int(time.time())
+        for second in range(now - 1, now + 2 * int(SETTLE_TIMEOUT) + 10):
+            stem = time.strftime("curvplot-%Y%m%d-%H%M%S", time.localtime(second))
+            with open(os.path.join(workdir, stem + ".png"), "w") as file:
+                file.write("taken")
+
+    with Session(args, server, "y\n", files=example, setup=take_names) as session:
+        taken = {name for name in os.listdir(session.workdir) if name.endswith(".png")}
+        session.type_keys("g", "n")
+        session.expect_picture("the grid and the numbers")
+        for turn in (1, 2):
+            session.type_keys("s")
+            title = session.wait_for_title(lambda t, n=turn: len(saved_stems(session.workdir)) == n and "saved" in t,
+                                           f"the save number {turn}")
+        stems = saved_stems(session.workdir)
+        check(len(stems) == 2 and all(re.fullmatch(r"curvplot-[0-9]{8}-[0-9]{6}-[23]", stem) for stem in stems),
+              f"the saves are named {stems}")
+        check(f"saved {stems[-1]}.png and .svg" in title, f"the title {title!r} does not name {stems[-1]}")
+        for name in taken:
+            with open(os.path.join(session.workdir, name)) as file:
+                check(file.read() == "taken", f"{name} was replaced")
+        for extension in ("png", "svg"):
+            out = os.path.join(session.workdir, "expected." + extension)
+            result = subprocess.run([args.render, "--keys", "gn", "-o", out], cwd=session.workdir,
+                                    capture_output=True, text=True, env=program_environment(None))
+            check(result.returncode == 0, f"curvplot-render failed: {result.stderr}")
+            for stem in stems:
+                with open(out, "rb") as want, open(os.path.join(session.workdir, f"{stem}.{extension}"), "rb") as got:
+                    check(want.read() == got.read(), f"{stem}.{extension} is not curvplot-render's picture")
+        leftovers = [name for name in os.listdir(session.workdir) if ".png." in name or ".svg." in name]
+        check(not leftovers, f"temporary files left: {leftovers}")
+        session.end_with_escape()
+
+    with Session(args, server, "y\n", files=example, setup=lambda workdir: os.chmod(workdir, 0o555),
+                 launcher=Unprivileged()) as session:
+        session.type_keys("s")
+        title = session.wait_for_title(lambda t: "not saved" in t, "the reason the picture was not saved")
+        check(title.endswith("Permission denied") and session.workdir in title, f"the title says {title!r}")
+        check(not saved_stems(session.workdir), "a file was written in the folder that cannot be written")
+        session.type_keys("g")
+        session.expect_picture("the grid after the failed save")
+        os.chmod(session.workdir, 0o755)
+        session.end_with_escape()
+
+
 SCENARIOS = {
     **{name: run_picture_scenario(sessions) for name, sessions in PICTURE_SCENARIOS.items()},
     "hostile_input": scenario_hostile_input, "scaled": scenario_scaled,
@@ -1777,7 +1860,7 @@ SCENARIOS = {
     "mouse_scaled": scenario_mouse_scaled, "sized_window": scenario_sized_window, "mouse_in_dialogue": scenario_mouse_in_dialogue,
     "ask_window": scenario_ask_window, "ask_terminal": scenario_ask_terminal,
     "lost_server": scenario_lost_server, "closed_pipe": scenario_closed_pipe,
-    "background_job": scenario_background_job, "line_ends": scenario_line_ends,
+    "background_job": scenario_background_job, "line_ends": scenario_line_ends, "save_view": scenario_save_view,
     **{f"failed_reads_{source}": failed_reads_scenario(source) for source in ("pipe", "window", "terminal")},
 }
 WITHOUT_SERVER = ("no_display", "command_line", "lost_server", "live_dummy_driver", "unwatchable", "mounts")

@@ -20,7 +20,7 @@ if(TARGET curvplot)
   if(TARGET curvplot-render)
     list(APPEND e2e_scenarios points keys grid dialogue no_answers definition_file scaled live_file live_created live_named live_way live_several live_dummy_driver slow_redraw unwatchable mounts hostile_input
                               ask_window ask_terminal mouse mouse_refused mouse_scaled mouse_in_dialogue sized_window closed_pipe background_job
-                              line_ends failed_reads_pipe failed_reads_window failed_reads_terminal)
+                              line_ends save_view failed_reads_pipe failed_reads_window failed_reads_terminal)
     list(APPEND e2e_render_option --render $<TARGET_FILE:curvplot-render>)
   endif()
   foreach(scenario IN LISTS e2e_scenarios)

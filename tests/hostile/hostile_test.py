@@ -181,8 +181,10 @@ CASES = [
     Case("render: a picture replaced whole", "render", ["-o", "old.png"], setup=old_picture,
          afterwards=lambda d: read_png(os.path.join(d, "old.png")).width == 640
          and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
-    # An output that names a definition file given, by name where the file is not there (yet).
-    *[Case(f"render: -o naming the definition file {what}", "render", ["-o", output, name], setup=setup, status=2,
+    # An output that names a definition file given, by name where the file is not there (yet);
+    # --format, as .ini is no picture's extension.
+    *[Case(f"render: -o naming the definition file {what}", "render", ["-o", output, "--format", "png", name],
+           setup=setup, status=2,
            words=["it is the definition file"], afterwards=lambda d, left=left: sorted(os.listdir(d)) == left)
       for what, output, name, setup, left in (
           ("that is missing", "new.ini", "new.ini", None, []),

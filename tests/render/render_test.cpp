@@ -190,6 +190,21 @@ TEST_F(render, default_output_has_the_exact_vga_colours) {
   }
 }
 
+TEST_F(render, the_light_theme_is_the_same_pixels_through_its_own_colours) {
+  write_definition_file(EXAMPLE_DEFINITION);
+  ASSERT_EQ(run_render({"--keys", "gn", "-o", "dark.png"}).status, 0);
+  ASSERT_EQ(run_render({"--keys", "gn", "--theme", "light", "-o", "light.png"}).status, 0);
+  const DecodedPng dark = decode_png("dark.png"), light = decode_png("light.png");
+  ASSERT_EQ(light.error, "");
+  EXPECT_EQ(light.indices, dark.indices);
+  ASSERT_EQ(light.palette.size(), static_cast<size_t>(PALETTE_SIZE));
+  for (int i = 0; i < PALETTE_SIZE; ++i) {
+    EXPECT_EQ(light.palette[i].red, LIGHT_PALETTE_RGB[i].red);
+    EXPECT_EQ(light.palette[i].green, LIGHT_PALETTE_RGB[i].green);
+    EXPECT_EQ(light.palette[i].blue, LIGHT_PALETTE_RGB[i].blue);
+  }
+}
+
 TEST_F(render, picture_is_the_cores_raster_for_the_same_keys_and_answers) {
   struct Row {
     const char* name;
@@ -350,7 +365,7 @@ TEST_F(render, help_shows_the_usage_and_writes_nothing) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output_text.find(
                 "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--size WxH] "
-                "[--scale N] [-o FILE]"),
+                "[--scale N] [--format FORMAT] [--theme THEME] [-o FILE]"),
             std::string::npos);
   EXPECT_NE(access("curvplot.png", F_OK), 0);
 }
@@ -366,13 +381,13 @@ TEST_F(render, an_output_that_is_the_definition_file_is_refused_and_the_file_kep
     std::vector<std::string> arguments;
     RunSetting setting;
   } rows[] = {
-      {"its own name", {"-o", "curvplot.ini"}, {}},
-      {"another path to it", {"-o", "./curvplot.ini"}, {}},
-      {"its absolute path", {"-o", absolute}, {}},
+      {"its own name", {"-o", "curvplot.ini", "--format", "png"}, {}},
+      {"another path to it", {"-o", "./curvplot.ini", "--format", "svg"}, {}},
+      {"its absolute path", {"-o", absolute, "--format", "pdf"}, {}},
       {"a symbolic link to it", {"-o", "link.png"}, {}},
       {"a hard link to it", {"-o", "hard.png"}, {}},
-      {"a named definition file", {"-o", "other.ini", "other.ini"}, {}},
-      {"the second of several", {"-o", "other.ini", "curvplot.ini", "other.ini"}, {}},
+      {"a named definition file", {"-o", "other.ini", "--format=png", "other.ini"}, {}},
+      {"the second of several", {"-o", "other.ini", "--format=png", "curvplot.ini", "other.ini"}, {}},
       {"standard output appending to it", {"-o", "-"}, {"curvplot.ini", true}},
   };
   for (const Row& row : rows) {

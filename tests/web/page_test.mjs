@@ -128,6 +128,34 @@ function nativePicture(files, answers, keys, dialogue = false, events = "", name
   }
 }
 
+// The bytes of the file the native program writes for the files (with the
+// default answers) and keys, with the further arguments given.
+function nativeFile(files, keys, more) {
+  const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-"));
+  try {
+    files.forEach((text, i) => fs.writeFileSync(path.join(directory, FILE_NAMES[i]), text));
+    const args = ["--keys", escapeForRender(keys), "-o", "picture", ...more, ...FILE_NAMES.slice(0, files.length)];
+    execFileSync(nativeRender, args, { cwd: directory });
+    return fs.readFileSync(path.join(directory, "picture"));
+  } finally {
+    fs.rmSync(directory, { recursive: true, force: true });
+  }
+}
+
+// The next count downloads of the page.
+function downloads(page, count) {
+  return new Promise((resolve) => {
+    const got = [];
+    const take = (download) => {
+      got.push(download);
+      if (got.length < count) return;
+      page.off("download", take);
+      resolve(got);
+    };
+    page.on("download", take);
+  });
+}
+
 // ---- The page ----------------------------------------------------------------
 
 // The canvas's pixels as colour indexes (-1 for a colour not in the
@@ -354,6 +382,33 @@ const CASES = [
       const [pictureSave] = await Promise.all([page.waitForEvent("download"), page.click("#save-picture")]);
       const saved = pngIndexes(fs.readFileSync(await pictureSave.path()));
       expect(differingPixels(saved, expected) === 0, "the saved PNG's pixels");
+      // The SVG, and both in the light theme, are curvplot-render's bytes.
+      const [svgSave] = await Promise.all([page.waitForEvent("download"), page.click("#save-svg")]);
+      expect(svgSave.suggestedFilename() === "curvplot.svg", "the SVG's file name");
+      const svg = fs.readFileSync(await svgSave.path());
+      expect(svg.equals(nativeFile([opened], "", ["--format", "svg"])), "the saved SVG is curvplot-render's");
+      await page.selectOption("#save-theme", "1");
+      const [lightSvg] = await Promise.all([page.waitForEvent("download"), page.click("#save-svg")]);
+      const wantSvg = nativeFile([opened], "", ["--format", "svg", "--theme", "light"]);
+      expect(fs.readFileSync(await lightSvg.path()).equals(wantSvg), "the light SVG is curvplot-render's");
+      // The page's PNG writer makes other bytes of the same pixels: the pixels and the palette are compared.
+      const [lightPng] = await Promise.all([page.waitForEvent("download"), page.click("#save-picture")]);
+      const light = fs.readFileSync(await lightPng.path());
+      const wantPng = nativeFile([opened], "", ["--format", "png", "--theme", "light"]);
+      const palette = (png) => png.subarray(png.indexOf("PLTE") + 4, png.indexOf("PLTE") + 4 + 48);
+      expect(palette(light).equals(palette(wantPng)), "the light PNG's palette is curvplot-render's");
+      expect(differingPixels(pngIndexes(light), expected) === 0, "the light PNG's pixels");
+      pngIndexes(fs.readFileSync(await pictureSave.path()));  // the canvas is read through the dark palette again
+      await page.selectOption("#save-theme", "0");
+      // Key s saves both, named by the time.
+      await page.locator("#picture").focus();
+      const both = downloads(page, 2);
+      await page.keyboard.press("s");
+      const [png, svgByKey] = await both;
+      expect(/^curvplot-[0-9]{8}-[0-9]{6}\.png$/.test(png.suggestedFilename()), `key s: ${png.suggestedFilename()}`);
+      expect(svgByKey.suggestedFilename() === png.suggestedFilename().replace(/png$/, "svg"), "key s: the SVG's name");
+      expect(fs.readFileSync(await svgByKey.path()).equals(svg), "key s: the same SVG");
+      await expectPicture(page, expected, "after key s");
       // A file larger than an editor takes is refused, the editor kept.
       const huge = path.join(directory, "huge.ini");
       fs.closeSync(fs.openSync(huge, "w"));
@@ -502,6 +557,7 @@ CASES.push(
       await page.click("#defaults");
       const example = await copiedLink(page);
       expect(example.length < 300, `the example's link is ${example.length} characters`);
+      console.log(`the example's link: ${example.length} characters (goal < 300)`);
       await page.click("#add-file");
       await setEditor(page, 1, "\nexp(x/4)\n");
       await typeOnCanvas(page, "g.ad");

@@ -1,6 +1,7 @@
 // curvplot-render: runs the plotter's start-up and key loop without a window,
 // from scripted keys, mouse events and dialogue answers, and writes the final picture as a
-// palette PNG through the VGA colours, optionally enlarged.
+// palette PNG through the VGA colours, optionally enlarged, or as an SVG or
+// PDF picture of the same drawing, in the dark theme or the light one.
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -19,30 +20,34 @@
 #include <string_view>
 #include <vector>
 
+#include "base/display.h"
+#include "base/palette.h"
 #include "console/shown_text.h"
 #include "console/standard_streams.h"
 #include "definition/function_source.h"
 #include "interaction/arguments.h"
 #include "interaction/headless.h"
 #include "interaction/size_option.h"
+#include "plot/svg_writer.h"
 #include "render/escapes.h"
 #include "render/events.h"
+#include "render/pdf_picture.h"
 #include "render/png_picture.h"
 
 namespace {
 
 constexpr int FAILURE_STATUS = 2;
-constexpr const char* DEFAULT_OUTPUT = "curvplot.png";
+constexpr const char* DEFAULT_OUTPUT = "curvplot";  // and the format's extension
 
 constexpr const char* HELP =
     "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--size WxH] [--scale N] "
-    "[-o FILE] [DEFINITION...]\n"
+    "[--format FORMAT] [--theme THEME] [-o FILE] [DEFINITION...]\n"
     "       curvplot-render --help | --version\n"
     "\n"
     "Runs curvplot's start-up dialogue and key loop without a window and writes\n"
-    "the final picture as a PNG. Reads the definition files DEFINITION (default\n"
-    "\"curvplot.ini\" in the current directory; up to 8, each drawn in its own\n"
-    "colour) as curvplot does.\n"
+    "the final picture as a PNG, an SVG or a PDF. Reads the definition files\n"
+    "DEFINITION (default \"curvplot.ini\" in the current directory; up to 8, each\n"
+    "drawn in its own colour) as curvplot does.\n"
     "\n"
     "  --keys KEYS     the command keys to press in turn, one character per key code;\n"
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
@@ -66,15 +71,29 @@ constexpr const char* HELP =
     "                  8192; default 640x480)\n"
     "  --scale N       enlarge each pixel to N x N (1 to 16, default 1; the PNG at most\n"
     "                  10240 pixels on a side)\n"
-    "  -o FILE         the PNG to write (default \"curvplot.png\"; \"-\" is standard output)\n"
+    "  --format FORMAT png, svg or pdf (default: the output's extension, .png, .svg\n"
+    "                  or .pdf in either case; png for a name without one and for \"-\")\n"
+    "  --theme THEME   dark (the window's colours on black, the default) or light\n"
+    "                  (darker colours on white, for paper)\n"
+    "  -o FILE         the picture to write (default \"curvplot.png\", or .svg, .pdf\n"
+    "                  as --format says; \"-\" is standard output)\n"
     "  -h, --help      show this text\n"
     "  --version       show the version\n";
 
 constexpr OptionRule OPTION_RULES[] = {
-    {"--keys", true}, {"--events", true}, {"--answers", true}, {"--dialogue", false},
-    {"--size", true}, {"--scale", true},  {"-o", true},
+    {"--keys", true},  {"--events", true}, {"--answers", true}, {"--dialogue", false}, {"--size", true},
+    {"--scale", true}, {"--format", true}, {"--theme", true},   {"-o", true},
 };
 constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", MAX_FUNCTION_FILES, true};
+
+enum class PictureFormat { PNG, SVG, PDF };
+
+// How the picture is written: its format, its colours and its enlargement.
+struct Picture {
+  PictureFormat format = PictureFormat::PNG;
+  Theme theme = Theme::DARK;
+  int scale = 1;
+};
 
 // What the command line asks for.
 struct Options {
@@ -84,8 +103,8 @@ struct Options {
   bool has_answers = false;
   bool dialogue = false;
   PictureSize size = DEFAULT_PICTURE;
-  int scale = 1;
-  std::string output = DEFAULT_OUTPUT;
+  Picture picture;
+  std::string output;
   std::vector<const char*> definitions;  // the definition files' names, each once; none for the default
 };
 
@@ -107,6 +126,68 @@ ArgumentResult parse_scale(std::string_view text, int& scale) {
   const auto [stop, error] = std::from_chars(text.data(), end, scale);
   if (error != std::errc() || stop != end || scale < 1 || scale > MAX_SCALE)
     return {false, "must be a whole number from 1 to " + std::to_string(MAX_SCALE)};
+  return {true, {}};
+}
+
+bool theme_named(std::string_view name, Theme& theme) {
+  if (name == "dark") {
+    theme = Theme::DARK;
+  } else if (name == "light") {
+    theme = Theme::LIGHT;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool format_named(std::string_view name, PictureFormat& format) {
+  if (name == "png") {
+    format = PictureFormat::PNG;
+  } else if (name == "svg") {
+    format = PictureFormat::SVG;
+  } else if (name == "pdf") {
+    format = PictureFormat::PDF;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const char* extension_of(PictureFormat format) {
+  return format == PictureFormat::SVG ? ".svg" : format == PictureFormat::PDF ? ".pdf" : ".png";
+}
+
+// The extension of the last part of path, in lower case: "" for none ("-",
+// "/dev/stdout", "plot", ".hidden").
+std::string extension_in(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= start) return "";
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension;
+}
+
+// The output and its format: --format when given; else the extension of -o,
+// one of png, svg and pdf, or PNG for a name without one (a device, "-").
+ArgumentResult read_output(const ParsedArguments& parsed, Options& options) {
+  const char* format = option_value(RULES, parsed, "--format");
+  if (format != nullptr && !format_named(format, options.picture.format))
+    return {false, "--format: must be png, svg or pdf"};
+  const char* output = option_value(RULES, parsed, "-o");
+  if (output == nullptr) {
+    options.output = std::string(DEFAULT_OUTPUT) + extension_of(options.picture.format);
+  } else {
+    options.output = output;
+    if (options.output.empty()) return {false, "-o: the file name is empty"};
+    const std::string extension = extension_in(options.output);
+    if (format == nullptr && !extension.empty() && !format_named(extension, options.picture.format))
+      return {false, "-o: ." + extension + " is no picture format (.png, .svg or .pdf), and no --format is given"};
+  }
+  if (options.dialogue && options.picture.format != PictureFormat::PNG)
+    return {false, "--dialogue: the questions' screen is written as a PNG only"};
   return {true, {}};
 }
 
@@ -135,17 +216,16 @@ ArgumentResult read_option_values(const ParsedArguments& parsed, Options& option
     if (!read_picture_size(size, options.size)) return {false, std::string("--size: ") + SIZE_RULE};
   }
   if (const char* scale = option_value(RULES, parsed, "--scale")) {
-    result = parse_scale(scale, options.scale);
+    result = parse_scale(scale, options.picture.scale);
     if (!result.ok) return {false, "--scale: " + result.error};
-    if (std::max(options.size.width, options.size.height) * options.scale > MAX_PNG_SIDE)
+    if (std::max(options.size.width, options.size.height) * options.picture.scale > MAX_PNG_SIDE)
       return {false,
               "--scale: the picture enlarged would be more than " + std::to_string(MAX_PNG_SIDE) + " pixels on a side"};
   }
-  if (const char* output = option_value(RULES, parsed, "-o")) {
-    options.output = output;
-    if (options.output.empty()) return {false, "-o: the file name is empty"};
+  if (const char* theme = option_value(RULES, parsed, "--theme")) {
+    if (!theme_named(theme, options.picture.theme)) return {false, "--theme: must be dark or light"};
   }
-  return result;
+  return read_output(parsed, options);
 }
 
 // How the picture reaches its path: through a temporary file renamed over
@@ -189,9 +269,21 @@ bool report_failure(const std::string& path, const std::string& reason) {
   return false;
 }
 
+// Writes the picture in its format to file; false with error set.
+bool write_picture(std::FILE* file, const Picture& picture, std::string& error) {
+  const PaletteColour* palette = theme_palette(picture.theme);
+  if (picture.format == PictureFormat::PDF) return write_pdf(file, display.drawing, palette, picture.scale, error);
+  if (picture.format == PictureFormat::PNG) return write_png(file, picture.scale, palette, error);
+  std::string svg;
+  write_svg(display.drawing, palette, picture.scale, svg);
+  if (std::fwrite(svg.data(), 1, svg.size(), file) == svg.size()) return true;
+  error = std::strerror(errno);
+  return false;
+}
+
 // Writes the picture through file and closes it; false with error set.
-bool write_and_close(std::FILE* file, int scale, bool sync, std::string& error) {
-  bool written = write_png(file, scale, error);
+bool write_and_close(std::FILE* file, const Picture& picture, bool sync, std::string& error) {
+  bool written = write_picture(file, picture, error);
   if (written && std::fflush(file) != 0) {
     error = std::strerror(errno);
     written = false;
@@ -229,13 +321,13 @@ struct MemoryFreer {
 // touched only by the write of its complete new bytes; a failure of that write
 // is said to leave the file incomplete. The file keeps its inode, mode, owner
 // and other names.
-bool write_in_place(const std::string& shown, const std::string& path, int scale) {
+bool write_in_place(const std::string& shown, const std::string& path, const Picture& picture) {
   char* bytes = nullptr;
   size_t size = 0;
   std::FILE* memory = open_memstream(&bytes, &size);
   if (memory == nullptr) return report_failure(shown, std::strerror(errno));
   std::string error;
-  const bool made = write_and_close(memory, scale, false, error);
+  const bool made = write_and_close(memory, picture, false, error);
   const std::unique_ptr<char, MemoryFreer> owner(bytes);
   if (!made) return report_failure(shown, error);
   const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -266,12 +358,12 @@ bool folder_refuses_replacing(int error, const std::string& path) {
 // as it was and the temporary file is removed. A replaced file keeps its mode.
 // When the folder cannot take the temporary file or will not let it replace
 // the file, an existing file is written in place instead.
-bool replace_file(const std::string& shown, const Target& target, int scale) {
+bool replace_file(const std::string& shown, const Target& target, const Picture& picture) {
   std::string temporary = target.path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) {
     const int reason = errno;
-    if (folder_refuses_replacing(reason, target.path)) return write_in_place(shown, target.path, scale);
+    if (folder_refuses_replacing(reason, target.path)) return write_in_place(shown, target.path, picture);
     return report_failure(shown, std::strerror(reason));
   }
   struct stat old;
@@ -289,7 +381,7 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
     error = std::strerror(errno);
     close(fd);
   }
-  bool written = file != nullptr && write_and_close(file, scale, true, error);
+  bool written = file != nullptr && write_and_close(file, picture, true, error);
   int rename_error = 0;
   if (written && rename(temporary.c_str(), target.path.c_str()) != 0) {
     rename_error = errno;
@@ -299,7 +391,7 @@ bool replace_file(const std::string& shown, const Target& target, int scale) {
   if (!written) {
     unlink(temporary.c_str());
     if (rename_error != 0 && folder_refuses_replacing(rename_error, target.path))
-      return write_in_place(shown, target.path, scale);
+      return write_in_place(shown, target.path, picture);
     return report_failure(shown, error);
   }
   return true;
@@ -338,19 +430,19 @@ bool names_standard_output(const std::string& output) {
 
 // Writes the picture to path ("-": standard output); on failure says why on standard error, and a
 // file that was there is left intact wherever it can be replaced safely.
-bool save_picture(const std::string& path, int scale) {
+bool save_picture(const std::string& path, const Picture& picture) {
   if (standard_output_was_closed() && names_standard_output(path))
     return report_failure(path == "-" ? "standard output" : path, std::strerror(EBADF));
   if (path == "-") {
     std::string error;
-    return write_and_close(stdout, scale, false, error) || report_failure("standard output", error);
+    return write_and_close(stdout, picture, false, error) || report_failure("standard output", error);
   }
   const Target target = target_of(path);
-  if (target.replace) return replace_file(path, target, scale);
+  if (target.replace) return replace_file(path, target, picture);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return report_failure(path, std::strerror(errno));
   std::string error;
-  return write_and_close(file, scale, false, error) || report_failure(path, error);
+  return write_and_close(file, picture, false, error) || report_failure(path, error);
 }
 
 // The key codes of the unescaped --keys text, one byte each, then the codes
@@ -398,5 +490,5 @@ int main(int argc, char** argv) {
                          sizes.data(), static_cast<int>(sizes.size())},
                         answers, options.size);
   }
-  return save_picture(options.output, options.scale) ? 0 : FAILURE_STATUS;
+  return save_picture(options.output, options.picture) ? 0 : FAILURE_STATUS;
 }

@@ -180,7 +180,7 @@ std::vector<uint8_t> zlib_deflated(const std::vector<uint8_t>& bytes, size_t str
 
 }  // namespace
 
-bool write_png(std::FILE* file, int scale, std::string& error) {
+bool write_png(std::FILE* file, int scale, const PaletteColour* colours, std::string& error) {
   std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
   put_u32(header, static_cast<uint32_t>(display.width * scale));
@@ -189,7 +189,7 @@ bool write_png(std::FILE* file, int scale, std::string& error) {
   put_chunk(png, "IHDR", header);
   std::vector<uint8_t> palette;
   for (int i = 0; i < PALETTE_SIZE; ++i)
-    palette.insert(palette.end(), {VGA_PALETTE_RGB[i].red, VGA_PALETTE_RGB[i].green, VGA_PALETTE_RGB[i].blue});
+    palette.insert(palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
   put_chunk(png, "PLTE", palette);
   const size_t stride = (static_cast<size_t>(display.width) * static_cast<size_t>(scale) + 1) / 2 + 1;
   put_chunk(png, "IDAT", zlib_deflated(image_rows(scale), stride));

@@ -58,7 +58,7 @@ void pack_row(int y, int scale, png_byte* row) {
 // each pixel enlarged to scale x scale. Rows are not filtered and deflate
 // codes runs: an image of few long runs compresses best and fastest so.
 // False with error set (the system's reason for a failed write) on failure.
-bool write_png(std::FILE* file, int scale, std::string& error) {
+bool write_png(std::FILE* file, int scale, const PaletteColour* colours, std::string& error) {
   PngSink sink{file, &error};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_png_error, on_png_warning);
   if (png == nullptr) {
@@ -80,8 +80,7 @@ bool write_png(std::FILE* file, int scale, std::string& error) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_strategy(png, Z_RLE);
   png_color palette[PALETTE_SIZE];
-  for (int i = 0; i < PALETTE_SIZE; ++i)
-    palette[i] = {VGA_PALETTE_RGB[i].red, VGA_PALETTE_RGB[i].green, VGA_PALETTE_RGB[i].blue};
+  for (int i = 0; i < PALETTE_SIZE; ++i) palette[i] = {colours[i].red, colours[i].green, colours[i].blue};
   png_set_PLTE(png, info, palette, PALETTE_SIZE);
   png_write_info(png, info);
   for (int y = 0; y < display.height; ++y) {
