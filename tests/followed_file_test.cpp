@@ -19,30 +19,6 @@
 
 namespace {
 
-constexpr FileIdentity NONE = {false, 0, 0};
-constexpr FileIdentity A = {true, 1, 10};
-constexpr FileIdentity B = {true, 1, 11};
-constexpr FileIdentity A_ON_OTHER_DEVICE = {true, 2, 10};
-
-TEST(follow_step, decision_for_each_pair_of_states) {
-  struct Row {
-    const char* name;
-    FileIdentity open, named;
-    FollowStep step;
-  } rows[] = {
-      {"never there", NONE, NONE, FollowStep::USE_NO_FILE},
-      {"a file where there was none", NONE, A, FollowStep::OPEN_NAMED},
-      {"same file", A, A, FollowStep::KEEP_OPEN},
-      {"another file under the name", A, B, FollowStep::OPEN_NAMED},
-      {"same inode on another device", A, A_ON_OTHER_DEVICE, FollowStep::OPEN_NAMED},
-      {"name gone, or no regular file", A, NONE, FollowStep::KEEP_OPEN},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(follow_step(row.open, row.named), row.step);
-  }
-}
-
 // The file system changes in turn under the followed name; after each change
 // a redraw's refresh must read the file the row names, told apart by the value
 // its one piece gives at x = 3 (the parabola gives 9).
@@ -103,9 +79,8 @@ int descriptors_of(const std::string& path) {
 
 // Between redraws no descriptor of a definition file is open, so that its
 // file system can be unmounted: neither of a file the snapshot holds nor of
-// one beyond the snapshot's limits (4.2 million pieces), which a reading
-// between redraws opens for itself alone. Once their names are gone, the
-// one held answers as last read, the other nothing.
+// one beyond the snapshot's limits of pieces (4.2 million), whose bytes it
+// holds. Once their names are gone, both answer as last read.
 TEST(follow_file_by_name, no_descriptor_of_a_file_between_redraws) {
   const ScratchFolder folder("unheld", ScratchFolder::ENTER);
   write_file("small.ini", "0, 5\n1\n");
@@ -125,7 +100,7 @@ TEST(follow_file_by_name, no_descriptor_of_a_file_between_redraws) {
   std::filesystem::remove("big.ini");
   redraw();
   EXPECT_EQ(function_value(3).value, 1);
-  EXPECT_FALSE(source_value(1, 3).defined);
+  EXPECT_EQ(source_value(1, 3).value, 2);
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
 

@@ -298,7 +298,7 @@ void check_file(int index) {
   page.check_marks.clear();
   const RegularFileResult opened = open_regular_file(FILE_NAMES[index]);
   if (opened.kind != FileKind::REGULAR) return;
-  TextFile file;
+  TextFile file{};
   file.fd = opened.fd;
   rewind_text_file(file);
   const std::string name = printable(FILE_NAMES[index]);

@@ -988,10 +988,16 @@ function fitScale() {
     return;
   }
   const edge = 2 * (PAGE_PADDING + CANVAS_BORDER);
-  const beside = window.innerWidth - edge - PAGE_PADDING - EDITORS_ROOM;
-  const room = beside >= width ? Math.min(beside, (window.innerHeight - 160) * (width / height)) : window.innerWidth - edge;
+  // The layout viewport's size: a phone's browser zooms out of a page wider
+  // than its screen, and the window's inner size then follows the page.
+  const [roomWidth, roomHeight] = [document.documentElement.clientWidth, document.documentElement.clientHeight];
+  const beside = roomWidth - edge - PAGE_PADDING - EDITORS_ROOM;
+  const room = beside >= width ? Math.min(beside, (roomHeight - 160) * (width / height)) : roomWidth - edge;
   const fit = room / width;
   const scale = fit >= 1 ? Math.floor(fit) : fit;
+  // Shrunk, square pixels would drop whole rows and columns: a smooth scale
+  // keeps every line in sight.
+  canvas.classList.toggle("shrunk", scale < 1);
   canvas.style.width = width * scale + "px";
   canvas.style.height = height * scale + "px";
   plot.style.maxWidth = width * scale + 2 * CANVAS_BORDER + "px";

@@ -55,11 +55,20 @@ struct DefinitionSnapshot {
 namespace {
 
 // The reader of the plain scan; samples are answered one at a time.
-TextFile scanner{-1, false, false, 0, 0, 0, {}};
+TextFile scanner{-1, false, false, 0, 0, 0, {}, nullptr, 0};
 
-FunctionAnswer plain_scan(int fd, double x, int64_t* piece = nullptr) {
+// The reader of the plain scan: over the bytes held, when the snapshot holds
+// the file's bytes but not its pieces (more of them than the limit), or else
+// over the file itself.
+TextFile& scanner_of(const DefinitionSnapshot* snapshot, int fd) {
+  const bool held = snapshot != nullptr && snapshot->held;
   scanner.fd = fd;
-  return scan_definition(scanner, x, piece);
+  read_text_file_from(scanner, held ? snapshot->bytes.data() : nullptr, held ? snapshot->bytes.size() : 0);
+  return scanner;
+}
+
+FunctionAnswer plain_scan(const DefinitionSnapshot* snapshot, int fd, double x, int64_t* piece = nullptr) {
+  return scan_definition(scanner_of(snapshot, fd), x, piece);
 }
 
 bool can_match(const Piece& piece) { return !piece.range.holds_x && piece.range.lo < piece.range.hi; }
@@ -355,7 +364,7 @@ void clear_snapshot(DefinitionSnapshot* snapshot) {
 }
 
 FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x) {
-  if (snapshot == nullptr || snapshot->scanned) return plain_scan(fd, x);
+  if (snapshot == nullptr || snapshot->scanned) return plain_scan(snapshot, fd, x);
   DefinitionSnapshot& s = *snapshot;
   if (!s.held || x != x) return {false, 0};
   const int32_t p = s.winners[static_cast<size_t>(region_of(s, x))];
@@ -377,7 +386,7 @@ double snapshot_boundary_from(const DefinitionSnapshot* snapshot, double x) {
 int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x) {
   int64_t piece = 0;
   if (snapshot == nullptr || snapshot->scanned) {
-    plain_scan(fd, x, &piece);
+    plain_scan(snapshot, fd, x, &piece);
     return piece;
   }
   if (!snapshot->held || x != x) return 0;
@@ -386,10 +395,13 @@ int64_t snapshot_piece(DefinitionSnapshot* snapshot, int fd, double x) {
 
 bool snapshot_scans(const DefinitionSnapshot* snapshot) { return snapshot == nullptr || snapshot->scanned; }
 
+bool snapshot_needs_file(const DefinitionSnapshot* snapshot) {
+  return snapshot == nullptr || (snapshot->scanned && !snapshot->held);
+}
+
 bool snapshot_columns(DefinitionSnapshot* snapshot, int fd, ColumnScan& scan, RedrawCheck& check) {
   if (snapshot_scans(snapshot)) {
-    scanner.fd = fd;
-    return scan_definition_columns(scanner, scan, check);
+    return scan_definition_columns(scanner_of(snapshot, fd), scan, check);
   }
   for (size_t i = 0; i < scan.xs.size(); ++i) {
     const double x = scan.xs[i];

@@ -4,7 +4,8 @@
 // expression of every answering piece compiled, so that a sample costs a
 // search and one compiled program. A file beyond the limits (its size, its
 // number of pieces, memory that runs out) is answered by the plain scan of
-// its text, the file's own rule, instead.
+// its text, the file's own rule, instead: of the bytes held when only its
+// pieces are too many, of the file when it is too large.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,10 @@ uint64_t snapshot_version(const DefinitionSnapshot* snapshot);
 // Whether the snapshot answers by the scan of the file's text (a file beyond
 // the limits, or a null snapshot).
 bool snapshot_scans(const DefinitionSnapshot* snapshot);
+
+// Whether its answers need the file itself: a file the snapshot holds in
+// full, pieces or bytes only, is answered from memory, without the file.
+bool snapshot_needs_file(const DefinitionSnapshot* snapshot);
 
 // Every column of the scan answered as snapshot_value and snapshot_piece
 // answer each x alone: from the snapshot when it holds the file, by one pass

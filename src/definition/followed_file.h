@@ -1,7 +1,7 @@
 // Following the definition file by its name: at each redraw the name is looked
-// at again, and when it now refers to another regular file than the one open,
-// that file takes the open one's place. While the name is gone or names no
-// regular file, the file last open goes on being read.
+// at again, and the regular file it refers to now is the one read, the same
+// file or another that took its place. While the name is gone or names no
+// regular file, the file last read stays in use, as it was last read.
 #pragma once
 
 #include <sys/types.h>
@@ -13,17 +13,6 @@ struct FileIdentity {
   ino_t inode;
 };
 
-// What a redraw does about the file it reads.
-enum class FollowStep {
-  KEEP_OPEN,    // go on with the file in use
-  OPEN_NAMED,   // open the regular file the name refers to now, in place of the one in use
-  USE_NO_FILE,  // no file is in use and the name gives nothing: the parabola
-};
-
-// The decision as a function of two states: the file open (regular false when
-// none is) and what the name refers to now.
-FollowStep follow_step(const FileIdentity& open, const FileIdentity& named);
-
 // The file being read and which file it is. Its descriptor is open only
 // while a redraw reads it: between redraws none is held, so that the file
 // system that holds it can be unmounted.
@@ -33,8 +22,7 @@ struct FollowedFile {
   FileIdentity identity;  // of the file in use, when in_use
 };
 
-// Looks at name and applies follow_step to followed: opens the regular file
-// the name refers to now (the file in use, or another that takes its place)
+// Looks at name and opens the regular file it refers to now (the file in use, or another that takes its place)
 // for this redraw. When the name gives none, the file in use stays in use,
 // with no descriptor: it is gone from where it can be read, and what was
 // read of it last stands. Returns whether a file is in use afterwards.

@@ -91,7 +91,7 @@ void refresh_function_source(RedrawCheck& check) {
     const bool readable = file.followed.fd >= 0;
     left = limits_left(
         left, readable ? make_snapshot(file.snapshot, file.followed.fd, left, check) : snapshot_holding(file.snapshot));
-    if (!snapshot_scans(file.snapshot)) close_followed_file(file.followed);  // the snapshot holds it all
+    if (!snapshot_needs_file(file.snapshot)) close_followed_file(file.followed);  // the snapshot holds it all
   }
 }
 
@@ -106,14 +106,15 @@ void refresh_function_source() {
 
 namespace {
 
-// The file of a source, open for a reading: a file that is scanned and whose
-// descriptor the last redraw closed is opened again by its name for the
-// reading alone, and closed when the reading is over.
+// The file of a source, open for a reading: a file whose answers need the
+// file itself (too large for the snapshot) and whose descriptor the last
+// redraw closed is opened again by its name for the reading alone, and
+// closed when the reading is over.
 struct FileReading {
   FunctionFile& file;
   bool reopened;
   explicit FileReading(FunctionFile& f) : file(f), reopened(false) {
-    if (f.followed.fd < 0 && snapshot_scans(f.snapshot)) reopened = reopen_followed_file(f.followed, f.path);
+    if (f.followed.fd < 0 && snapshot_needs_file(f.snapshot)) reopened = reopen_followed_file(f.followed, f.path);
   }
   ~FileReading() {
     if (reopened) close_followed_file(file.followed);

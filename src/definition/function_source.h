@@ -108,7 +108,8 @@ void refresh_function_source();
 // Closes every definition file a refresh left open for the redraw's samples,
 // which a redraw does when it is over: between redraws no descriptor of a
 // definition file is held, so that the file system that holds one can be
-// unmounted. A file the snapshot holds answers on from it; one beyond the
-// limits is opened again for a reading between redraws, while its name leads
-// to it, and draws nothing once its name is gone.
+// unmounted. A file the snapshot holds, its pieces or only its bytes,
+// answers on from it; one too large to hold is opened again for a reading
+// between redraws, while its name leads to it, and draws nothing once its
+// name is gone.
 void release_function_files();

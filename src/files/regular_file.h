@@ -3,6 +3,8 @@
 // the open never blocks (a FIFO without a writer would otherwise wait).
 #pragma once
 
+#include <sys/types.h>
+
 enum class FileKind {
   REGULAR,
   MISSING,
@@ -18,6 +20,8 @@ struct RegularFileResult {
   int fd;         // an open descriptor when kind is REGULAR, else -1
   FileKind kind;  // what the name refers to
   int error;      // errno of the failed step when kind is MISSING or UNREADABLE
+  dev_t device;   // which file is open, when fd is: its device and inode
+  ino_t inode;
 };
 
 // Opens name for reading when it names a regular file (following symbolic

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "files/regular_file.h"
 
@@ -21,6 +23,11 @@ void close_text_file(TextFile& file) {
 
 void rewind_text_file(TextFile& file) { seek_text_file(file, 0); }
 
+void read_text_file_from(TextFile& file, const char* bytes, size_t size) {
+  file.memory = bytes;
+  file.memory_size = bytes != nullptr ? size : 0;
+}
+
 void seek_text_file(TextFile& file, off_t offset) {
   file.at_end = false;
   file.ended_in_buffer = false;
@@ -34,12 +41,23 @@ namespace {
 // Reads the file's next bytes into the buffer in one call; false when there
 // are none. A short read or a Ctrl-Z marks the buffer as holding the end, so a
 // small file costs one read per rewind.
-bool fill_buffer(TextFile& file) {
-  if (file.ended_in_buffer) return false;
+ssize_t read_chunk(TextFile& file) {
+  if (file.memory != nullptr) {
+    const auto offset = static_cast<size_t>(file.next_offset);
+    const size_t n = offset < file.memory_size ? std::min(file.memory_size - offset, size_t{TEXT_FILE_BUFFER_SIZE}) : 0;
+    std::memcpy(file.buffer, file.memory + offset, n);
+    return static_cast<ssize_t>(n);
+  }
   ssize_t n;
   do {
     n = pread(file.fd, file.buffer, TEXT_FILE_BUFFER_SIZE, file.next_offset);
   } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+bool fill_buffer(TextFile& file) {
+  if (file.ended_in_buffer) return false;
+  const ssize_t n = read_chunk(file);
   if (n <= 0) {
     file.ended_in_buffer = true;
     return false;

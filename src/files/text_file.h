@@ -17,7 +17,13 @@ struct TextFile {
   int pos;               // next byte to hand out
   off_t next_offset;     // file offset of the byte after the buffer's content
   char buffer[TEXT_FILE_BUFFER_SIZE];
+  const char* memory;  // when not null, the file's bytes, read in place of fd's
+  size_t memory_size;
 };
+
+// Reads the file from the bytes given (a copy of it held in memory) in place
+// of its descriptor, from the next rewind on; null goes back to the descriptor.
+void read_text_file_from(TextFile& file, const char* bytes, size_t size);
 
 // Opens a regular file for reading (open_regular_file); false when it cannot
 // be opened or is not a regular file.

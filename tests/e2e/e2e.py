@@ -821,6 +821,7 @@ def read_bmp(path):
     width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
     check(bits in (24, 32), f"{path} has {bits} bits a pixel")
     pixel_bytes, row_bytes = bits // 8, (width * bits // 8 + 3) // 4 * 4
+    check(len(data) >= offset + abs(height) * row_bytes, f"{path} is cut short")
     rows = []
     for y in range(abs(height)):
         at = offset + y * row_bytes

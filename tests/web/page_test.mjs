@@ -580,6 +580,7 @@ CASES.push(
       await page.click("#defaults");
       const example = await copiedLink(page);
       expect(example.length < 300, `the example's link is ${example.length} characters`);
+      console.log(`the example's link: ${example.length} characters (goal < 300)`);
       await page.click("#add-file");
       await setEditor(page, 1, "\nexp(x/4)\n");
       await typeOnCanvas(page, "g.ad");
