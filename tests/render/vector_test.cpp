@@ -122,7 +122,7 @@ std::vector<bool> text_areas(const Drawing& d) {
 
 bool is_curve_colour(int colour) { return std::find(CURVE_COLOURS, CURVE_COLOURS + 8, colour) != CURVE_COLOURS + 8; }
 
-// The pixels that the curves of each colour light before anything is drawn
+// The pixels that the curves (and rings) of each colour light before anything is drawn
 // over them: a later curve or a grid line may hide them in the raster, not
 // their anti-aliased edges in a vector picture.
 std::vector<std::vector<bool>> curve_coverage() {
@@ -133,6 +133,7 @@ std::vector<std::vector<bool>> curve_coverage() {
     size_display(alone, {display.width, display.height});
     set_colour(alone, 1);
     for (const DrawingItem& item : drawing.items) {
+      if (item.kind == DrawingKind::RING && item.colour == colour) add_ring(alone, 1, item.left, item.top, item.right);
       if (item.kind != DrawingKind::CURVE || item.colour != colour) continue;
       const CurvePoint* points = &drawing.points[static_cast<size_t>(item.first)];
       move_to(alone, points[0].column, points[0].row);
@@ -328,6 +329,7 @@ TEST_F(vector_picture, rasterised_and_read_back_they_show_the_raster) {
       {"the example with the grid and numbers", "gn", 1, Theme::DARK},
       {"the same on white", "gn", 1, Theme::LIGHT},
       {"eight functions, grid on", "g", 8, Theme::DARK},
+      {"two functions with their points ringed", "gp", 2, Theme::DARK},
       {"eight functions with numbers on white, zoomed out", ",n", 8, Theme::LIGHT},
   };
   for (const Row& row : rows) {
