@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_definition_file_names(names, 3);
   const std::string answers(split == std::string_view::npos ? std::string_view("y\n") : input.substr(split + 1));
   for (size_t i = 0; i < events.codes.size() && i < MAX_EVENT_CODES; ++i) codes.push_back(events.codes[i]);
-  const int status = run_headless_script({codes.data(), static_cast<int>(codes.size()), events.mice.data(),
-                                         static_cast<int>(events.mice.size()), events.sizes.data(),
-                                         static_cast<int>(events.sizes.size())},
-                                        answers.c_str());
+  const int status = run_headless_script(
+      {codes.data(), static_cast<int>(codes.size()), events.mice.data(), static_cast<int>(events.mice.size()),
+       events.sizes.data(), static_cast<int>(events.sizes.size())},
+      answers.c_str());
   require(status == ESC_STATUS || status == BREAK_STATUS);
   require(view_is_usable(view));
   require(display.width == view.width && display.height == view.height);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/display.h"
+#include "base/drawing.h"
 #include "definition/function_source.h"
 #include "interaction/main_loop.h"
 #include "interaction/title.h"
@@ -74,6 +76,9 @@ TEST_F(MarkersTest, rings_stand_on_the_pixels_nearest_the_points) {
   const std::vector<Expected> want = sine_points();
   ASSERT_EQ(layout.markers.size(), want.size());
   ASSERT_FALSE(layout.too_many);
+  const auto rings = std::count_if(display.drawing.items.begin(), display.drawing.items.end(),
+                                   [](const DrawingItem& item) { return item.kind == DrawingKind::RING; });
+  EXPECT_EQ(static_cast<size_t>(rings), want.size());
   for (size_t k = 0; k < want.size(); ++k) {
     SCOPED_TRACE(k);
     const Marker& m = layout.markers[k];

@@ -18,7 +18,7 @@ size_t most_texts(int width, int height) { return static_cast<size_t>(width + he
 // a box and a mark with it.
 size_t most_items(int width, int height) {
   const size_t curves = static_cast<size_t>(DRAWING_CURVE_FILES) * static_cast<size_t>(width / 2 + 1);
-  return curves + static_cast<size_t>(width + height) + 3 * most_texts(width, height) + 8;
+  return curves + static_cast<size_t>(width + height) + 3 * most_texts(width, height) + DRAWING_RINGS + 8;
 }
 
 // The longest text: a number's, or a name's 24 characters of up to 4 bytes.
@@ -73,6 +73,30 @@ void paint_text(Display& d, const DrawingItem& item) {
     const unsigned code = decode_utf8(text + k, bytes);
     paint_glyph(d, name_glyph(code), CONSOLE_GLYPH_HEIGHT, scale, left, item.top, item.colour);
     k += bytes;
+  }
+}
+
+// The ring's pixels, one octant's found by the midpoint rule and mirrored
+// into all eight.
+void paint_ring(Display& d, const DrawingItem& item) {
+  const auto colour = item.colour;
+  const auto plot = [&](int dx, int dy) {
+    for (const int sx : {-1, 1})
+      for (const int sy : {-1, 1}) {
+        fill_rectangle(d, item.left + sx * dx, item.top + sy * dy, item.left + sx * dx, item.top + sy * dy, colour);
+        fill_rectangle(d, item.left + sx * dy, item.top + sy * dx, item.left + sx * dy, item.top + sy * dx, colour);
+      }
+  };
+  int x = 0, y = item.right, error = 1 - item.right;
+  while (x <= y) {
+    plot(x, y);
+    ++x;
+    if (error < 0) {
+      error += 2 * x + 1;
+    } else {
+      --y;
+      error += 2 * (x - y) + 1;
+    }
   }
 }
 
@@ -139,4 +163,12 @@ void add_text(Display& d, int colour, TextFont font, int scale, bool elided, int
   d.drawing.characters.insert(d.drawing.characters.end(), text, text + length);
   d.drawing.characters.push_back('\0');
   paint_text(d, item);
+}
+
+void add_ring(Display& d, int colour, int column, int row, int radius) {
+  DrawingItem& item = add_item(d.drawing, DrawingKind::RING, colour);
+  item.left = column;
+  item.top = row;
+  item.right = radius;
+  paint_ring(d, item);
 }

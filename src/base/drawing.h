@@ -14,6 +14,7 @@ enum class DrawingKind : uint8_t {
   LINE,   // a line from pixel (left, top) to pixel (right, bottom), both included
   BOX,    // the pixels from (left, top) to (right, bottom), both included, filled
   TEXT,   // the characters [first, first + count) with the top left of their first cell at (left, top)
+  RING,   // a circle of radius `right` pixels round the centre of pixel (left, top)
 };
 
 // The font a text is drawn in: its cells are 8 pixels wide.
@@ -54,6 +55,9 @@ struct DrawingItem {
 // functions allocates more.
 constexpr int DRAWING_CURVE_FILES = 8;
 
+// The rings a drawing keeps room for: the most points of interest marked.
+constexpr int DRAWING_RINGS = 1000;
+
 // The drawing of the picture on a raster. Its lists keep their room from one
 // redraw to the next, so a redraw of an unchanged picture allocates nothing.
 struct Drawing {
@@ -81,3 +85,7 @@ void add_line(Display& d, int colour, int left, int top, int right, int bottom);
 void add_box(Display& d, int colour, int left, int top, int right, int bottom);
 void add_text(Display& d, int colour, TextFont font, int scale, bool elided, int left, int top, const char* text,
               int length);
+
+// A ring of radius pixels centred on pixel (column, row): the pixels of a
+// digital circle (the midpoint rule), clipped to the raster.
+void add_ring(Display& d, int colour, int column, int row, int radius);

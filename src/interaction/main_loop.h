@@ -15,10 +15,10 @@ constexpr int BREAK_STATUS = 130;
 constexpr int SAVE_KEY = 's';
 
 // Follows each definition file by its name, clears the screen, traces the
-// curves in turn, draws the grid when it is on and the numbers when they are
-// on, and the legend over all when there are several files. False when the
-// check stopped it: the raster then holds a picture half drawn. Without a
-// check it never stops.
+// curves in turn, draws the grid, the numbers and the points' rings when each
+// is on, and the legend over all when there are several files; no definition
+// file is left open. False when the check stopped it: the raster then holds
+// a picture half drawn. Without a check it never stops.
 bool redraw(RedrawCheck& check);
 void redraw();
 

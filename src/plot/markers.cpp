@@ -2,15 +2,14 @@
 
 #include <cmath>
 
+#include "base/drawing.h"
 #include "plot/curve.h"
 
 namespace {
 
-MarkerLayout layout{};
+static_assert(MAX_MARKED_POINTS <= DRAWING_RINGS, "the drawing keeps room for every ring");
 
-// The ring of radius MARKER_RADIUS: the pixels of a digital circle, one
-// octant's offsets mirrored into all eight.
-constexpr int RING_OCTANT[][2] = {{0, 3}, {1, 3}, {2, 2}};
+MarkerLayout layout{};
 
 bool is_marked(PointKind kind) { return kind != PointKind::BREAK; }
 
@@ -52,21 +51,6 @@ void find_markers(const View& view) {
   if (layout.too_many) layout.markers.clear();
 }
 
-void put_pixel(Display& d, int x, int y, uint8_t colour) {
-  if (x < 0 || y < 0 || x >= d.width || y >= d.height) return;
-  raster_row(d, y)[x] = colour;
-  note_drawn(d, x, y, y);
-}
-
-void draw_ring(Display& d, const Marker& m) {
-  for (const auto& offset : RING_OCTANT)
-    for (const int sx : {-1, 1})
-      for (const int sy : {-1, 1}) {
-        put_pixel(d, m.px + sx * offset[0], m.py + sy * offset[1], m.colour);
-        put_pixel(d, m.px + sx * offset[1], m.py + sy * offset[0], m.colour);
-      }
-}
-
 }  // namespace
 
 const MarkerLayout& lay_out_markers(const View& view) {
@@ -82,7 +66,7 @@ const MarkerLayout& lay_out_markers(const View& view) {
 }
 
 void draw_markers(const View& view, Display& d) {
-  for (const Marker& m : lay_out_markers(view).markers) draw_ring(d, m);
+  for (const Marker& m : lay_out_markers(view).markers) add_ring(d, m.colour, m.px, m.py, MARKER_RADIUS);
 }
 
 const Marker* marker_near(const View& view, int px, int py) {

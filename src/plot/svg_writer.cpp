@@ -126,6 +126,19 @@ void append_box(std::string& out, const DrawingItem& item, const PaletteColour* 
   out += "\"/>\n";
 }
 
+// A ring round a pixel's centre, stroked as the curves are.
+void append_ring(std::string& out, const DrawingItem& item, const PaletteColour* palette) {
+  out += "<circle cx=\"";
+  append_hundredths(out, centre(item.left));
+  out += "\" cy=\"";
+  append_hundredths(out, centre(item.top));
+  out += "\" r=\"";
+  append_int(out, item.right);
+  out += "\" stroke=\"";
+  append_colour(out, palette[item.colour]);
+  out += "\"/>\n";
+}
+
 // A character as XML text: the five that markup uses escaped, and the
 // replacement character for a byte that is no character and for the
 // controls, which XML cannot hold.
@@ -200,6 +213,7 @@ void write_svg(const Drawing& drawing, const PaletteColour* palette, int scale, 
       case DrawingKind::LINE: k = append_path(out, drawing, k, palette); continue;
       case DrawingKind::BOX: append_box(out, item, palette); break;
       case DrawingKind::TEXT: append_text(out, drawing, item, palette); break;
+      case DrawingKind::RING: append_ring(out, item, palette); break;
     }
     ++k;
   }

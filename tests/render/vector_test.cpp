@@ -122,7 +122,7 @@ std::vector<bool> text_areas(const Drawing& d) {
 
 bool is_curve_colour(int colour) { return std::find(CURVE_COLOURS, CURVE_COLOURS + 8, colour) != CURVE_COLOURS + 8; }
 
-// The pixels that the curves of each colour light before anything is drawn
+// The pixels that the curves (and rings) of each colour light before anything is drawn
 // over them: a later curve or a grid line may hide them in the raster, not
 // their anti-aliased edges in a vector picture.
 std::vector<std::vector<bool>> curve_coverage() {
@@ -133,6 +133,7 @@ std::vector<std::vector<bool>> curve_coverage() {
     size_display(alone, {display.width, display.height});
     set_colour(alone, 1);
     for (const DrawingItem& item : drawing.items) {
+      if (item.kind == DrawingKind::RING && item.colour == colour) add_ring(alone, 1, item.left, item.top, item.right);
       if (item.kind != DrawingKind::CURVE || item.colour != colour) continue;
       const CurvePoint* points = &drawing.points[static_cast<size_t>(item.first)];
       move_to(alone, points[0].column, points[0].row);
@@ -328,6 +329,7 @@ TEST_F(vector_picture, rasterised_and_read_back_they_show_the_raster) {
       {"the example with the grid and numbers", "gn", 1, Theme::DARK},
       {"the same on white", "gn", 1, Theme::LIGHT},
       {"eight functions, grid on", "g", 8, Theme::DARK},
+      {"two functions with their points ringed", "gp", 2, Theme::DARK},
       {"eight functions with numbers on white, zoomed out", ",n", 8, Theme::LIGHT},
   };
   for (const Row& row : rows) {
@@ -423,4 +425,38 @@ TEST_F(vector_picture, a_failed_write_is_said_and_leaves_the_old_file) {
   }
   EXPECT_EQ(render("-o missing/x.svg"), 2);
   EXPECT_EQ(file_text("old.svg"), "old");
+}
+
+TEST_F(vector_picture, names_of_any_bytes_are_well_formed_text) {
+  // A name with markup's characters, a control character and a byte that is
+  // no UTF-8, beside one long enough to be elided.
+  const std::string odd = "a<&>\x01\xff.ini";
+  const std::string long_name = "a-name-long-enough-to-lose-its-start.ini";
+  write_file(odd, EXAMPLE);
+  write_file(long_name, "\nsin(x)\n");
+  const std::string names = "\"$(printf 'a<&>\\001\\377.ini')\" " + long_name;
+  ASSERT_EQ(render("-o picture.svg " + names), 0) << file_text("stderr.txt");
+  ASSERT_EQ(render("-o picture.pdf " + names), 0) << file_text("stderr.txt");
+  EXPECT_EQ(run("xmllint --noout picture.svg"), 0);
+  EXPECT_EQ(run("qpdf --check picture.pdf >/dev/null"), 0);
+  const std::string svg = file_text("picture.svg");
+  EXPECT_NE(svg.find(">a&lt;&amp;&gt;\xEF\xBF\xBD\xEF\xBF\xBD.ini</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">\xE2\x80\xA6" + long_name.substr(long_name.size() - 23) + "</text>"), std::string::npos);
+  ASSERT_EQ(run("pdftotext picture.pdf words.txt"), 0);
+  EXPECT_NE(file_text("words.txt").find("\xE2\x80\xA6" + long_name.substr(long_name.size() - 23)), std::string::npos);
+}
+
+TEST_F(vector_picture, a_scale_shows_the_same_units_larger) {
+  write_file("curvplot.ini", EXAMPLE);
+  ASSERT_EQ(render("--scale 2 -o picture.svg"), 0) << file_text("stderr.txt");
+  EXPECT_NE(file_text("picture.svg").find("width=\"1280\" height=\"960\" viewBox=\"0 0 640 480\""), std::string::npos);
+  ASSERT_EQ(render("--scale 2 -o picture.pdf"), 0) << file_text("stderr.txt");
+  ASSERT_EQ(run("pdfinfo picture.pdf > info.txt"), 0);
+  EXPECT_NE(file_text("info.txt").find("1280 x 960 pts"), std::string::npos) << file_text("info.txt");
+}
+
+TEST_F(vector_picture, the_readmes_light_picture_is_what_the_light_theme_draws) {
+  write_file("curvplot.ini", EXAMPLE);
+  ASSERT_EQ(render("--keys gn --theme light -o light.png"), 0) << file_text("stderr.txt");
+  EXPECT_EQ(run("cmp -s light.png " CURVPLOT_SOURCE_DIR "/docs/light.png"), 0);
 }

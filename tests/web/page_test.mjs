@@ -250,6 +250,29 @@ const CASES = [
     },
   },
   {
+    name: "Fit gives the picture the canvas's box in device pixels, keeping the view's centre; the choice is kept",
+    async run(page) {
+      await page.click("#defaults");
+      await page.selectOption("#size", "fit");
+      const [view, box, ratio] = await Promise.all([
+        viewOf(page),
+        page.locator("#picture").boundingBox(),
+        page.evaluate(() => window.devicePixelRatio),
+      ]);
+      const [width, height] = [view[10], view[11]];
+      expect(width === Math.round((box.width - 2) * ratio) && height === Math.round((box.height - 2) * ratio),
+             `the picture is ${width}x${height} for a box of ${box.width}x${box.height} at ${ratio}`);
+      expect(width !== 640 || height !== 480, "Fit left the picture at 640x480");
+      // The native program's picture after a resize of the default one.
+      await expectPicture(page, nativePicture([EXAMPLE], null, "", false, `resize ${width} ${height}`), "fit");
+      await reload(page);
+      expect((await page.locator("#size").inputValue()) === "fit", "the choice was not remembered");
+      await page.selectOption("#size", "fixed");
+      const fixed = await viewOf(page);
+      expect(fixed[10] === 640 && fixed[11] === 480, `640 x 480 gives ${fixed[10]}x${fixed[11]}`);
+    },
+  },
+  {
     name: "the questions answered on the canvas (with Backspace), then command keys",
     async run(page) {
       await typeOnCanvas(page, "n\n5, 6\b5, -5, -5\n1, 0.5, 0.5\n");

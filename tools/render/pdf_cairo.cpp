@@ -104,6 +104,14 @@ void fill_box(cairo_t* cr, const DrawingItem& item, const PaletteColour* palette
   cairo_fill(cr);
 }
 
+// A ring round a pixel's centre, stroked as the curves are.
+void stroke_ring(cairo_t* cr, const DrawingItem& item, const PaletteColour* palette) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, centre(item.left), centre(item.top), item.right, 0, 2 * 3.141592653589793);
+  set_colour(cr, palette[item.colour]);
+  cairo_stroke(cr);
+}
+
 // The item's characters as valid UTF-8, which cairo requires: a byte that
 // is no character, or a control, becomes the replacement character.
 std::string text_of(const Drawing& drawing, const DrawingItem& item) {
@@ -143,6 +151,7 @@ void draw_items(cairo_t* cr, const Drawing& drawing, const PaletteColour* palett
       case DrawingKind::LINE: k = stroke_path(cr, drawing, k, palette); continue;
       case DrawingKind::BOX: fill_box(cr, item, palette); break;
       case DrawingKind::TEXT: show_text(cr, drawing, item, palette); break;
+      case DrawingKind::RING: stroke_ring(cr, item, palette); break;
     }
     ++k;
   }
