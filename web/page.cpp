@@ -512,16 +512,6 @@ EMSCRIPTEN_KEEPALIVE const char* page_read_out(int on_picture, int px, int py) {
   return page.read_out;
 }
 
-// Writes the text of editor `index` (size bytes, any values) to its
-// definition file. False when it could not be written.
-EMSCRIPTEN_KEEPALIVE int page_write_file(int index, const char* bytes, int size) {
-  if (index < 0 || index >= MAX_FUNCTION_FILES || size < 0) return 0;
-  std::FILE* file = std::fopen(FILE_NAMES[index], "wb");
-  if (file == nullptr) return 0;
-  const bool written = std::fwrite(bytes, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
-  return std::fclose(file) == 0 && written ? 1 : 0;
-}
-
 // Makes the raster into curvplot-render's PNG, each pixel scale x scale, in
 // the colours of the theme (0 dark, 1 light): its size in bytes, which
 // page_picture_bytes then holds; 0 on a failure.

@@ -165,16 +165,16 @@ function useFiles() {
   files.forEach((file, index) => plotter._page_use_file(index, file.slot));
 }
 
-// Writes a file's bytes to the module; false when its memory cannot take
-// them (the file then keeps its last bytes).
+// Writes a file's bytes to the module's file system, which keeps the very
+// array (each edit makes a new one) rather than a copy; false when it could
+// not (the file then keeps its last bytes).
 function writeFile(index) {
-  const bytes = files[index].bytes;
-  const at = plotter._malloc(bytes.length + 1);
-  if (at === 0) return false;
-  plotter.HEAPU8.set(bytes, at);
-  const written = plotter._page_write_file(files[index].slot, at, bytes.length);
-  plotter._free(at);
-  return written !== 0;
+  try {
+    plotter.FS.writeFile(fileName(index), files[index].bytes, { canOwn: true });
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 function writeFiles(indexes) {
@@ -201,14 +201,23 @@ function filesChanged(indexes) {
 
 // ---- What curvplot-check says of each file --------------------------------
 
-// Files up to this size are checked at each edit; larger ones once the
-// typing pauses, as a check reads the whole file.
-const CHECK_AT_ONCE = 1024 * 1024;
+// Files up to this size are checked at each edit; larger ones a moment
+// after they change, when nothing else is waiting, as a check reads the
+// whole file.
+const CHECK_AT_ONCE = 256 * 1024;
 const CHECK_DELAY_MS = 300;
+
+// Larger files are not checked here: a check of 64 MB takes seconds, which
+// the page would stand still for. curvplot-check checks them.
+const CHECK_LIMIT = 8 * 1024 * 1024;
 
 function checkSoon(file) {
   clearTimeout(file.checkTimer);
-  if (file.bytes.length <= CHECK_AT_ONCE) showCheck(file);
+  if (file.bytes.length > CHECK_LIMIT) {
+    file.element.querySelector(".check").textContent =
+      `${fileName(indexOf(file))}: ${file.bytes.length} bytes, more than the page checks (${CHECK_LIMIT}): ` +
+      "curvplot-check checks it\n";
+  } else if (file.bytes.length <= CHECK_AT_ONCE) showCheck(file);
   else file.checkTimer = setTimeout(() => showCheck(file), CHECK_DELAY_MS);
 }
 
@@ -338,7 +347,11 @@ function firstInvalidUtf8(bytes) {
 function showMarks(file) {
   const note = file.element.querySelector(".marks");
   let text = "";
-  if (file.changed.length > 0) {
+  if (file.large) {
+    text =
+      `This file's ${file.bytes.length} bytes are more than the editor edits (${EDIT_LIMIT}): ` +
+      `its first ${SHOWN_PART} are shown. It is drawn, kept and saved byte for byte.`;
+  } else if (file.changed.length > 0) {
     text = `The edit wrote this file anew as UTF-8 text: it changed ${file.changed.join("; ")}.`;
   } else {
     const marks = Object.values(byteMarks(file.bytes));
@@ -382,9 +395,17 @@ function indexOf(file) {
 }
 
 // Puts bytes into a file's editor, as they are.
+// A file larger than this is shown in part, and not edited: a browser's text
+// box takes seconds a key with a few megabytes in it. It is drawn, checked,
+// kept, saved and sent by links as any other.
+const EDIT_LIMIT = 1024 * 1024;
+const SHOWN_PART = 64 * 1024;
+
 function setBytes(file, bytes) {
   file.bytes = bytes;
-  file.area.value = decoder.decode(bytes);
+  file.large = bytes.length > EDIT_LIMIT;
+  file.area.readOnly = file.large;
+  file.area.value = decoder.decode(file.large ? bytes.subarray(0, SHOWN_PART) : bytes);
   file.changed = [];
   showMarks(file);
 }
@@ -1152,6 +1173,12 @@ window.curvplotPage = {
   redraw: () => plotter._page_files_changed(files.length),
   kept: () => keepNow(),
   fileBytes: (index) => [...files[index].bytes],
+  fileLength: (index) => files[index].bytes.length,
+  // An edit of editor index's whole text, as typing it would make.
+  type: (index, text) => {
+    files[index].area.value = text;
+    files[index].area.dispatchEvent(new Event("input"));
+  },
   view: () => viewFields(),
   linkOpened: () => linkOpening,
 };

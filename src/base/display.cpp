@@ -89,6 +89,14 @@ void line_to(Display& d, int x, int y) {
   move_to(d, x, y);
 }
 
+void paint_glyph(Display& d, const uint8_t* glyph, int height, int scale, int left, int top, uint8_t colour) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < 8; ++x)
+      if ((glyph[y] & (0x80u >> x)) != 0)
+        fill_rectangle(d, left + x * scale, top + y * scale, left + x * scale + scale - 1, top + y * scale + scale - 1,
+                       colour);
+}
+
 void fill_rectangle(Display& d, int left, int top, int right, int bottom, uint8_t colour) {
   left = std::max(left, 0);
   top = std::max(top, 0);

@@ -64,3 +64,9 @@ void line_to(Display& d, int x, int y);
 // Fills the rectangle from (left, top) to (right, bottom), both included,
 // clipped to the raster.
 void fill_rectangle(Display& d, int left, int top, int right, int bottom, uint8_t colour);
+// Sets a glyph's pixels in colour, each a scale x scale block, with the
+// cell's top left corner at (left, top), clipped to the raster; the other
+// pixels are left as they are. The glyph is 8 pixels wide and `height` rows
+// from the top, the most significant bit of a row its leftmost pixel. The one
+// painter of text: the numbers', the legend's and the questions'.
+void paint_glyph(Display& d, const uint8_t* glyph, int height, int scale, int left, int top, uint8_t colour);

@@ -40,17 +40,6 @@ DrawingItem& add_item(Drawing& drawing, DrawingKind kind, int colour) {
 
 // ---- The raster writer: each item as pixels --------------------------------
 
-// Sets the glyph's pixels in colour, each a scale x scale block, with its top
-// left corner at (left, top), leaving the others: the cell lies in a box
-// filled already.
-void paint_glyph(Display& d, const uint8_t* glyph, int height, int scale, int left, int top, uint8_t colour) {
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < 8; ++x)
-      if ((glyph[y] & (0x80u >> x)) != 0)
-        fill_rectangle(d, left + x * scale, top + y * scale, left + x * scale + scale - 1, top + y * scale + scale - 1,
-                       colour);
-}
-
 // A name's character's glyph: the font's for Latin-1 characters, the box
 // for others and for bytes that are no character.
 const uint8_t* name_glyph(unsigned code) { return code <= 0xFF ? CONSOLE_FONT[code] : CONSOLE_BOX_GLYPH; }

@@ -27,11 +27,9 @@ int scale() { return text_scale(PictureSize{display.width, display.height}); }
 void paint_cell(int column, int row, const uint8_t* glyph) {
   const int k = scale();
   mark_raster_written(display);
-  for (int y = 0; y < CONSOLE_GLYPH_HEIGHT * k; ++y) {
-    uint8_t* pixels = raster_row(display, (row * CONSOLE_GLYPH_HEIGHT) * k + y) + column * CONSOLE_GLYPH_WIDTH * k;
-    const unsigned bits = glyph != nullptr ? glyph[y / k] : 0;
-    for (int x = 0; x < CONSOLE_GLYPH_WIDTH * k; ++x) pixels[x] = (bits & (0x80u >> (x / k))) != 0 ? TEXT_COLOUR : 0;
-  }
+  const int left = column * CONSOLE_GLYPH_WIDTH * k, top = row * CONSOLE_GLYPH_HEIGHT * k;
+  fill_rectangle(display, left, top, left + CONSOLE_GLYPH_WIDTH * k - 1, top + CONSOLE_GLYPH_HEIGHT * k - 1, 0);
+  if (glyph != nullptr) paint_glyph(display, glyph, CONSOLE_GLYPH_HEIGHT, k, left, top, TEXT_COLOUR);
 }
 
 // Moves every text row up by one, the top row dropping off and the last row

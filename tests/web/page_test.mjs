@@ -989,6 +989,62 @@ CASES.push(
   },
 );
 
+// A definition file of about `bytes` bytes: pieces one unit wide, each
+// with its own expression, the last covering the view.
+function bigFile(bytes) {
+  const pieces = [];
+  let size = 0;
+  for (let k = 0; size < bytes; ++k) {
+    const piece = `${k + 100}, ${k + 101}\nsin(x*${k % 97}+${k})/(1+x*x)\n`;
+    pieces.push(piece);
+    size += piece.length;
+  }
+  pieces.push("-1000, 1000\nsin(x)*cos(x/3)\n");
+  return Buffer.from(pieces.join(""));
+}
+
+// Large files: Open… of 64 MB to its picture, and edits with 8 editors, one
+// of which holds 8 MB.
+CASES.push({
+  name: "a 64 MB file opens to its picture, shown in part, drawn, saved byte for byte; 8 editors, one of 8 MB, edit at once",
+  async run(page) {
+    await page.click("#defaults");
+    const big = bigFile(64 * 1000 * 1000);
+    const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-big-"));
+    const name = path.join(directory, "big.ini");
+    fs.writeFileSync(name, big);
+    try {
+      const started = Date.now();
+      await page.locator(".editor input[type=file]").first().setInputFiles(name);
+      await page.waitForFunction((length) => window.curvplotPage.fileLength(0) === length, big.length);
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+      const opened = Date.now() - started;
+      console.log(`Open… of a ${big.length}-byte file to its picture: ${opened} ms (goal <= 2000 ms)`);
+      await expectPicture(page, nativePicture([big.toString("latin1")], null, ""), "the 64 MB file");
+      const marks = await page.locator(".editor .marks").first().textContent();
+      expect(marks.includes("first 65536 are shown"), `the note: ${marks}`);
+      const saved = await savedBytes(page, 0);
+      expect(Buffer.compare(saved, big) === 0, "saved byte for byte");
+    } finally {
+      fs.rmSync(directory, { recursive: true, force: true });
+    }
+    // Eight editors, the first with 8 MB: an edit of another writes only its own file.
+    await openBytes(page, 0, "eight.ini", bigFile(8 * 1000 * 1000));
+    for (let i = 1; i < 8; ++i) await page.click("#add-file");
+    const edits = await page.evaluate(() => {
+      const times = [];
+      for (let i = 0; i < 21; ++i) {
+        const started = performance.now();
+        window.curvplotPage.type(7, i % 2 === 0 ? "\nsin(x)/2\n" : "\ncos(x)/2\n");
+        times.push(performance.now() - started);
+      }
+      return times.sort((a, b) => a - b);
+    });
+    console.log(`edit to canvas with 8 editors, one of 8 MB: ${edits[10].toFixed(2)} ms median (goal <= 16 ms)`);
+    expect(edits[10] <= 16, `${edits[10]} ms an edit`);
+  },
+});
+
 function launchArguments() {
   const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-quic", "--no-first-run"];
