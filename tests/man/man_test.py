@@ -1,8 +1,8 @@
 """Checks that a program's --help and its manual page agree: the usage lines
 are the page's synopsis, the options listed in --help are the page's
-OPTIONS, and every key of the page's KEYS is named in --help's "Keys:". For
-the plotter, the exit status without a display that the code names is the
-one the page states.
+OPTIONS, and so are the items of --events; every key of the page's KEYS is
+named in --help's "Keys:". For the plotter, the exit status without a
+display that the code names is the one the page states.
 
 usage: man_test.py PROGRAM PAGE [STATUS_HEADER]
 """
@@ -92,6 +92,22 @@ def help_keys(text):
     return names
 
 
+def help_events(text):
+    """The items of --events that a --help text lists: the words that begin
+    the lines indented under the option (and those after a " / ")."""
+    block = re.search(r"^\s+--events .*?\n((?:\s{8,}.*\n)*)", text, re.M)
+    if block is None:
+        return set()
+    return set(re.findall(r"(?:^\s{8,}|/ )([a-z][a-z-]*) [A-Z]", block.group(1), re.M))
+
+
+def page_events(page):
+    """The items of --events that the page lists, from its source."""
+    with open(page, encoding="utf-8") as file:
+        source = file.read()
+    return set(re.findall(r"(?:^\.It|,) Li ([a-z][a-z-]*) Ar", source, re.M))
+
+
 def no_display_status(header):
     """NO_DISPLAY_STATUS as the plotter's code defines it."""
     with open(header, encoding="utf-8") as file:
@@ -114,6 +130,9 @@ def main():
         faults.append(f"in the page's OPTIONS but not in --help: {sorted(in_page - in_help)}")
     if page_keys(page) - help_keys(text):
         faults.append(f"keys in the page's KEYS but not in --help: {sorted(page_keys(page) - help_keys(text))}")
+    if help_events(text) != page_events(page):
+        faults.append(f"--events items in --help {sorted(help_events(text))} differ from the page's "
+                      f"{sorted(page_events(page))}")
     if len(sys.argv) > 3:
         status = no_display_status(sys.argv[3])
         exits = " ".join(sections.get("EXIT STATUS", []))
