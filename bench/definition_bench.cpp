@@ -384,12 +384,18 @@ void time_beyond_limits() {
 
 }  // namespace
 
+// A run that picks its benchmarks by a filter (the page's test asks for two)
+// leaves out the timings of the 100 MB files, which take seconds each.
 int main(int argc, char** argv) {
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i) filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  time_hundred_megabytes();
-  time_beyond_limits();
+  if (!filtered) {
+    time_hundred_megabytes();
+    time_beyond_limits();
+  }
   std::filesystem::remove_all(bench_dir());
   return 0;
 }

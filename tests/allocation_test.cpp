@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "definition/function_source.h"
 #include "interaction/main_loop.h"
 #include "interaction/view.h"
+#include "plot/curve.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -106,5 +108,27 @@ TEST(allocation, redraw_with_points_marked_allocates_nothing) {
   redraw();
   EXPECT_EQ(allocations - before, 0);
   view.points_on = 0;
+  reset_function_source();
+}
+
+// A file of more pieces than the snapshot holds is answered by one pass over
+// its text at every redraw: once the first has sized the pass's records, a
+// redraw of it, even after a zoom, allocates nothing either.
+TEST(allocation, redraw_of_a_file_beyond_the_limits_allocates_nothing) {
+  const ScratchFolder folder("allocbig", ScratchFolder::ENTER);
+  std::string pieces;
+  pieces.reserve(26'000'000);
+  for (int k = 0; k < 4'200'000; ++k) pieces += "9,9\nx\n";
+  write_file("curvplot.ini", pieces + "-9, 9\nsin(x)\n");
+  std::string().swap(pieces);
+  reset_function_source();
+  apply_default_view();
+  redraw();
+  const long before = allocations;
+  redraw();
+  apply_key_command('.');
+  redraw();
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_GT(std::count(display.pixels.begin(), display.pixels.end(), CURVE_COLOUR), 0);
   reset_function_source();
 }

@@ -86,6 +86,44 @@ Finished finish_to_memory(const CommandLine& command) {
   return finished;
 }
 
+// --size gives the picture its size and makes it follow the window; a size
+// out of range or not WIDTHxHEIGHT is a usage error naming the range.
+TEST(command_line, size_takes_a_picture_size) {
+  struct Row {
+    std::vector<const char*> arguments;
+    bool ok;
+    PictureSize size;
+  } rows[] = {
+      {{}, true, {640, 480}},
+      {{"--size", "1920x1080", "f.ini"}, true, {1920, 1080}},
+      {{"--size=64x48"}, true, {64, 48}},
+      {{"--size", "8192x8192"}, true, {8192, 8192}},
+      {{"--size", "63x48"}, false, {}},
+      {{"--size", "64x47"}, false, {}},
+      {{"--size", "8193x100"}, false, {}},
+      {{"--size", "1920"}, false, {}},
+      {{"--size", "1920x1080x1"}, false, {}},
+      {{"--size", "-64x48"}, false, {}},
+      {{"--size", "0x0"}, false, {}},
+      {{"--size", ""}, false, {}},
+  };
+  for (const Row& row : rows) {
+    std::string joined;
+    for (const char* argument : row.arguments) joined += std::string("'") + argument + "' ";
+    SCOPED_TRACE(joined);
+    const CommandLine command = parse(row.arguments);
+    if (row.ok) {
+      EXPECT_EQ(command.action, ArgumentAction::RUN);
+      EXPECT_EQ(command.sized, !row.arguments.empty());
+      EXPECT_EQ(command.size.width, row.size.width);
+      EXPECT_EQ(command.size.height, row.size.height);
+    } else {
+      EXPECT_EQ(command.action, ArgumentAction::USAGE_ERROR);
+      EXPECT_EQ(command.problem, "--size: must be WIDTHxHEIGHT, WIDTH from 64 to 8192 and HEIGHT from 48 to 8192");
+    }
+  }
+}
+
 TEST(command_line, help_version_and_usage_errors_print_and_give_their_status) {
   const Finished help = finish_to_memory(parse({"--help"}));
   EXPECT_EQ(help.status, 0);

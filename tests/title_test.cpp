@@ -72,6 +72,22 @@ TEST(title, a_picture_of_several_functions_says_how_many) {
   EXPECT_EQ(std::string(text).rfind("curvplot \u2014 2 functions, x \u221210 \u2026 10,", 0), 0u) << text;
 }
 
+// A picture of another size than 640x480 says so, before the rest.
+TEST(title, a_picture_of_another_size_says_its_size) {
+  View sized = make_view(-10, 10, -5.625, 5.625);
+  sized.width = 1920;
+  sized.height = 1080;
+  char text[256];
+  format_view_title(sized, text, sizeof text, 2);
+  EXPECT_STREQ(text,
+               "curvplot \u2014 1920\u00d71080, 2 functions, x \u221210 \u2026 10, y \u22125.625 \u2026 5.625, grid 1 "
+               "\u00d7 1 off");
+  sized.width = 640;
+  sized.height = 481;
+  format_view_title(sized, text, sizeof text);
+  EXPECT_EQ(std::string(text).rfind("curvplot \u2014 640\u00d7481, x ", 0), 0u) << text;
+}
+
 TEST(title, cursor_read_out_writes_the_point_in_its_shortest_exact_form) {
   const View standard = make_view(-10, 10, -7.5, 7.5);
   const std::string prefix = view_title(standard) + " \u2014 ";
