@@ -15,6 +15,7 @@
 #include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/main_loop.h"
+#include "interaction/program_state.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
 #include "scratch_folder.h"
@@ -131,4 +132,35 @@ TEST(allocation, redraw_of_a_file_beyond_the_limits_allocates_nothing) {
   EXPECT_EQ(allocations - before, 0);
   EXPECT_GT(std::count(display.pixels.begin(), display.pixels.end(), CURVE_COLOUR), 0);
   reset_function_source();
+}
+
+// At another size a redraw allocates nothing either; a resize to a larger
+// picture allocates its raster and the records of its columns once, and the
+// redraws after it nothing.
+TEST(allocation, a_resize_allocates_the_raster_once) {
+  const ScratchFolder folder("allocsize", ScratchFolder::ENTER);
+  write_file("curvplot.ini", "-3.14159, 0\nsin(x)\n0,\nx^2\n");
+  reset_program_state({1920, 1080});
+  apply_default_view();
+  view.grid_on = 1;
+  view.numbers_on = 1;
+  redraw();
+  const long before = allocations;
+  redraw();
+  apply_key_command(',');
+  redraw();
+  EXPECT_EQ(allocations - before, 0);
+  const long before_resize = allocations;
+  resize_view({2561, 1440});
+  redraw();
+  const long for_resize = allocations - before_resize;
+  EXPECT_EQ(display.width, 2561);
+  EXPECT_GT(for_resize, 0);
+  EXPECT_LE(for_resize, 16);  // the raster, and the drawing's records of its columns
+  const long after_resize = allocations;
+  redraw();
+  resize_view({1280, 1000});  // smaller: the memory there already holds it
+  redraw();
+  EXPECT_EQ(allocations - after_resize, 0);
+  reset_program_state();
 }
