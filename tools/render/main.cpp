@@ -31,11 +31,11 @@
 #include "interaction/save_view.h"
 #include "interaction/size_option.h"
 #include "interaction/title.h"
-#include "plot/svg_writer.h"
+#include "pictures/pdf_picture.h"
+#include "pictures/png_picture.h"
+#include "pictures/svg_writer.h"
 #include "render/escapes.h"
 #include "render/events.h"
-#include "render/pdf_picture.h"
-#include "render/png_picture.h"
 
 namespace {
 
