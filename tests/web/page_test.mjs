@@ -1,9 +1,13 @@
 // The page in headless Chromium: it loads from a server on 127.0.0.1, the
 // questions are answered on the canvas, keys are pressed, the editors are
 // changed, and every time the canvas must hold exactly the picture that the
-// native curvplot-render draws from the same files, answers and keys. Then
-// the page's figures: load time, edit to picture, redraw against the
-// native one, and the size of what the page loads.
+// native curvplot-render draws from the same files, answers and keys. The
+// work kept across reloads and tabs, links (hostile ones too), files' bytes,
+// the check's words against curvplot-check's (found beside NATIVE_RENDER),
+// touch, small screens, the keyboard, axe-core, and the page with its server
+// stopped. Then the page's figures: load times, edit to picture, a 64 MB
+// file, redraw against the native one, the size of what the page loads, and
+// an edit and a zoom against function-plot and JSXGraph.
 //
 // usage: node page_test.mjs WEB_DIR NATIVE_RENDER [NATIVE_DEFINITION_BENCH]
 import { execFileSync } from "node:child_process";
