@@ -31,9 +31,9 @@
 #include "interaction/mouse.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
+#include "pictures/png_picture.h"
+#include "pictures/svg_writer.h"
 #include "plot/curve.h"
-#include "plot/svg_writer.h"
-#include "render/png_picture.h"
 #include "report.h"
 #include "text.h"
 

@@ -22,6 +22,7 @@ struct ScriptedKeyboard {
   const PictureSize* sizes;
   int size_count;
   int next_size;
+  const char* (*save_view)(void* context);
 };
 
 // The raster is plain memory, so there is always a display to draw on.
@@ -61,7 +62,8 @@ Platform scripted_platform(ScriptedKeyboard& keyboard) {
           .read_key = read_scripted_key,
           .read_mouse = read_scripted_mouse,
           .poll_key = poll_scripted_key,
-          .read_size = read_scripted_size};
+          .read_size = read_scripted_size,
+          .save_view = keyboard.save_view};
 }
 
 // A fresh program's state, with the answers taken from text and the
@@ -87,9 +89,10 @@ int run_headless(const int* keys, int key_count, const char* answers, const Mous
 }
 
 int run_headless_script(const HeadlessScript& script, const char* answers, PictureSize size) {
-  ScriptedKeyboard keyboard{script.keys,  script.keys == nullptr ? 0 : script.key_count,   0,
-                            script.mice,  script.mice == nullptr ? 0 : script.mouse_count, 0,
-                            script.sizes, script.sizes == nullptr ? 0 : script.size_count, 0};
+  ScriptedKeyboard keyboard{script.keys,     script.keys == nullptr ? 0 : script.key_count,   0,
+                            script.mice,     script.mice == nullptr ? 0 : script.mouse_count, 0,
+                            script.sizes,    script.sizes == nullptr ? 0 : script.size_count, 0,
+                            script.save_view};
   const Platform platform = scripted_platform(keyboard);
   begin_headless_run(answers, size);
   const int status = main_loop(platform);
@@ -98,7 +101,7 @@ int run_headless_script(const HeadlessScript& script, const char* answers, Pictu
 }
 
 bool run_headless_dialogue(const char* answers, PictureSize size) {
-  ScriptedKeyboard keyboard{nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0};
+  ScriptedKeyboard keyboard{nullptr, 0, 0, nullptr, 0, 0, nullptr, 0, 0, nullptr};
   const Platform platform = scripted_platform(keyboard);
   begin_headless_run(answers, size);
   const bool started = start_up(platform);

@@ -28,6 +28,8 @@ struct HeadlessScript {
   int mouse_count;
   const PictureSize* sizes;
   int size_count;
+  // What key s does, as the window's Platform.save_view (null: nothing).
+  const char* (*save_view)(void* context) = nullptr;
 };
 
 // run_headless with sizes too: each KEY_RESIZE gives the picture the next

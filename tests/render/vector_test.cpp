@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -459,4 +460,19 @@ TEST_F(vector_picture, the_readmes_light_picture_is_what_the_light_theme_draws) 
   write_file("curvplot.ini", EXAMPLE);
   ASSERT_EQ(render("--keys gn --theme light -o light.png"), 0) << file_text("stderr.txt");
   EXPECT_EQ(run("cmp -s light.png " CURVPLOT_SOURCE_DIR "/docs/light.png"), 0);
+}
+
+TEST_F(vector_picture, key_s_among_the_keys_keeps_the_view_as_the_window_does) {
+  write_file("curvplot.ini", EXAMPLE);
+  ASSERT_EQ(render("--keys gsn -o final.png"), 0) << file_text("stderr.txt");
+  ASSERT_EQ(render("--keys g -o view.png"), 0);
+  ASSERT_EQ(render("--keys g -o view.svg"), 0);
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    if (entry.path().filename().string().rfind("curvplot-", 0) == 0) kept.push_back(entry.path().filename().string());
+  std::sort(kept.begin(), kept.end());
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].substr(kept[0].size() - 4), ".png");
+  EXPECT_EQ(file_text(kept[0]), file_text("view.png")) << "the view when s was pressed, before n";
+  EXPECT_EQ(file_text(kept[1]), file_text("view.svg"));
 }

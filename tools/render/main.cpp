@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,12 +28,14 @@
 #include "definition/function_source.h"
 #include "interaction/arguments.h"
 #include "interaction/headless.h"
+#include "interaction/save_view.h"
 #include "interaction/size_option.h"
-#include "plot/svg_writer.h"
+#include "interaction/title.h"
+#include "pictures/pdf_picture.h"
+#include "pictures/png_picture.h"
+#include "pictures/svg_writer.h"
 #include "render/escapes.h"
 #include "render/events.h"
-#include "render/pdf_picture.h"
-#include "render/png_picture.h"
 
 namespace {
 
@@ -51,7 +54,8 @@ constexpr const char* HELP =
     "\n"
     "  --keys KEYS     the command keys to press in turn, one character per key code;\n"
     "                  \\\\ is a backslash, \\e is Esc, \\n a line feed, \\xHH any code\n"
-    "                  (\\x00\\x47 is Home)\n"
+    "                  (\\x00\\x47 is Home); s keeps the picture as the window's key s\n"
+    "                  does, as curvplot-YYYYMMDD-HHMMSS.png and .svg here\n"
     "  --events EVENTS mouse events after the keys, separated by ';', on the picture's\n"
     "                  pixels (column 0 to W-1, row 0 to H-1; others are off the picture):\n"
     "                    wheel-in C R / wheel-out C R  one wheel notch away / towards\n"
@@ -446,6 +450,23 @@ bool save_picture(const std::string& path, const Picture& picture) {
   return write_and_close(file, picture, false, error) || report_failure(path, error);
 }
 
+// Whether a key s could not keep the view.
+bool view_save_failed = false;
+
+// Key s among the keys: the picture as shown kept in the current folder, as
+// the window keeps it; a failure is said on standard error and makes the
+// exit status 2.
+const char* save_view_here(void*) {
+  static char title[TITLE_SIZE];
+  if (!save_view(write_png, std::time(nullptr), title, sizeof title)) {
+    constexpr const char* WINDOW_NAME = "curvplot \xE2\x80\x94 ";
+    const size_t skip = std::strncmp(title, WINDOW_NAME, std::strlen(WINDOW_NAME)) == 0 ? std::strlen(WINDOW_NAME) : 0;
+    std::fprintf(stderr, "curvplot-render: %s\n", title + skip);
+    view_save_failed = true;
+  }
+  return title;
+}
+
 // The key codes of the unescaped --keys text, one byte each, then the codes
 // of the --events.
 std::vector<int> key_codes(const Options& options) {
@@ -488,8 +509,9 @@ int main(int argc, char** argv) {
   } else {
     const std::vector<PictureSize>& sizes = options.events.sizes;
     run_headless_script({codes.data(), static_cast<int>(codes.size()), mice.data(), static_cast<int>(mice.size()),
-                         sizes.data(), static_cast<int>(sizes.size())},
+                         sizes.data(), static_cast<int>(sizes.size()), save_view_here},
                         answers, options.size);
   }
-  return save_picture(options.output, options.picture) ? 0 : FAILURE_STATUS;
+  const bool saved = save_picture(options.output, options.picture);
+  return saved && !view_save_failed ? 0 : FAILURE_STATUS;
 }

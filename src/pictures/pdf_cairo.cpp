@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "base/utf8.h"
-#include "render/pdf_picture.h"
+#include "pictures/pdf_picture.h"
 
 namespace {
 
