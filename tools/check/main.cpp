@@ -19,19 +19,19 @@
 #include <tuple>
 #include <vector>
 
+#include "check/definition_check.h"
+#include "check/explain.h"
+#include "check/report.h"
+#include "check/text.h"
 #include "console/standard_streams.h"
 #include "definition/definition_file.h"
 #include "definition/function_source.h"
 #include "definition/points.h"
-#include "definition_check.h"
-#include "explain.h"
 #include "expr/number.h"
 #include "files/regular_file.h"
 #include "files/text_file.h"
 #include "interaction/arguments.h"
 #include "points_report.h"
-#include "report.h"
-#include "text.h"
 
 namespace {
 
