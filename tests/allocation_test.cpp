@@ -15,6 +15,7 @@
 #include "base/display.h"
 #include "definition/function_source.h"
 #include "interaction/main_loop.h"
+#include "interaction/program_state.h"
 #include "interaction/view.h"
 #include "plot/curve.h"
 #include "scratch_folder.h"
@@ -131,4 +132,65 @@ TEST(allocation, redraw_of_a_file_beyond_the_limits_allocates_nothing) {
   EXPECT_EQ(allocations - before, 0);
   EXPECT_GT(std::count(display.pixels.begin(), display.pixels.end(), CURVE_COLOUR), 0);
   reset_function_source();
+}
+
+// At another size a redraw allocates nothing either; a resize to a larger
+// picture allocates its raster and the records of its columns once, and the
+// redraws after it nothing.
+TEST(allocation, a_resize_allocates_the_raster_once) {
+  const ScratchFolder folder("allocsize", ScratchFolder::ENTER);
+  write_file("curvplot.ini", "-3.14159, 0\nsin(x)\n0,\nx^2\n");
+  reset_program_state({1920, 1080});
+  apply_default_view();
+  view.grid_on = 1;
+  view.numbers_on = 1;
+  redraw();
+  const long before = allocations;
+  redraw();
+  apply_key_command(',');
+  redraw();
+  EXPECT_EQ(allocations - before, 0);
+  const long before_resize = allocations;
+  resize_view({2561, 1440});
+  redraw();
+  const long for_resize = allocations - before_resize;
+  EXPECT_EQ(display.width, 2561);
+  EXPECT_GT(for_resize, 0);
+  EXPECT_LE(for_resize, 16);  // the raster, and the drawing's records of its columns
+  const long after_resize = allocations;
+  redraw();
+  resize_view({1280, 1000});  // smaller: the memory there already holds it
+  redraw();
+  EXPECT_EQ(allocations - after_resize, 0);
+  reset_program_state();
+}
+
+// At a large picture, with every layer on (grid, numbers, points, the legend
+// of several files): once the first redraw has sized the raster and the
+// drawing, neither an unchanged redraw nor one after a zoom or a pan
+// allocates.
+TEST(allocation, redraw_of_a_large_picture_with_every_layer_allocates_nothing) {
+  const ScratchFolder folder("alloclarge", ScratchFolder::ENTER);
+  static const char* const names[] = {"sine.ini", "cubic.ini"};
+  write_file(names[0], ",\nsin(x)\n");
+  write_file(names[1], "-5, 5\nx^3/40 - x/2\n");
+  set_definition_file_names(names, 2);
+  reset_program_state({3840, 2160});
+  apply_default_view();
+  view.grid_on = 1;
+  view.numbers_on = 1;
+  view.points_on = 1;
+  redraw();
+  apply_key_command('.');
+  redraw();  // the layouts of a second View: records at their sizes
+  const long before = allocations;
+  redraw();
+  apply_key_command(',');
+  redraw();
+  apply_key_command('a');
+  redraw();
+  EXPECT_EQ(allocations - before, 0);
+  view.points_on = 0;
+  set_definition_file_name(DEFINITION_FILE_NAME);
+  reset_program_state();
 }

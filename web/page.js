@@ -464,6 +464,12 @@ function addEditor(bytes, slot = freeSlot()) {
   });
   element.querySelector(".remove").addEventListener("click", () => {
     if (files.length === 1) return;
+    // Its file goes, and its bytes with it.
+    try {
+      plotter.FS.unlink(fileName(indexOf(file)));
+    } catch {
+      // never written: nothing to remove
+    }
     files.splice(indexOf(file), 1);
     element.remove();
     renameEditors();

@@ -14,7 +14,7 @@
 #include "interaction/save_view.h"
 #include "interaction/title.h"
 #include "interaction/view.h"
-#include "render/png_picture.h"
+#include "pictures/png_picture.h"
 #include "window/sdl_window.h"
 
 namespace {

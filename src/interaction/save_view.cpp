@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/display.h"
-#include "plot/svg_writer.h"
+#include "pictures/svg_writer.h"
 
 namespace {
 

@@ -1,9 +1,13 @@
 // The page in headless Chromium: it loads from a server on 127.0.0.1, the
 // questions are answered on the canvas, keys are pressed, the editors are
 // changed, and every time the canvas must hold exactly the picture that the
-// native curvplot-render draws from the same files, answers and keys. Then
-// the page's figures: load time, edit to picture, redraw against the
-// native one, and the size of what the page loads.
+// native curvplot-render draws from the same files, answers and keys. The
+// work kept across reloads and tabs, links (hostile ones too), files' bytes,
+// the check's words against curvplot-check's (found beside NATIVE_RENDER),
+// touch, small screens, the keyboard, axe-core, and the page with its server
+// stopped. Then the page's figures: load times, edit to picture, a 64 MB
+// file, redraw against the native one, the size of what the page loads, and
+// an edit and a zoom against function-plot and JSXGraph.
 //
 // usage: node page_test.mjs WEB_DIR NATIVE_RENDER [NATIVE_DEFINITION_BENCH]
 import { execFileSync } from "node:child_process";
@@ -1166,6 +1170,135 @@ async function measure(browser, url) {
   return gzipped;
 }
 
+// ---- Against function-plot and JSXGraph -----------------------------------
+
+const MODULES = path.join(path.dirname(new URL(import.meta.url).pathname), "node_modules");
+const EIGHT = ["sin(x)", "cos(x)", "x*x/10", "sin(x)*x/3", "exp(x/4)", "sqrt(abs(x))", "cos(x*2)/2", "x/3"];
+
+// The twenty pieces of twentyPieces() as JavaScript: [lo, hi, f].
+function twentyPieceFunctions() {
+  const pieces = [];
+  for (let k = 0; k < 20; ++k) {
+    const [lo, hi] = k === 19 ? [-1000, 1000] : [100 + 2 * k, 101 + 2 * k];
+    pieces.push([lo, hi, (x) => Math.sin(x / (k + 2)) * Math.cos(x)]);
+  }
+  return pieces;
+}
+
+// The medians, in ms, of an edit of one of eight functions and of one zoom
+// step of twenty pieces, for each of function-plot and JSXGraph, in a page of
+// their own, 640 x 480 as ours.
+async function theirTimes(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 800 } });
+  const page = await context.newPage();
+  await page.route(`${base}vendor/**`, (route) => {
+    const name = new URL(route.request().url()).pathname.replace(/^\/vendor\//, "");
+    route.fulfill({ body: fs.readFileSync(path.join(MODULES, name)), contentType: "text/javascript" });
+  });
+  await page.route(`${base}compare.html`, (route) =>
+    route.fulfill({
+      contentType: "text/html",
+      body:
+        '<!DOCTYPE html><html><body><div id="fp"></div><div id="jxg" style="width:640px;height:480px"></div>' +
+        '<script src="vendor/function-plot/dist/function-plot.js"></script>' +
+        '<script src="vendor/jsxgraph/distrib/jsxgraphcore.js"></script></body></html>',
+    }),
+  );
+  await page.goto(`${base}compare.html`);
+  const times = await page.evaluate(
+    ({ eight, twenty }) => {
+      const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+      // Each run is ten changes, as the browser's clock counts tenths of a millisecond.
+      const timed = (count, body) => {
+        const runs = [];
+        for (let i = 0; i < count; ++i) {
+          const started = performance.now();
+          for (let j = 0; j < 10; ++j) body(10 * i + j);
+          runs.push((performance.now() - started) / 10);
+        }
+        return median(runs);
+      };
+      const js = { "sin(x)": Math.sin, "cos(x)": Math.cos };
+      const toJs = (text) => js[text] ?? new Function("x", `with (Math) { return ${text.replace(/\^/g, "**")}; }`);
+      const pieces = twenty.map(([lo, hi, body]) => [lo, hi, new Function("x", `return ${body}`)]);
+      const domain = (step) => {
+        const half = 10 / 2 ** step;
+        return [[-half, half], [-0.75 * half, 0.75 * half]];
+      };
+      // function-plot: each change is drawn by calling it again with the new options.
+      const fpTarget = document.getElementById("fp");
+      const fpOptions = (data, [x, y]) => ({ target: fpTarget, width: 640, height: 480, xAxis: { domain: x },
+                                           yAxis: { domain: y }, grid: false, disableZoom: true, data });
+      const fpEight = (last) => eight.slice(0, 7).concat([last]).map((fn) => ({ fn, graphType: "polyline" }));
+      window.functionPlot(fpOptions(fpEight("x/3"), domain(0)));
+      const fpEdit = timed(21, (i) => window.functionPlot(fpOptions(fpEight(i % 2 ? "x/3" : "x/4"), domain(0))));
+      const fpPieces = pieces.map(([lo, hi, f]) => ({ fn: (scope) => f(scope.x), range: [lo, hi], graphType: "polyline" }));
+      const fpZoom = timed(21, (i) => window.functionPlot(fpOptions(fpPieces, domain(i % 2))));
+      // JSXGraph: one board, its function graphs made anew or its box changed.
+      const board = window.JXG.JSXGraph.initBoard("jxg", { boundingbox: [-10, 7.5, 10, -7.5], axis: false,
+                                                            showNavigation: false, showCopyright: false });
+      let graphs = eight.map((text) => board.create("functiongraph", [toJs(text)]));
+      const jxgEdit = timed(21, (i) => {
+        board.removeObject(graphs[7]);
+        graphs[7] = board.create("functiongraph", [toJs(i % 2 ? "x/3" : "x/4")]);
+      });
+      for (const graph of graphs) board.removeObject(graph);
+      graphs = pieces.map(([lo, hi, f]) => board.create("functiongraph", [f, lo, hi]));
+      const jxgZoom = timed(21, (i) => {
+        const [[x0, x1], [y0, y1]] = domain(i % 2);
+        board.setBoundingBox([x0, y1, x1, y0], false);
+      });
+      return { fpEdit, fpZoom, jxgEdit, jxgZoom };
+    },
+    { eight: EIGHT, twenty: twentyPieceFunctions().map(([lo, hi], k) => [lo, hi, `Math.sin(x / ${k + 2}) * Math.cos(x)`]) },
+  );
+  await context.close();
+  return times;
+}
+
+// Ours in the same terms: an edit of one of eight files, one zoom key on
+// twenty pieces.
+async function ourTimes(browser, base) {
+  const page = await newPage(browser, base);
+  for (let i = 1; i < 8; ++i) await page.click("#add-file");
+  for (let i = 0; i < 8; ++i) await setEditor(page, i, `\n${EIGHT[i]}\n`.replace("abs(", "fabs("));
+  await page.click("#defaults");
+  const times = await page.evaluate((twenty) => {
+    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    const timed = (count, body) => {
+      const runs = [];
+      for (let i = 0; i < count; ++i) {
+        const started = performance.now();
+        for (let j = 0; j < 10; ++j) body(10 * i + j);
+        runs.push((performance.now() - started) / 10);
+      }
+      return median(runs);
+    };
+    const edit = timed(21, (i) => window.curvplotPage.type(7, i % 2 ? "\nx/3\n" : "\nx/4\n"));
+    for (let i = 7; i > 0; --i) document.querySelectorAll(".editor .remove")[i].click();
+    window.curvplotPage.type(0, twenty);
+    const canvas = document.getElementById("picture");
+    const key = (name, code) => canvas.dispatchEvent(new KeyboardEvent("keydown", { key: name, code, bubbles: true }));
+    const zoom = timed(21, (i) => (i % 2 ? key(",", "Comma") : key(".", "Period")));
+    return { edit, zoom };
+  }, twentyPieces());
+  await page.context().close();
+  return times;
+}
+
+async function compareWithOthers(browser, base) {
+  const theirs = await theirTimes(browser, base);
+  const ours = await ourTimes(browser, base);
+  const ratio = (a, b) => (a / b).toFixed(2);
+  console.log(`edit of one of 8 functions: page ${ours.edit.toFixed(2)} ms, function-plot ${theirs.fpEdit.toFixed(2)} ms, ` +
+              `JSXGraph ${theirs.jxgEdit.toFixed(2)} ms: ratios ${ratio(ours.edit, theirs.fpEdit)} and ` +
+              `${ratio(ours.edit, theirs.jxgEdit)} (goal < 1)`);
+  console.log(`zoom step on 20 pieces: page ${ours.zoom.toFixed(2)} ms, function-plot ${theirs.fpZoom.toFixed(2)} ms, ` +
+              `JSXGraph ${theirs.jxgZoom.toFixed(2)} ms: ratios ${ratio(ours.zoom, theirs.fpZoom)} and ` +
+              `${ratio(ours.zoom, theirs.jxgZoom)} (goal < 1)`);
+  return { ours, theirs };
+}
+
 // ---- The run -------------------------------------------------------------------
 
 let server = await serve(webDir);
@@ -1206,6 +1339,14 @@ try {
     expect(others.length === 0, `asked for ${others.join(", ")}`);
   });
   const gzipped = await measure(browser, url);
+  const compared = await compareWithOthers(browser, url);
+  // JSXGraph's zoom step on twenty pieces is close to ours (it draws only
+  // the piece in view), so that ratio is a figure, not a check.
+  await check("the page is faster than function-plot and JSXGraph on an edit, and than function-plot on a zoom", async () => {
+    const { ours, theirs } = compared;
+    const slower = { edit: ours.edit >= Math.min(theirs.fpEdit, theirs.jxgEdit), zoom: ours.zoom >= theirs.fpZoom };
+    expect(!slower.edit && !slower.zoom, `slower: ${JSON.stringify(slower)}`);
+  });
   await check("the page's files come to at most 250 KB gzipped", async () => {
     expect(gzipped <= 250 * 1024, `${gzipped} bytes gzipped`);
   });

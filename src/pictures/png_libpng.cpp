@@ -9,7 +9,7 @@
 
 #include "base/display.h"
 #include "base/palette.h"
-#include "render/png_picture.h"
+#include "pictures/png_picture.h"
 
 namespace {
 

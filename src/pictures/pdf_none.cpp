@@ -1,5 +1,5 @@
 // The PDF writer of a build without cairo: it says so.
-#include "render/pdf_picture.h"
+#include "pictures/pdf_picture.h"
 
 bool write_pdf(std::FILE*, const Drawing&, const PaletteColour*, int, std::string& error) {
   error = "this build of curvplot-render has no PDF writer (it was built without cairo)";

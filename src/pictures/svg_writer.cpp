@@ -1,4 +1,4 @@
-#include "plot/svg_writer.h"
+#include "pictures/svg_writer.h"
 
 #include <charconv>
 #include <cmath>
