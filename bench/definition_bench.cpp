@@ -17,9 +17,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/display.h"
+#include "definition/followed_file.h"
 #include "definition/function_source.h"
 #include "interaction/headless.h"
 #include "interaction/main_loop.h"
@@ -74,12 +76,28 @@ std::filesystem::path bench_dir() {
   return dir;
 }
 
+// The bytes of the file at path, or none when it cannot be read.
+std::string bytes_of(const std::filesystem::path& path) {
+  std::string bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[1 << 16];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// Writes the fixture's curvplot.ini, unless it holds those bytes already, and
+// returns its folder: a file written once stays unchanged from benchmark to
+// benchmark, as a definition file is between the redraws of a zoom.
 std::string write_fixture(const char* name, const std::string& bytes) {
   const auto path = bench_dir() / name / "curvplot.ini";
   std::filesystem::create_directories(path.parent_path());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  if (bytes_of(path) != bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
   return path.parent_path().string();
 }
 
@@ -107,15 +125,23 @@ void redraw_from(benchmark::State& state, const std::string& bytes, const char* 
   std::filesystem::current_path(old_dir);
 }
 
+const char* const EIGHT_NAMES[] = {"1.ini", "2.ini", "3.ini", "4.ini", "5.ini", "6.ini", "7.ini", "8.ini"};
+
+// Copies the folder's curvplot.ini under the eight names, where they are not yet.
+void write_eight_copies(const std::string& folder) {
+  for (const char* copy : EIGHT_NAMES)
+    std::filesystem::copy_file(std::filesystem::path(folder) / "curvplot.ini", std::filesystem::path(folder) / copy,
+                               std::filesystem::copy_options::skip_existing);
+}
+
 // One whole redraw of eight copies of the file, each its own function source
 // with its own snapshot, followed by its own name.
 void redraw_eight_from(benchmark::State& state, const std::string& bytes, const char* name) {
-  static const char* const names[] = {"1.ini", "2.ini", "3.ini", "4.ini", "5.ini", "6.ini", "7.ini", "8.ini"};
   const auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(write_fixture(name, bytes));
-  for (const char* copy : names)
-    std::filesystem::copy_file("curvplot.ini", copy, std::filesystem::copy_options::overwrite_existing);
-  set_definition_file_names(names, 8);
+  const std::string folder = write_fixture(name, bytes);
+  write_eight_copies(folder);
+  std::filesystem::current_path(folder);
+  set_definition_file_names(EIGHT_NAMES, 8);
   apply_default_view();
   redraw();
   for (auto _ : state) {
@@ -386,10 +412,24 @@ void time_beyond_limits() {
 
 // A run that picks its benchmarks by a filter (the page's test asks for two)
 // leaves out the timings of the 100 MB files, which take seconds each.
+// The fixtures of the benchmarks, written before any runs and left alone for
+// as long as the plotter takes to trust that a file unchanged by its stat is
+// unchanged: the redraws measured are those of files saved a while ago.
+void write_settled_fixtures() {
+  write_fixture("example", EXAMPLE);
+  write_fixture("twenty_pieces", twenty_pieces());
+  write_fixture("pieces_1000", pieces_1000());
+  write_fixture("pieces_10000", pieces_10000());
+  write_eight_copies(write_fixture("eight_example", EXAMPLE));
+  write_eight_copies(write_fixture("eight_twenty_pieces", twenty_pieces()));
+  std::this_thread::sleep_for(std::chrono::nanoseconds(STAMP_SETTLED_NS + 100'000'000));
+}
+
 int main(int argc, char** argv) {
   bool filtered = false;
   for (int i = 1; i < argc; ++i) filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
   benchmark::Initialize(&argc, argv);
+  write_settled_fixtures();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (!filtered) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -101,6 +103,51 @@ TEST(follow_file_by_name, no_descriptor_of_a_file_between_redraws) {
   redraw();
   EXPECT_EQ(function_value(3).value, 1);
   EXPECT_EQ(source_value(1, 3).value, 2);
+  set_definition_file_name(DEFINITION_FILE_NAME);
+}
+
+// The read calls the process has made so far (/proc/self/io's syscr); -1
+// where there is no such count.
+long read_calls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value;
+  while (io >> key >> value)
+    if (key == "syscr:") return value;
+  return -1;
+}
+
+// The read calls that a refresh makes, beyond those of counting them.
+long reads_of_refresh() {
+  const long counting = read_calls();
+  const long before = read_calls();
+  refresh_function_source();
+  const long after = read_calls();
+  return after - before - (before - counting);
+}
+
+// A file the snapshot holds, whose stat shows it as it was when it was last
+// opened, STAMP_SETTLED_NS or more after its last change, is not read by a
+// refresh, until a change is noted or its stat changes; a file changed just
+// now is read at every refresh.
+TEST(follow_file_by_name, a_settled_unchanged_file_is_not_read_again) {
+  if (read_calls() < 0) GTEST_SKIP() << "no count of read calls here";
+  const ScratchFolder folder("settled", ScratchFolder::ENTER);
+  write_file("f.ini", "0, 5\n1\n");
+  set_definition_file_name("f.ini");
+  reset_function_source();
+  std::this_thread::sleep_for(std::chrono::nanoseconds(STAMP_SETTLED_NS) + std::chrono::milliseconds(50));
+  EXPECT_GT(reads_of_refresh(), 0);
+  EXPECT_EQ(function_value(3).value, 1);
+  EXPECT_EQ(reads_of_refresh(), 0);
+  note_function_files_changed();
+  EXPECT_GT(reads_of_refresh(), 0) << "a change noted";
+  EXPECT_EQ(reads_of_refresh(), 0);
+  write_file("f.ini", "0, 5\n2\n");
+  EXPECT_GT(reads_of_refresh(), 0) << "written in place, the same size";
+  EXPECT_EQ(function_value(3).value, 2);
+  EXPECT_GT(reads_of_refresh(), 0) << "changed just now";
+  reset_function_source();
   set_definition_file_name(DEFINITION_FILE_NAME);
 }
 

@@ -357,12 +357,35 @@ SnapshotLimits snapshot_holding(const DefinitionSnapshot* snapshot) {
   return snapshot == nullptr ? SnapshotLimits{0, 0} : holding(*snapshot);
 }
 
+bool snapshot_stands(const DefinitionSnapshot* snapshot, uint64_t size, SnapshotLimits limits) {
+  if (snapshot == nullptr || !snapshot->held || snapshot->bytes.size() != size || size > limits.bytes) return false;
+  return stands_within(*snapshot, limits);
+}
+
 void clear_snapshot(DefinitionSnapshot* snapshot) {
   if (snapshot == nullptr) return;
   release_memory(*snapshot);
   snapshot->scanned = false;
 }
 
+namespace {
+
+// The answer at x of a snapshot that holds its file, with the answering
+// piece: one search of the regions for both.
+FunctionReading held_reading(DefinitionSnapshot& s, double x) {
+  if (!s.held || x != x) return {false, 0, 0};
+  const int32_t p = s.winners[static_cast<size_t>(region_of(s, x))];
+  if (p < 0) return {false, 0, 0};
+  const int64_t piece = p + int64_t{1};
+  if (!s.pieces[static_cast<size_t>(p)].has_expression) return {true, 0, piece};
+  const CompiledValue v = run_compiled(s.programs[static_cast<size_t>(p)], s.pool.data(), x);
+  return {true, v.ok ? v.value : 0, piece};
+}
+
+}  // namespace
+
+// The same search as held_reading's, written out: this is the cost of every
+// sample, which a reading's piece would add to.
 FunctionAnswer snapshot_value(DefinitionSnapshot* snapshot, int fd, double x) {
   if (snapshot == nullptr || snapshot->scanned) return plain_scan(snapshot, fd, x);
   DefinitionSnapshot& s = *snapshot;
@@ -403,10 +426,6 @@ bool snapshot_columns(DefinitionSnapshot* snapshot, int fd, ColumnScan& scan, Re
   if (snapshot_scans(snapshot)) {
     return scan_definition_columns(scanner_of(snapshot, fd), scan, check);
   }
-  for (size_t i = 0; i < scan.xs.size(); ++i) {
-    const double x = scan.xs[i];
-    const FunctionAnswer answer = snapshot_value(snapshot, fd, x);
-    scan.readings[i] = {answer.defined, answer.value, answer.defined ? snapshot_piece(snapshot, fd, x) : 0};
-  }
+  for (size_t i = 0; i < scan.xs.size(); ++i) scan.readings[i] = held_reading(*snapshot, scan.xs[i]);
   return true;
 }

@@ -46,6 +46,11 @@ SnapshotLimits make_snapshot(DefinitionSnapshot* snapshot, int fd, SnapshotLimit
 // How much of the limits the snapshot holds now, as make_snapshot last said.
 SnapshotLimits snapshot_holding(const DefinitionSnapshot* snapshot);
 
+// Whether the snapshot, made of a file of `size` bytes, holds them and would
+// stand as it is under these limits: a make_snapshot of the same bytes would
+// change nothing, and the answers need no file.
+bool snapshot_stands(const DefinitionSnapshot* snapshot, uint64_t size, SnapshotLimits limits);
+
 // Forgets the snapshot, so that the next one parses whatever it reads.
 void clear_snapshot(DefinitionSnapshot* snapshot);
 

@@ -34,8 +34,9 @@ struct FunctionSource {
   FunctionFile files[MAX_FUNCTION_FILES];
 };
 
-FunctionSource source{false, false, nullptr,
-                      0,     1,     {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}}, nullptr, {}, false}}};
+FunctionSource source{
+    false, false, nullptr,
+    0,     1,     {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}, false, false}, nullptr, {}, false}}};
 
 FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 
@@ -71,11 +72,21 @@ void make_paths() {
   source.paths_made = true;
 }
 
+// The snapshot holds the file, which is as it was when it was last read
+// (one stat says so): nothing is opened, and it stands as it is.
+bool held_unchanged(const FunctionFile& file, SnapshotLimits left) {
+  const FollowedFile& followed = file.followed;
+  return followed.in_use && snapshot_stands(file.snapshot, static_cast<uint64_t>(followed.stamp.size), left) &&
+         followed_file_unchanged(followed, file.path);
+}
+
 }  // namespace
 
 // Each name is looked at again at every redraw, so a file saved by renaming a
-// new one into place, or created after start, is the one read. The snapshot
-// compares bytes, so a file replaced by one of the same content parses nothing.
+// new one into place, or created after start, is the one read. A file the
+// snapshot holds whose stamp is unchanged (and settled) is not opened; any
+// other is read, and the snapshot compares bytes, so a file replaced by one
+// of the same content parses nothing.
 // The snapshots' limits hold for all the files together: each file, in the
 // order they are named, may take what the files before it left.
 void refresh_function_source(RedrawCheck& check) {
@@ -87,12 +98,20 @@ void refresh_function_source(RedrawCheck& check) {
     FunctionFile& file = source.files[i];
     if (file.snapshot == nullptr) file.snapshot = create_snapshot();
     file.columns_current = false;
+    if (held_unchanged(file, left)) {
+      left = limits_left(left, snapshot_holding(file.snapshot));
+      continue;
+    }
     if (!follow_file_by_name(file.followed, file.path)) continue;
     const bool readable = file.followed.fd >= 0;
     left = limits_left(
         left, readable ? make_snapshot(file.snapshot, file.followed.fd, left, check) : snapshot_holding(file.snapshot));
     if (!snapshot_needs_file(file.snapshot)) close_followed_file(file.followed);  // the snapshot holds it all
   }
+}
+
+void note_function_files_changed() {
+  for (int i = 0; i < source.count; ++i) source.files[i].followed.read_again = true;
 }
 
 void release_function_files() {

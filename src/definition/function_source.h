@@ -99,11 +99,17 @@ const char* function_source_path(int source);
 // place; when the name is gone or names no regular file, the file open stays
 // in use. Then takes the snapshot of the file's bytes that the redraw's
 // samples answer from: an edit saved before this call is seen by the redraw;
-// one saved later, by the next.
+// one saved later, by the next. A file whose stat shows it as it was at its
+// last reading, long enough after its last change for its times to tell the
+// next, is not read again (its snapshot stands), unless a change was noted.
 // While a redraw works, its check is asked now and then; when it says the
 // program ends, the snapshots left to take are not taken.
 void refresh_function_source(RedrawCheck& check);
 void refresh_function_source();
+
+// Notes that the files may have changed (a watch said so): the next refresh
+// reads every one of them, whatever its stat shows.
+void note_function_files_changed();
 
 // Closes every definition file a refresh left open for the redraw's samples,
 // which a redraw does when it is over: between redraws no descriptor of a

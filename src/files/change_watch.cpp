@@ -19,20 +19,6 @@ int64_t now_ms() {
       .count();
 }
 
-NameLook look_at(const char* name) {
-  struct stat status;
-  if (stat(name, &status) != 0) return NameLook{false, 0, 0, 0, {}, {}};
-  return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
-}
-
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool same_look(const NameLook& a, const NameLook& b) {
-  if (a.found != b.found) return false;
-  return !a.found || (a.device == b.device && a.inode == b.inode && a.size == b.size &&
-                      same_time(a.modified, b.modified) && same_time(a.changed, b.changed));
-}
-
 // The value of a limit in /proc/sys, or -1 when it cannot be read.
 long read_limit(const char* path) {
   FILE* file = std::fopen(path, "re");
@@ -72,7 +58,7 @@ void look_at_name_instead(ChangeWatch& changes, int i) {
                shown, why);
   stop_file_watch(watch);
   changes.looked_at[i] = true;
-  changes.looks[i] = look_at(watch.name);
+  changes.looks[i] = stamp_of_name(watch.name);
   if (changes.next_look_ms == 0) changes.next_look_ms = now_ms() + NAME_LOOK_INTERVAL_MS;
 }
 
@@ -88,8 +74,8 @@ bool look_at_names(ChangeWatch& changes) {
   bool changed = false;
   for (int i = 0; i < changes.count; ++i) {
     if (!changes.looked_at[i]) continue;
-    const NameLook now = look_at(changes.watches[i].name);
-    if (!same_look(now, changes.looks[i])) changed = true;
+    const FileStamp now = stamp_of_name(changes.watches[i].name);
+    if (!same_stamp(now, changes.looks[i])) changed = true;
     changes.looks[i] = now;
   }
   return changed;

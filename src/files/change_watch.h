@@ -8,10 +8,10 @@
 #pragma once
 
 #include <poll.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 
+#include "files/file_stamp.h"
 #include "files/file_watch.h"
 
 // The most names one watch follows.
@@ -23,22 +23,13 @@ constexpr int MAX_CHANGE_DESCRIPTORS = MAX_WATCHED_NAMES + 1;
 // The time between two looks by stat at a name that no watch follows.
 constexpr int NAME_LOOK_INTERVAL_MS = 500;
 
-// What stat last saw of a name: a change of any of it is a change of the file.
-struct NameLook {
-  bool found;
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  timespec modified, changed;
-};
-
 struct ChangeWatch {
   int count;  // names followed
   FileWatch watches[MAX_WATCHED_NAMES];
-  bool looked_at[MAX_WATCHED_NAMES];  // followed by stat: no watch can follow it
-  NameLook looks[MAX_WATCHED_NAMES];  // for those, what the last look saw
-  int64_t next_look_ms;               // steady-clock milliseconds of the next look by stat
-  int mount_table;                    // /proc/self/mountinfo, -1 when it cannot be opened
+  bool looked_at[MAX_WATCHED_NAMES];   // followed by stat: no watch can follow it
+  FileStamp looks[MAX_WATCHED_NAMES];  // for those, what the last look saw: a change of it is a change
+  int64_t next_look_ms;                // steady-clock milliseconds of the next look by stat
+  int mount_table;                     // /proc/self/mountinfo, -1 when it cannot be opened
 };
 
 // Starts following the names (up to MAX_WATCHED_NAMES; the texts must stay

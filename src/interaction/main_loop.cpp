@@ -182,6 +182,7 @@ int handle_code(const Platform& platform, KeyLoopState& loop, int code) {
       if (!cancel_box(loop.mouse)) return ESC_STATUS;
       show_held_box(platform, loop.mouse);
     } else if (code == KEY_FILE_CHANGED) {
+      note_function_files_changed();
       return redraw_soon(platform, loop);
     } else if (code == SAVE_KEY) {
       if (platform.save_view != nullptr) show_title(platform, platform.save_view(platform.context));
