@@ -164,3 +164,33 @@ TEST(allocation, a_resize_allocates_the_raster_once) {
   EXPECT_EQ(allocations - after_resize, 0);
   reset_program_state();
 }
+
+// At a large picture, with every layer on (grid, numbers, points, the legend
+// of several files): once the first redraw has sized the raster and the
+// drawing, neither an unchanged redraw nor one after a zoom or a pan
+// allocates.
+TEST(allocation, redraw_of_a_large_picture_with_every_layer_allocates_nothing) {
+  const ScratchFolder folder("alloclarge", ScratchFolder::ENTER);
+  static const char* const names[] = {"sine.ini", "cubic.ini"};
+  write_file(names[0], ",\nsin(x)\n");
+  write_file(names[1], "-5, 5\nx^3/40 - x/2\n");
+  set_definition_file_names(names, 2);
+  reset_program_state({3840, 2160});
+  apply_default_view();
+  view.grid_on = 1;
+  view.numbers_on = 1;
+  view.points_on = 1;
+  redraw();
+  apply_key_command('.');
+  redraw();  // the layouts of a second View: records at their sizes
+  const long before = allocations;
+  redraw();
+  apply_key_command(',');
+  redraw();
+  apply_key_command('a');
+  redraw();
+  EXPECT_EQ(allocations - before, 0);
+  view.points_on = 0;
+  set_definition_file_name(DEFINITION_FILE_NAME);
+  reset_program_state();
+}

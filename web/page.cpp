@@ -19,6 +19,8 @@
 #include "base/mouse_event.h"
 #include "base/palette.h"
 #include "base/pixel_box.h"
+#include "check/report.h"
+#include "check/text.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/screen_text.h"
@@ -34,8 +36,6 @@
 #include "pictures/png_picture.h"
 #include "pictures/svg_writer.h"
 #include "plot/curve.h"
-#include "report.h"
-#include "text.h"
 
 namespace {
 

@@ -190,7 +190,9 @@ bool write_pdf(std::FILE* file, const Drawing& drawing, const PaletteColour* pal
   cairo_debug_reset_static_data();
   FcFini();
   if (!found) return false;
-  if (status == CAIRO_STATUS_SUCCESS) return true;
+  // cairo may finish a surface whose stream refused bytes with a success:
+  // the sink's own failure counts too.
+  if (status == CAIRO_STATUS_SUCCESS && sink.error == 0) return true;
   error = sink.error != 0 ? std::strerror(sink.error) : cairo_status_to_string(status);
   return false;
 }

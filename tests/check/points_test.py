@@ -176,6 +176,9 @@ def test_usage(binary):
                 (["--points", "x", "1", sine], "first value of --points is not a number"),
                 (["--points", "0", "nan", sine], "second value of --points is not a number"),
                 (["--points", "0", "1e999", sine], "beyond the range of doubles"),
+                # A bound so small that it reads as 0 is refused as --at's value is, not taken as 0.
+                (["--points", "-1", "1e-400", sine], "second value of --points is below the range of doubles"),
+                (["--points", "-0." + "0" * 400 + "1", "1", sine], "first value of --points is below the range of doubles"),
                 (["--points", "0"], "needs two values"),
                 (["--points", "0", "1", "--cells", "1", sine], "from 2 to 1000000"),
                 (["--points", "0", "1", "--cells", "1000001", sine], "from 2 to 1000000"),

@@ -15,10 +15,7 @@ if(TARGET curvplot-check)
                      $<TARGET_FILE:curvplot-check> ${group})
     set_tests_properties(check_points_${group} PROPERTIES TIMEOUT 300 LABELS check)
   endforeach()
-  add_executable(curvplot_check_test ${CMAKE_CURRENT_LIST_DIR}/line_numbers_test.cpp
-                 ${PROJECT_SOURCE_DIR}/tools/check/definition_check.cpp ${PROJECT_SOURCE_DIR}/tools/check/explain.cpp
-                 ${PROJECT_SOURCE_DIR}/tools/check/text.cpp)
+  add_executable(curvplot_check_test ${CMAKE_CURRENT_LIST_DIR}/line_numbers_test.cpp)
   target_link_libraries(curvplot_check_test PRIVATE curvplot_core GTest::gtest_main)
-  target_include_directories(curvplot_check_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
   gtest_discover_tests(curvplot_check_test DISCOVERY_TIMEOUT 30)
 endif()

@@ -111,6 +111,12 @@ def old_picture(d):
     write(d, "old.png", b"the old picture")
 
 
+def old_pictures(d):
+    example(d)
+    for extension in ("png", "svg", "pdf"):
+        write(d, "old." + extension, b"the old picture")
+
+
 def write(d, name, data):
     with open(os.path.join(d, name), "wb") as f:
         f.write(data)
@@ -229,6 +235,15 @@ CASES = [
          words=["No space left on device"]),
     Case("render -o /dev/full", "render", ["-o", "/dev/full"], status=2,
          words=["cannot write /dev/full", "No space left on device"]),
+    # Each format's writer: a write that fails is a failure, and the old picture stays whole.
+    *[Case(f"render --format {form} -o /dev/full", "render", ["--keys", "gn", "--format", form, "-o", "/dev/full"],
+           status=2, words=["cannot write /dev/full", "No space left on device"]) for form in ("svg", "pdf")],
+    *[Case(f"render: file size limit keeps the old {form}", "render", ["--keys", "gn", "-o", "old." + form],
+           setup=old_pictures, options={"file_limit": 1000}, status=2,
+           words=[f"cannot write old.{form}", "File too large"],
+           afterwards=lambda d, form=form: read(d, "old." + form) == b"the old picture"
+           and sorted(os.listdir(d)) == ["curvplot.ini", "old.pdf", "old.png", "old.svg"])
+      for form in ("png", "svg", "pdf")],
     # Failed reads at the start-up questions: the failed line is discarded, the
     # next question reads a line of its own; the picture is that of answers
     # without the failed read.

@@ -1,7 +1,8 @@
 """Checks that a program's --help and its manual page agree: the usage lines
-are the page's synopsis, and the options listed in --help are the page's
-OPTIONS. For the plotter, the exit status without a display that the code
-names is the one the page states.
+are the page's synopsis, the options listed in --help are the page's
+OPTIONS, and so are the items of --events; every key of the page's KEYS is
+named in --help's "Keys:". For the plotter, the exit status without a
+display that the code names is the one the page states.
 
 usage: man_test.py PROGRAM PAGE [STATUS_HEADER]
 """
@@ -62,6 +63,51 @@ def page_options(page):
     return {"-" + m.group(1) for m in re.finditer(r"^\.It Fl (\S+)", options.group(1), re.M)}
 
 
+def page_keys(page):
+    """The command keys that the page's KEYS list names, from its source."""
+    with open(page, encoding="utf-8") as file:
+        source = file.read()
+    keys = re.search(r"^\.Sh KEYS\n(.*?)^\.Sh ", source, re.M | re.S)
+    if keys is None:
+        return set()
+    names = set()
+    for item in re.finditer(r"^\.It Ic (.*)$", keys.group(1), re.M):
+        names |= {name.replace("\\&", "") for name in re.findall(r"(?:^|Ic )(\S+)", item.group(1))}
+    return names
+
+
+def help_keys(text):
+    """The keys a --help text's "Keys:" paragraph names: the one-character
+    words (quoted or not) that begin each of its comma-separated phrases."""
+    paragraph = re.search(r"^Keys: (.*?)(?:\n\n|\n\S+: |\Z)", text, re.M | re.S)
+    if paragraph is None:
+        return set()
+    names = set()
+    for phrase in re.split(r",\s+", " ".join(paragraph.group(1).split())):
+        for word in phrase.split():
+            word = word[1:-1] if len(word) == 3 and word[0] == word[-1] == "'" else word
+            if len(word) != 1:
+                break
+            names.add(word)
+    return names
+
+
+def help_events(text):
+    """The items of --events that a --help text lists: the words that begin
+    the lines indented under the option (and those after a " / ")."""
+    block = re.search(r"^\s+--events .*?\n((?:\s{8,}.*\n)*)", text, re.M)
+    if block is None:
+        return set()
+    return set(re.findall(r"(?:^\s{8,}|/ )([a-z][a-z-]*) [A-Z]", block.group(1), re.M))
+
+
+def page_events(page):
+    """The items of --events that the page lists, from its source."""
+    with open(page, encoding="utf-8") as file:
+        source = file.read()
+    return set(re.findall(r"(?:^\.It|,) Li ([a-z][a-z-]*) Ar", source, re.M))
+
+
 def no_display_status(header):
     """NO_DISPLAY_STATUS as the plotter's code defines it."""
     with open(header, encoding="utf-8") as file:
@@ -82,6 +128,11 @@ def main():
         faults.append(f"in --help but not in the page's OPTIONS: {sorted(in_help - in_page)}")
     if in_page - in_help:
         faults.append(f"in the page's OPTIONS but not in --help: {sorted(in_page - in_help)}")
+    if page_keys(page) - help_keys(text):
+        faults.append(f"keys in the page's KEYS but not in --help: {sorted(page_keys(page) - help_keys(text))}")
+    if help_events(text) != page_events(page):
+        faults.append(f"--events items in --help {sorted(help_events(text))} differ from the page's "
+                      f"{sorted(page_events(page))}")
     if len(sys.argv) > 3:
         status = no_display_status(sys.argv[3])
         exits = " ".join(sections.get("EXIT STATUS", []))

@@ -1,4 +1,4 @@
-# Each program's --help against its manual page: synopsis, options and, for
+# Each program's --help against its manual page: synopsis, options, keys and, for
 # the plotter, the exit status without a display.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 foreach(program IN ITEMS curvplot curvplot-check curvplot-render)

@@ -19,19 +19,19 @@
 #include <tuple>
 #include <vector>
 
+#include "check/definition_check.h"
+#include "check/explain.h"
+#include "check/report.h"
+#include "check/text.h"
 #include "console/standard_streams.h"
 #include "definition/definition_file.h"
 #include "definition/function_source.h"
 #include "definition/points.h"
-#include "definition_check.h"
-#include "explain.h"
 #include "expr/number.h"
 #include "files/regular_file.h"
 #include "files/text_file.h"
 #include "interaction/arguments.h"
 #include "points_report.h"
-#include "report.h"
-#include "text.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ constexpr const char* HELP =
     "roots of f1 - f2. A cell never bridges two pieces or an undefined stretch.\n"
     "\n"
     "Numbers are read in the C locale and written so that they read back to the same\n"
-    "double; a value of --at or --x beyond the doubles, too large or so small that it\n"
-    "reads as 0, is refused.\n"
+    "double; a value of --at, --x or --points beyond the doubles, too large or so\n"
+    "small that it reads as 0, is refused.\n"
     "\n"
     "Exit status: 0 when there are no errors (warnings allowed) or the question was\n"
     "answered; 1 when the file has errors or --eval fails; 2 for a usage error (an\n"
@@ -128,29 +128,23 @@ bool names_nonzero(std::string_view text) {
   return false;
 }
 
-// The number an option's value reads as, when the option was given. A value
-// beyond the doubles either way is refused: too large for them, or so small
-// that it reads as 0.
-ParseResult read_number_option(const ParsedArguments& parsed, const char* option, std::optional<double>& out) {
-  const char* value = option_value(RULES, parsed, option);
-  if (value == nullptr) return {true, {}};
+// The value of a number option, named in messages as `what`. A value beyond
+// the doubles either way is refused: too large for them, or so small that it
+// reads as 0.
+ParseResult read_finite(const char* value, const std::string& what, std::optional<double>& out) {
   out = parse_number(value);
-  if (!out || std::isnan(*out))
-    return {false, "the value of " + std::string(option) + " is not a number: \"" + value + "\""};
-  if (!std::isfinite(*out))
-    return {false, "the value of " + std::string(option) + " is beyond the range of doubles: \"" + value + "\""};
+  if (!out || std::isnan(*out)) return {false, what + " is not a number: \"" + value + "\""};
+  if (!std::isfinite(*out)) return {false, what + " is beyond the range of doubles: \"" + value + "\""};
   if (*out == 0 && names_nonzero(value))
-    return {false, "the value of " + std::string(option) + " is below the range of doubles (it reads as 0): \"" +
-                       value + "\""};
+    return {false, what + " is below the range of doubles (it reads as 0): \"" + value + "\""};
   return {true, {}};
 }
 
-// The value of a number option that must be finite, named in messages as `what`.
-ParseResult read_finite(const char* value, const char* what, std::optional<double>& out) {
-  out = parse_number(value);
-  if (!out || std::isnan(*out)) return {false, std::string(what) + " is not a number: \"" + value + "\""};
-  if (!std::isfinite(*out)) return {false, std::string(what) + " is beyond the range of doubles: \"" + value + "\""};
-  return {true, {}};
+// The number an option's value reads as, when the option was given.
+ParseResult read_number_option(const ParsedArguments& parsed, const char* option, std::optional<double>& out) {
+  const char* value = option_value(RULES, parsed, option);
+  if (value == nullptr) return {true, {}};
+  return read_finite(value, "the value of " + std::string(option), out);
 }
 
 // --points A B, --cells N and --format: A below B, N a whole number from 2 to

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "check/text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,7 +5,7 @@
 // NULs, the rest of long lines and whatever follows a Ctrl-Z. Nothing is kept
 // per line or per piece but a bit a piece for the hidden-piece analysis, so
 // memory stays small whatever the file's size.
-#include "definition_check.h"
+#include "check/definition_check.h"
 
 #include <unistd.h>
 
@@ -17,11 +17,11 @@
 #include <map>
 #include <memory>
 
+#include "check/text.h"
 #include "definition/definition_file.h"
 #include "expr/character_class.h"
 #include "files/text_file.h"
 #include "files/text_line.h"
-#include "text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "report.h"
+#include "check/report.h"
 
 #include <cstdint>
 
-#include "text.h"
+#include "check/text.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The explanation walks the expression with the core's walker, computing
 // with the core's operations, and records at which character and why the
 // walk failed.
-#include "explain.h"
+#include "check/explain.h"
 
 #include <string_view>
 
+#include "check/text.h"
 #include "expr/character_class.h"
 #include "expr/functions.h"
 #include "expr/number.h"
 #include "expr/operations.h"
 #include "expr/walker.h"
-#include "text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "explain.h"
+#include "check/explain.h"
 #include "files/text_file.h"
 
 // A line's number in the file, from 1: a file may hold more lines than an

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "definition_check.h"
+#include "check/definition_check.h"
 
 // "NAME: 3 pieces"
 std::string pieces_line(std::string_view shown_name, size_t pieces);
