@@ -184,6 +184,10 @@ CASES = [
          setup=old_picture, options={"file_limit": 2000}, status=2, words=["cannot write old.png", "File too large"],
          afterwards=lambda d: read(d, "old.png") == b"the old picture"
          and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    # A name as long as a folder takes: the temporary file beside it has a name of that length too.
+    *[Case(f"render: a name of 255 characters, {form}", "render", ["-o", "p" * 251 + "." + form], setup=example,
+           afterwards=lambda d, form=form: sorted(os.listdir(d)) == ["curvplot.ini", "p" * 251 + "." + form])
+      for form in ("png", "svg")],
     Case("render: a picture replaced whole", "render", ["-o", "old.png"], setup=old_picture,
          afterwards=lambda d: read_png(os.path.join(d, "old.png")).width == 640
          and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
