@@ -318,7 +318,7 @@ TEST_F(definition_file, one_pass_asks_its_check_and_ends_when_all_is_taken) {
     size_column_scan(columns, 3);
     columns.xs = {-1, 2, 0.5};
     Looks looks{0, c.answer};
-    RedrawCheck check{look, &looks, 0, RedrawVerdict::GO_ON};  // a look is due at once
+    RedrawCheck check{look, &looks, nullptr, 0, RedrawVerdict::GO_ON};  // a look is due at once
     EXPECT_EQ(scan_definition_columns(file, columns, check), c.finished);
     EXPECT_EQ(looks.count > 0, c.looked);
     if (c.finished) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -107,19 +106,11 @@ TEST_F(key_loop, codes_handed_over_one_at_a_time_act_as_the_loop_reading_them) {
 
 namespace {
 
-// A function slow enough that a redraw takes longer than the time between
-// looks at the input: some 20 microseconds a column.
-FunctionAnswer slow_flat(double) {
-  const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(20)) {
-  }
-  return {true, 0};
-}
-
 // The codes as they would wait during the first command's redraw: with a
-// platform that can poll, every one of them is taken while it works.
+// platform that can poll, every one of them is taken while it works, since
+// its clock makes each question the redraw asks a look.
 KeyLoopRun run_queued_keys(std::vector<int> codes) {
-  ScriptedInput keys{.codes = std::move(codes), .gathers = true};
+  ScriptedInput keys{.codes = std::move(codes), .gathers = true, .clock_step = REDRAW_LOOK_INTERVAL_NS};
   const int status = run_scripted_key_loop(keys);
   return {status, keys.redraws};
 }
@@ -130,7 +121,6 @@ KeyLoopRun run_queued_keys(std::vector<int> codes) {
 // redraw shows the View they leave, the View that a redraw after each gives;
 // a break key or Esc ends the loop during the redraw, which is never shown.
 TEST_F(key_loop, codes_waiting_during_a_slow_redraw_are_taken_as_one_burst) {
-  set_test_function(slow_flat);
   const std::vector<int> commands = {'a', ',', '.', 'g', 0, 72, 'd', 'w', 'b', KEY_FILE_CHANGED};
   const KeyLoopRun each = run_keys(commands);
   const std::string view_after_each = view_text(view);

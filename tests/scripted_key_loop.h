@@ -1,6 +1,6 @@
 // The key loop's tests' machine: a keyboard and mouse that play a script of
 // codes and mouse events, then the break key, counting the redraws and
-// recording each box shown; and the fixture that starts each test from the
+// recording each box shown, with a clock of its own; and the fixture that starts each test from the
 // default View with a flat function.
 #pragma once
 
@@ -17,6 +17,11 @@ struct ScriptedInput {
   std::vector<int> codes;
   std::vector<MouseEvent> mice = {};  // one for each KEY_MOUSE in codes
   bool gathers = false;               // poll_key is offered, so the loop can gather mouse events
+  // How far the clock moves each time it is read: by default it stands still,
+  // so a redraw never looks at the codes waiting, however long it takes;
+  // REDRAW_LOOK_INTERVAL_NS makes every question a redraw asks a look.
+  int64_t clock_step = 0;
+  int64_t clock = 0;
   size_t next = 0, next_mouse = 0;
   int redraws = 0;
   std::vector<bool> boxes_shown = {};  // each show_box call: a box, or none
@@ -34,6 +39,10 @@ inline MouseEvent read_scripted_mouse_event(void* context) {
   auto* input = static_cast<ScriptedInput*>(context);
   return input->mice.at(input->next_mouse++);
 }
+inline int64_t read_scripted_clock(void* context) {
+  auto* input = static_cast<ScriptedInput*>(context);
+  return input->clock += input->clock_step;
+}
 inline void count_scripted_redraw(void* context) { ++static_cast<ScriptedInput*>(context)->redraws; }
 inline void record_scripted_box(void* context, const PixelBox* box) {
   static_cast<ScriptedInput*>(context)->boxes_shown.push_back(box != nullptr);
@@ -45,7 +54,8 @@ inline Platform scripted_input_platform(ScriptedInput& input) {
           .after_redraw = count_scripted_redraw,
           .read_mouse = read_scripted_mouse_event,
           .show_box = record_scripted_box,
-          .poll_key = input.gathers ? poll_scripted_code : nullptr};
+          .poll_key = input.gathers ? poll_scripted_code : nullptr,
+          .clock = read_scripted_clock};
 }
 
 // Runs the key loop over the script; returns its status.

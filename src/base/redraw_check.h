@@ -18,15 +18,24 @@ enum class RedrawVerdict {
 
 using LookAtInput = RedrawVerdict (*)(void* context);
 
+// Nanoseconds of a clock that never goes back, asked with the check's context.
+using ReadClock = int64_t (*)(void* context);
+
 struct RedrawCheck {
   LookAtInput look;       // null: the redraw never stops
-  void* context;          // look's
-  int64_t next_look;      // steady-clock nanoseconds when the next look is due
+  void* context;          // look's and clock's
+  ReadClock clock;        // null: the machine's steady clock
+  int64_t next_look;      // the clock's nanoseconds when the next look is due
   RedrawVerdict verdict;  // GO_ON until a look says otherwise; then it stays
 };
 
-// A check for a redraw that begins now; with look null, it never stops.
-RedrawCheck start_redraw_check(LookAtInput look, void* context);
+// The machine's steady clock, in nanoseconds.
+int64_t steady_clock_ns();
+
+// A check for a redraw that begins now; with look null, it never stops. The
+// looks are timed by clock (null: the steady clock), so that a machine that
+// plays a script can say when they fall due, whatever the time they take.
+RedrawCheck start_redraw_check(LookAtInput look, void* context, ReadClock clock = nullptr);
 
 // Looks at the input when the time has come, and says whether the redraw
 // must stop; once it must, it goes on saying so. Cheap enough to be asked

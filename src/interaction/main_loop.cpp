@@ -76,6 +76,12 @@ RedrawVerdict look_at_input(void* context) {
   return input.loop->redraw_due ? RedrawVerdict::ABANDON : RedrawVerdict::GO_ON;
 }
 
+// The platform's clock, or the steady clock when it has none.
+int64_t read_platform_clock(void* context) {
+  const Platform& platform = *static_cast<InputDuringRedraw*>(context)->platform;
+  return platform.clock != nullptr ? platform.clock(platform.context) : steady_clock_ns();
+}
+
 // The box held, or none, outlined over the picture as shown.
 void show_held_box(const Platform& platform, const MouseState& mouse) {
   if (platform.show_box == nullptr) return;
@@ -106,7 +112,8 @@ int redraw_now(const Platform& platform, KeyLoopState& loop) {
   loop.redraw_due = false;
   loop.drawing = true;
   InputDuringRedraw input{&platform, &loop, KEY_LOOP_GOES_ON};
-  RedrawCheck check = start_redraw_check(platform.poll_key != nullptr ? look_at_input : nullptr, &input);
+  RedrawCheck check =
+      start_redraw_check(platform.poll_key != nullptr ? look_at_input : nullptr, &input, read_platform_clock);
   const bool drawn = redraw(check);
   loop.drawing = false;
   loop.abandoned = !drawn;

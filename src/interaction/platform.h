@@ -3,6 +3,8 @@
 // plotter; tests and the render tool provide scripted ones.
 #pragma once
 
+#include <cstdint>
+
 #include "base/key_codes.h"
 #include "base/mouse_event.h"
 #include "base/pixel_box.h"
@@ -41,6 +43,11 @@ struct Platform {
   // otherwise (may be null: the loop then redraws after every mouse event
   // that changes the View, gathering none).
   int (*poll_key)(void* context) = nullptr;
+  // Nanoseconds of a clock that never goes back, by which a long redraw
+  // times its looks at the input through poll_key (may be null: the
+  // machine's steady clock). A scripted machine gives its own, so that what
+  // its script does never depends on how fast the machine runs it.
+  int64_t (*clock)(void* context) = nullptr;
   // The picture size of the KEY_RESIZE just read (may be null when read_key
   // never gives KEY_RESIZE).
   PictureSize (*read_size)(void* context) = nullptr;

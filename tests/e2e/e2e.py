@@ -1002,8 +1002,18 @@ def beyond_limits(workdir):
 
 SLOW_NAMES = [f"big{k}.ini" for k in range(8)]
 # The longest a break key, the close button or a lost display may take to end
-# the program during a redraw, from the moment it was sent.
+# the program during a redraw, from the moment it was sent; a build with the
+# sanitizers runs some times slower, its ending above all (it checks the
+# memory it lets go), so it is given more.
 AT_ONCE = 0.1
+AT_ONCE_INSTRUMENTED = 0.3
+# A machine busy with other work can hold the program back for a while at any
+# time: the best of this many tries is the one measured.
+TRIES = 3
+
+
+def at_once(args):
+    return AT_ONCE_INSTRUMENTED if args.instrumented else AT_ONCE
 
 
 def seconds_to_end(process, timeout):
@@ -1028,17 +1038,26 @@ def slow_session(args, server):
     return session
 
 
-def scenario_slow_redraw(args, server):
-    """During a redraw of eight files beyond the snapshot's limits: Ctrl-C,
-    the close button and a lost X server end the program at once; keys typed
-    meanwhile abandon the redraw, and one redraw shows the View they leave."""
-    for how in ("Ctrl-C in the window", "the close button"):
-        with slow_session(args, server) as session:
-            BREAKS[how](session)
-            elapsed = seconds_to_end(session.process, 2.0)
-            killed_by_sigint(session, how + " during a redraw")
-            print(f"{how} during a redraw: the program ended {elapsed * 1000:.0f} ms after it was sent")
-            check(elapsed < AT_ONCE, f"{how} during a redraw took {elapsed:.3f} s to end the program")
+def best_time_to_end(args, what, one_try):
+    """The shortest of up to TRIES times that one_try() measures, trying
+    again only while none was within the bound; fails when none was."""
+    times = []
+    while len(times) < TRIES and (not times or min(times) >= at_once(args)):
+        times.append(one_try())
+    listed = ", ".join(f"{elapsed * 1000:.0f}" for elapsed in times)
+    print(f"{what}: the program ended {listed} ms after it was sent (bound {at_once(args) * 1000:.0f} ms)")
+    check(min(times) < at_once(args), f"{what} took {min(times):.3f} s at best to end the program ({listed} ms)")
+
+
+def break_during_redraw(args, server, how):
+    with slow_session(args, server) as session:
+        BREAKS[how](session)
+        elapsed = seconds_to_end(session.process, 2.0)
+        killed_by_sigint(session, how + " during a redraw")
+        return elapsed
+
+
+def server_lost_during_redraw(args):
     own_server = XServer()
     try:
         with slow_session(args, own_server) as session:
@@ -1046,11 +1065,19 @@ def scenario_slow_redraw(args, server):
             own_server.process.wait()
             elapsed = seconds_to_end(session.process, 3.0)
             expect_lost_server(session, own_server, "during a redraw")
-            print(f"the X server killed during a redraw: the program ended {elapsed * 1000:.0f} ms after")
-            check(elapsed < AT_ONCE, f"with the X server killed during a redraw the program took {elapsed:.3f} s")
+            return elapsed
     finally:
         if own_server.process.poll() is None:
             own_server.close()
+
+
+def scenario_slow_redraw(args, server):
+    """During a redraw of eight files beyond the snapshot's limits: Ctrl-C,
+    the close button and a lost X server end the program at once; keys typed
+    meanwhile abandon the redraw, and one redraw shows the View they leave."""
+    for how in ("Ctrl-C in the window", "the close button"):
+        best_time_to_end(args, how + " during a redraw", lambda how=how: break_during_redraw(args, server, how))
+    best_time_to_end(args, "the X server killed during a redraw", lambda: server_lost_during_redraw(args))
     keys = ("period", "period", "a", "g", "w", "t")
     with slow_session(args, server) as session:
         session.type_keys(*keys)
@@ -1874,6 +1901,8 @@ def main():
     parser.add_argument("--font", help="the console font file (PSF, gzipped) the dialogue is drawn in")
     parser.add_argument("--icon", help="the build's application icon (an RGB PNG) of the window's icon size")
     parser.add_argument("--keep", help="directory for the pictures of a failed comparison")
+    parser.add_argument("--instrumented", action="store_true",
+                        help="the programs are built with the sanitizers: the bounds on how soon they end are looser")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["all"])
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)

@@ -23,10 +23,15 @@ if(TARGET curvplot)
                               line_ends save_view failed_reads_pipe failed_reads_window failed_reads_terminal)
     list(APPEND e2e_render_option --render $<TARGET_FILE:curvplot-render>)
   endif()
+  # A build with the sanitizers is given looser bounds on how soon the program ends.
+  set(e2e_build_option)
+  if(CURVPLOT_SANITIZE)
+    set(e2e_build_option --instrumented)
+  endif()
   foreach(scenario IN LISTS e2e_scenarios)
     add_test(NAME e2e_${scenario}
              COMMAND Python3::Interpreter ${e2e_script} --program $<TARGET_FILE:curvplot>
-                     ${e2e_render_option} ${e2e_icon_option} --font ${CURVPLOT_FONT_FILE}
+                     ${e2e_render_option} ${e2e_icon_option} ${e2e_build_option} --font ${CURVPLOT_FONT_FILE}
                      --keep ${CMAKE_CURRENT_BINARY_DIR}/e2e-failures ${scenario})
     # LeakSanitizer reports leaks inside libdbus under X11; the in-process tests check leaks.
     set_tests_properties(e2e_${scenario} PROPERTIES
