@@ -6,12 +6,6 @@
 
 namespace {
 
-constexpr FileIdentity NO_FILE = {false, 0, 0};
-
-bool same_file(const FileIdentity& a, const FileIdentity& b) {
-  return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
-}
-
 // The regular file name refers to, opened, with which file it is; fd -1
 // when there is none. The identity is the opened descriptor's, since the
 // name may change between a look and the open.
@@ -23,7 +17,7 @@ struct OpenedFile {
 OpenedFile open_named(const char* name) {
   const RegularFileResult opened = open_regular_file(name);
   if (opened.fd < 0) return {-1, NO_FILE};
-  return {opened.fd, {true, opened.device, opened.inode}};
+  return {opened.fd, opened.identity};
 }
 
 }  // namespace

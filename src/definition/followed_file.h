@@ -4,14 +4,7 @@
 // regular file, the file last read stays in use, as it was last read.
 #pragma once
 
-#include <sys/types.h>
-
-// Which regular file a name or an open descriptor refers to.
-struct FileIdentity {
-  bool regular;  // false: no regular file (missing, a directory, a FIFO, ...)
-  dev_t device;
-  ino_t inode;
-};
+#include "files/file_identity.h"
 
 // The file being read and which file it is. Its descriptor is open only
 // while a redraw reads it: between redraws none is held, so that the file

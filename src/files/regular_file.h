@@ -3,7 +3,7 @@
 // the open never blocks (a FIFO without a writer would otherwise wait).
 #pragma once
 
-#include <sys/types.h>
+#include "files/file_identity.h"
 
 enum class FileKind {
   REGULAR,
@@ -17,11 +17,10 @@ enum class FileKind {
 };
 
 struct RegularFileResult {
-  int fd;         // an open descriptor when kind is REGULAR, else -1
-  FileKind kind;  // what the name refers to
-  int error;      // errno of the failed step when kind is MISSING or UNREADABLE
-  dev_t device;   // which file is open, when fd is: its device and inode
-  ino_t inode;
+  int fd;                 // an open descriptor when kind is REGULAR, else -1
+  FileKind kind;          // what the name refers to
+  int error;              // errno of the failed step when kind is MISSING or UNREADABLE
+  FileIdentity identity;  // which file is open, when fd is
 };
 
 // Opens name for reading when it names a regular file (following symbolic

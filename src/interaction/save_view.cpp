@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/display.h"
+#include "console/shown_text.h"
 #include "pictures/svg_writer.h"
 
 namespace {
@@ -86,10 +87,11 @@ int write_both(PngWriter write_png, const char* stem) {
   });
 }
 
-// The current folder's path for a message, or "the current folder".
+// The current folder's path for a message, its control characters shown
+// as ^[ and so on, or "the current folder".
 std::string current_folder() {
   char path[4096];
-  return getcwd(path, sizeof path) != nullptr ? path : "the current folder";
+  return getcwd(path, sizeof path) != nullptr ? shown_text(path) : "the current folder";
 }
 
 }  // namespace
