@@ -317,6 +317,7 @@ function markDiagnostics(file, diagnostics) {
     const number = Math.min(Math.max(line, 1), doc.lines);
     byLine.set(number, byLine.get(number) || error);
   }
+  if (byLine.size === 0 && file.view.state.field(diagnosticsField).lines.size === 0) return;
   const lines = [];
   const signs = [];
   for (const [number, error] of [...byLine].sort((a, b) => a[0] - b[0])) {

@@ -776,6 +776,10 @@ CASES.push({
       expect(shown === expected, `for ${JSON.stringify(latin1)} the page says\n${shown}\nand curvplot-check\n${expected}`);
     }
     await openBytes(page, 0, "mine.ini", Buffer.from("-1, 1\nx\n-2, 2\nsin(x\n"));
+    // The line named is marked in the editor, with an error's sign beside it.
+    const marked = await page.locator(".editor .cm-line.diagnostic-line").allTextContents();
+    expect(marked.length === 1 && marked[0] === "sin(x", `the lines marked: ${JSON.stringify(marked)}`);
+    expect((await page.locator(".editor .diagnostics .sign.error").count()) === 1, "one error's sign in the gutter");
     await page.locator(".editor .check .error").first().click();
     const caret = await page.evaluate(() => window.curvplotPage.caret(0));
     expect(caret === "-1, 1\nx\n-2, 2\nsin(x".length, `the caret at ${caret}`);
