@@ -278,6 +278,11 @@ CASES = [
       for what, events in (("an unknown item", "wheel-in 1 2; scroll 3 4"), ("a pixel beyond int", "move 1 99999999999"),
                            ("a turn that is not finite", "wheel inf 1 2"), ("a button that is none", "press middle 1 2"),
                            ("too few numbers", "drag 1 2 3"))],
+    # The picture the events leave is the one enlarged: its side, times --scale, within the limit.
+    *[Case(f"render --scale 16 --events 'resize 8192 8192' to {form}", "render",
+           ["--scale", "16", "--events", "resize 8192 8192", "-o", "out." + form], status=2,
+           words=["--scale", "more than 10240 pixels on a side"],
+           afterwards=lambda d: os.listdir(d) == []) for form in ("png", "svg")],
     # Outside text in a message is written with its control characters as ^[ and so on.
     Case("check: an unknown option holding an escape sequence", "check", ["--bogus\x1b[2J"], status=2,
          words=["--bogus^[[2J"]),

@@ -223,7 +223,11 @@ ArgumentResult read_option_values(const ParsedArguments& parsed, Options& option
   if (const char* scale = option_value(RULES, parsed, "--scale")) {
     result = parse_scale(scale, options.picture.scale);
     if (!result.ok) return {false, "--scale: " + result.error};
-    if (std::max(options.size.width, options.size.height) * options.picture.scale > MAX_PNG_SIDE)
+    // The picture written is the size the last resize among the events leaves
+    // (the questions' screen of --dialogue takes no events).
+    const PictureSize written =
+        options.dialogue || options.events.sizes.empty() ? options.size : options.events.sizes.back();
+    if (std::max(written.width, written.height) * options.picture.scale > MAX_PNG_SIDE)
       return {false,
               "--scale: the picture enlarged would be more than " + std::to_string(MAX_PNG_SIDE) + " pixels on a side"};
   }
