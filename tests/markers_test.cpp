@@ -129,6 +129,29 @@ TEST_F(MarkersTest, more_than_a_thousand_points_ring_none_and_the_title_says_so)
   EXPECT_NE(std::strstr(title, "more than 1000 points: none marked"), nullptr) << title;
 }
 
+// A file of more than is kept in memory is answered by a scan of its text
+// at every x, so its points are not looked for: none is ringed, and the
+// title says why, as it says why for too many points.
+TEST_F(MarkersTest, a_file_beyond_the_memory_kept_rings_none_and_the_title_says_so) {
+  const ScratchFolder folder("markersbig", ScratchFolder::ENTER);
+  std::string pieces;
+  for (int k = 0; k < 4'200'000; ++k) pieces += "9,9\nx\n";
+  write_file("curvplot.ini", pieces + "-9, 9\nsin(x)\n");
+  std::string().swap(pieces);
+  reset_function_source();
+  redraw();
+  EXPECT_TRUE(lay_out_markers(view).unsearched);
+  EXPECT_TRUE(lay_out_markers(view).markers.empty());
+  char title[TITLE_SIZE];
+  format_read_out(view, true, 100, 100, title, sizeof title);
+  EXPECT_NE(std::strstr(title, "points of a file beyond the memory kept not looked for"), nullptr) << title;
+  write_file("curvplot.ini", "-9, 9\nsin(x)\n");
+  redraw();
+  EXPECT_FALSE(lay_out_markers(view).unsearched);
+  EXPECT_FALSE(lay_out_markers(view).markers.empty());
+  reset_function_source();
+}
+
 // sin(1/x) holds countless roots about 0; finding those of a view takes a
 // few milliseconds, never a stall, zoomed in or not.
 TEST_F(MarkersTest, countless_roots_do_not_stall_a_redraw) {

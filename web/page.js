@@ -6,6 +6,10 @@
 // The work (the files' bytes and the View) is kept in the browser's storage
 // as it changes and comes back on the next visit; a link carries it too.
 import createCurvplot from "./curvplot-page.js";
+// The editors are CodeMirror's, which scripts/build-web bundles into the
+// page's script.
+import { EditorState, StateEffect, StateField, RangeSet, Text } from "@codemirror/state";
+import { EditorView, Decoration, GutterMarker, gutter, lineNumbers } from "@codemirror/view";
 
 // Where the work is kept (see "Keeping the work in the browser").
 const DATABASE = "curvplot-page";
@@ -25,8 +29,8 @@ const MODIFIER = CONSTANTS.modifier;
 const BOX_COLOUR = CONSTANTS.boxColour;
 const EXAMPLE = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
 const NEW_FILE = "\ncos(x)\n";
-// The largest file Open… reads into an editor: a browser's text box holds
-// some hundred megabytes before the page itself runs out of memory.
+// The largest file Open… reads into an editor: the module's file system
+// keeps a copy of each file's bytes beside the editor's text.
 const OPEN_LIMIT = 64 * 1024 * 1024;
 // Browsers scroll 100 pixels for one notch of a mouse wheel, or 3 lines.
 const PIXELS_PER_NOTCH = 100;
@@ -149,7 +153,7 @@ function showReadOut() {
 
 // ---- The definition files -----------------------------------------------
 
-// Each editor: its element, its text area, and its file's bytes, which are
+// Each editor: its element, its CodeMirror view, and its file's bytes, which are
 // what the module reads, what Save writes and what is kept. An opened file's
 // bytes stay as they were until the text is edited.
 const files = [];
@@ -232,11 +236,14 @@ function showCheck(file) {
   const part = (which) => plotter.UTF8ToString(plotter._page_check_part(which));
   const report = file.element.querySelector(".check");
   report.replaceChildren(part(-1));
+  const diagnostics = [];
   for (let i = 0; i < count; ++i) {
     const at = marks + 3 * i;
     const place = { line: plotter.HEAP32[at], column: plotter.HEAP32[at + 1] };
+    const error = plotter.HEAP32[at + 2] === 1;
+    diagnostics.push({ line: place.line, error });
     const item = document.createElement("span");
-    item.className = plotter.HEAP32[at + 2] === 1 ? "diagnostic error" : "diagnostic warning";
+    item.className = error ? "diagnostic error" : "diagnostic warning";
     item.tabIndex = 0;
     item.setAttribute("role", "button");
     item.textContent = part(i);
@@ -250,28 +257,86 @@ function showCheck(file) {
     report.append(item);
   }
   report.append(part(-2));
+  markDiagnostics(file, diagnostics);
 }
 
 // Puts the editor's caret at a diagnostic's line and byte column.
 function moveCaret(file, place) {
-  const lines = file.area.value.split("\n");
-  let offset = 0;
-  for (let i = 0; i < place.line - 1 && i < lines.length; ++i) offset += lines[i].length + 1;
-  const line = lines[Math.min(place.line, lines.length) - 1] || "";
+  const doc = file.view.state.doc;
+  const line = doc.line(Math.min(Math.max(place.line, 1), doc.lines));
   let characters = 0;
   let bytes = 0;
-  for (const character of line) {
+  for (const character of line.text) {
     if (bytes >= place.column - 1) break;
     bytes += encoder.encode(character).length;
     characters += character.length;
   }
-  file.area.focus();
-  file.area.setSelectionRange(offset + characters, offset + characters);
+  file.view.focus();
+  file.view.dispatch({ selection: { anchor: line.from + characters }, scrollIntoView: true });
 }
 
+// The lines a diagnostic names, marked in the editor: the line itself, and a
+// sign in the gutter beside it (an error's over a warning's).
+const setDiagnostics = StateEffect.define();
+
+class DiagnosticSign extends GutterMarker {
+  constructor(error) {
+    super();
+    this.error = error;
+  }
+  eq(other) {
+    return other.error === this.error;
+  }
+  toDOM() {
+    const sign = document.createElement("span");
+    sign.className = this.error ? "sign error" : "sign warning";
+    sign.textContent = this.error ? "\u25cf" : "\u25b2";
+    return sign;
+  }
+}
+const ERROR_SIGN = new DiagnosticSign(true);
+const WARNING_SIGN = new DiagnosticSign(false);
+const ERROR_LINE = Decoration.line({ class: "diagnostic-line error" });
+const WARNING_LINE = Decoration.line({ class: "diagnostic-line warning" });
+
+const diagnosticsField = StateField.define({
+  create: () => ({ lines: Decoration.none, signs: RangeSet.empty }),
+  update(marked, transaction) {
+    for (const effect of transaction.effects) if (effect.is(setDiagnostics)) return effect.value;
+    if (!transaction.docChanged) return marked;
+    return { lines: marked.lines.map(transaction.changes), signs: marked.signs.map(transaction.changes) };
+  },
+  provide: (field) => EditorView.decorations.from(field, (marked) => marked.lines),
+});
+
+// Marks the lines of these diagnostics ({ line, error }) in the editor.
+function markDiagnostics(file, diagnostics) {
+  const doc = file.view.state.doc;
+  const byLine = new Map();
+  for (const { line, error } of diagnostics) {
+    const number = Math.min(Math.max(line, 1), doc.lines);
+    byLine.set(number, byLine.get(number) || error);
+  }
+  if (byLine.size === 0 && file.view.state.field(diagnosticsField).lines.size === 0) return;
+  const lines = [];
+  const signs = [];
+  for (const [number, error] of [...byLine].sort((a, b) => a[0] - b[0])) {
+    const from = doc.line(number).from;
+    lines.push((error ? ERROR_LINE : WARNING_LINE).range(from));
+    signs.push((error ? ERROR_SIGN : WARNING_SIGN).range(from));
+  }
+  file.view.dispatch({ effects: setDiagnostics.of({ lines: Decoration.set(lines), signs: RangeSet.of(signs) }) });
+}
+
+const diagnosticsGutter = gutter({
+  class: "diagnostics",
+  markers: (view) => view.state.field(diagnosticsField).signs,
+});
+
 // What an editor cannot show of its bytes as they are: { kind: words },
-// empty when the text shows them exactly.
-function byteMarks(bytes) {
+// empty when the text shows them exactly; and whether they are plain: ASCII
+// with LF line ends, the text's characters one for one.
+function scanBytes(bytes) {
   const marks = {};
   if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) {
     marks.bom = "a byte-order mark (BOM) at the start";
@@ -280,7 +345,9 @@ function byteMarks(bytes) {
   let firstLoneCr = 0;
   let loneCrs = 0;
   let crLfs = 0;
+  let high = 0;
   for (let i = 0; i < bytes.length; ++i) {
+    high |= bytes[i];
     if (bytes[i] === 13) {
       if (bytes[i + 1] === 10) {
         ++crLfs;
@@ -295,9 +362,9 @@ function byteMarks(bytes) {
     marks.cr = `${plural(loneCrs, "carriage return")} not before a line feed (CR), the first on line ${firstLoneCr}`;
   }
   if (crLfs > 0) marks.crlf = `${plural(crLfs, "CR LF line end")}`;
-  const notUtf8 = firstInvalidUtf8(bytes);
+  const notUtf8 = high < 0x80 ? -1 : firstInvalidUtf8(bytes);
   if (notUtf8 >= 0) marks.utf8 = `bytes that are not UTF-8, shown as \uFFFD, the first on line ${lineOf(bytes, notUtf8)}`;
-  return marks;
+  return { marks, plain: high < 0x80 && loneCrs === 0 && crLfs === 0 };
 }
 
 // The bytes of an edited text: UTF-8 with the line ends of the file it was
@@ -347,14 +414,10 @@ function firstInvalidUtf8(bytes) {
 function showMarks(file) {
   const note = file.element.querySelector(".marks");
   let text = "";
-  if (file.large) {
-    text =
-      `This file's ${file.bytes.length} bytes are more than the editor edits (${EDIT_LIMIT}): ` +
-      `its first ${SHOWN_PART} are shown. It is drawn, kept and saved byte for byte.`;
-  } else if (file.changed.length > 0) {
+  if (file.changed.length > 0) {
     text = `The edit wrote this file anew as UTF-8 text: it changed ${file.changed.join("; ")}.`;
   } else {
-    const marks = Object.values(byteMarks(file.bytes));
+    const marks = Object.values(file.marks);
     if (marks.length > 0) text = `This file holds ${marks.join("; ")}. They are kept byte for byte until the text is edited.`;
   }
   note.textContent = text;
@@ -394,20 +457,71 @@ function indexOf(file) {
   return files.indexOf(file);
 }
 
-// Puts bytes into a file's editor, as they are.
-// A file larger than this is shown in part, and not edited: a browser's text
-// box takes seconds a key with a few megabytes in it. It is drawn, checked,
-// kept, saved and sent by links as any other.
-const EDIT_LIMIT = 1024 * 1024;
-const SHOWN_PART = 64 * 1024;
+// The editor of each file: CodeMirror, which lays out only the lines in
+// view, so that a file of tens of megabytes is edited as a short one is;
+// line numbers, and the check's diagnostics marked beside their lines.
+function editorState(file, text) {
+  return EditorState.create({
+    doc: text,
+    extensions: [
+      lineNumbers(),
+      diagnosticsField,
+      diagnosticsGutter,
+      EditorView.contentAttributes.of({ "aria-labelledby": file.labelId }),
+      EditorView.updateListener.of((update) => {
+        if (update.docChanged) edited(file, update.changes);
+      }),
+    ],
+  });
+}
 
+// Puts bytes into a file's editor, as they are. A text without CRs is cut
+// into its lines here, which is twice as fast for tens of megabytes as the
+// editor's own cut at every kind of line end.
 function setBytes(file, bytes) {
   file.bytes = bytes;
-  file.large = bytes.length > EDIT_LIMIT;
-  file.area.readOnly = file.large;
-  file.area.value = decoder.decode(file.large ? bytes.subarray(0, SHOWN_PART) : bytes);
+  ({ marks: file.marks, plain: file.plain } = scanBytes(bytes));
+  const decoded = decoder.decode(bytes);
+  const text = decoded.includes("\r") ? decoded : Text.of(decoded.split("\n"));
+  if (file.view) file.view.setState(editorState(file, text));
+  else file.view = new EditorView({ state: editorState(file, text), parent: file.element.querySelector(".text") });
   file.changed = [];
   showMarks(file);
+}
+
+// The bytes of an edited file. Plain bytes take the edit where it was made
+// (their offsets are the text's); others are written anew from the text, in
+// UTF-8 with the line ends of their first line, and what that changed of
+// them is said beside the editor.
+function edited(file, changes) {
+  if (file.plain) {
+    const pieces = [];
+    let kept = 0;
+    let plain = true;
+    changes.iterChanges((from, to, _fromB, _toB, inserted) => {
+      pieces.push(file.bytes.subarray(kept, from));
+      const text = inserted.toString();
+      plain &&= !/[^\0-\x7f]/.test(text);
+      pieces.push(encoder.encode(text));
+      kept = to;
+    });
+    pieces.push(file.bytes.subarray(kept));
+    const bytes = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
+    let at = 0;
+    for (const piece of pieces) {
+      bytes.set(piece, at);
+      at += piece.length;
+    }
+    file.bytes = bytes;
+    if (!plain) ({ marks: file.marks, plain: file.plain } = scanBytes(bytes));
+  } else {
+    const before = file.marks;
+    file.bytes = textBytes(file.view.state.doc.toString(), endsLinesWithCrLf(file.bytes));
+    ({ marks: file.marks, plain: file.plain } = scanBytes(file.bytes));
+    for (const kind of Object.keys(before)) if (!(kind in file.marks)) file.changed.push(before[kind]);
+  }
+  showMarks(file);
+  filesChanged([indexOf(file)]);
 }
 
 let editorsMade = 0; // for the editors' element ids
@@ -422,27 +536,19 @@ function addEditor(bytes, slot = freeSlot()) {
   element.className = "editor";
   element.innerHTML =
     '<header><span class="swatch" aria-hidden="true"></span>' +
-    '<label class="label"><span class="name"></span><span class="colour"></span></label>' +
+    '<span class="label"><span class="name"></span><span class="colour"></span></span>' +
     '<button type="button" class="open" title="Open a file from this computer into the editor">Open…</button>' +
     '<button type="button" class="save" title="Save the editor\'s file">Save</button>' +
     '<button type="button" class="remove" title="Remove this function">Remove</button>' +
     '<input type="file" hidden></header>' +
     '<p class="marks" hidden></p>' +
-    '<textarea spellcheck="false" autocomplete="off"></textarea>' +
+    '<div class="text"></div>' +
     '<pre class="check"></pre>';
-  const file = { element, area: element.querySelector("textarea"), bytes: null, changed: [], checkTimer: 0, slot };
-  file.area.id = `editor-${++editorsMade}`;
-  element.querySelector(".label").htmlFor = file.area.id;
+  const file = { element, view: null, bytes: null, marks: {}, plain: true, changed: [], checkTimer: 0, slot };
+  file.labelId = `editor-${++editorsMade}`;
+  element.querySelector(".label").id = file.labelId;
   setBytes(file, bytes);
   const chooser = element.querySelector("input");
-  file.area.addEventListener("input", () => {
-    const before = byteMarks(file.bytes);
-    file.bytes = textBytes(file.area.value, endsLinesWithCrLf(file.bytes));
-    const after = byteMarks(file.bytes);
-    for (const kind of Object.keys(before)) if (!(kind in after)) file.changed.push(before[kind]);
-    showMarks(file);
-    filesChanged([indexOf(file)]);
-  });
   element.querySelector(".open").addEventListener("click", () => chooser.click());
   chooser.addEventListener("change", () => {
     const chosen = chooser.files[0];
@@ -471,6 +577,7 @@ function addEditor(bytes, slot = freeSlot()) {
       // never written: nothing to remove
     }
     files.splice(indexOf(file), 1);
+    file.view.destroy();
     element.remove();
     renameEditors();
     filesChanged([]);
@@ -485,7 +592,10 @@ function addEditor(bytes, slot = freeSlot()) {
 // Replaces every editor with one for each of these files' bytes, with the
 // slots given (or the first ones).
 function replaceFiles(contents, slots = contents.map((_, index) => index)) {
-  for (const file of files) file.element.remove();
+  for (const file of files) {
+    file.view.destroy();
+    file.element.remove();
+  }
   files.length = 0;
   unwritten = [];
   contents.forEach((bytes, index) => addEditor(bytes, slots[index]));
@@ -1143,7 +1253,7 @@ document.getElementById("add-file").addEventListener("click", () => {
   filesChanged([files.length - 1]);
 });
 document.getElementById("new").addEventListener("click", () => {
-  const anyText = files.some((file) => file.area.value.trim() !== "");
+  const anyText = files.some((file) => file.view.state.doc.toString().trim() !== "");
   if (anyText && !window.confirm("Start afresh? The text of every editor is removed.")) return;
   replaceFiles([new Uint8Array(0)]);
   start();
@@ -1182,9 +1292,19 @@ window.curvplotPage = {
   fileLength: (index) => files[index].bytes.length,
   // An edit of editor index's whole text, as typing it would make.
   type: (index, text) => {
-    files[index].area.value = text;
-    files[index].area.dispatchEvent(new Event("input"));
+    const view = files[index].view;
+    view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
   },
+  text: (index) => files[index].view.state.doc.toString(),
+  textLength: (index) => files[index].view.state.doc.length,
+  // A key in editor index at its caret: a character typed, or Backspace.
+  key: (index, key) => {
+    const view = files[index].view;
+    const at = view.state.selection.main.head;
+    if (key === "Backspace") view.dispatch({ changes: { from: at - 1, to: at }, selection: { anchor: at - 1 } });
+    else view.dispatch(view.state.replaceSelection(key));
+  },
+  caret: (index) => files[index].view.state.selection.main.head,
   view: () => viewFields(),
   linkOpened: () => linkOpening,
 };

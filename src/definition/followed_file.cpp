@@ -7,10 +7,6 @@
 
 namespace {
 
-bool same_file(const FileStamp& a, const FileStamp& b) {
-  return a.found && b.found && a.device == b.device && a.inode == b.inode;
-}
-
 int64_t nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
 // The wall clock, which the file systems' times follow.
@@ -40,7 +36,7 @@ bool follow_file_by_name(FollowedFile& followed, const char* name) {
   const int64_t opening = wall_clock_ns();
   const RegularFileResult opened = open_regular_file(name);
   if (opened.fd < 0) return followed.in_use;
-  followed = {true, opened.fd, opened.stamp, settled_before(opened.stamp, opening), false};
+  followed = {true, opened.fd, opened.identity, opened.stamp, settled_before(opened.stamp, opening), false};
   return true;
 }
 
@@ -54,7 +50,7 @@ bool reopen_followed_file(FollowedFile& followed, const char* name) {
   if (followed.fd >= 0) return true;
   const RegularFileResult opened = open_regular_file(name);
   if (opened.fd < 0) return false;
-  if (!same_file(opened.stamp, followed.stamp)) {
+  if (!same_file(opened.identity, followed.identity)) {
     close(opened.fd);
     return false;
   }
@@ -71,5 +67,5 @@ void close_followed_file(FollowedFile& followed) {
 
 void forget_followed_file(FollowedFile& followed) {
   close_followed_file(followed);
-  followed = FollowedFile{false, -1, {}, false, false};
+  followed = FollowedFile{false, -1, NO_FILE, {}, false, false};
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "files/file_identity.h"
 #include "files/file_stamp.h"
 
 // How long before a reading the stamp's times must lie for the stamp to tell
@@ -17,11 +18,12 @@ constexpr int64_t STAMP_SETTLED_NS = 3'000'000'000;
 // while a redraw reads it: between redraws none is held, so that the file
 // system that holds it can be unmounted.
 struct FollowedFile {
-  bool in_use;      // a file has been read, and stays in use while its name gives none
-  int fd;           // open while a redraw reads the file, -1 otherwise
-  FileStamp stamp;  // of the file in use, when in_use: as it was opened for its last reading
-  bool settled;     // the stamp's times lay STAMP_SETTLED_NS before that opening
-  bool read_again;  // a change was reported: the next follow opens the file, whatever its stamp
+  bool in_use;            // a file has been read, and stays in use while its name gives none
+  int fd;                 // open while a redraw reads the file, -1 otherwise
+  FileIdentity identity;  // of the file in use, when in_use
+  FileStamp stamp;        // of the file in use, when in_use: as it was opened for its last reading
+  bool settled;           // the stamp's times lay STAMP_SETTLED_NS before that opening
+  bool read_again;        // a change was reported: the next follow opens the file, whatever its stamp
 };
 
 // Looks at name and opens the regular file it refers to now (the file in use, or another that takes its place)

@@ -36,7 +36,7 @@ struct FunctionSource {
 
 FunctionSource source{
     false, false, nullptr,
-    0,     1,     {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}, false, false}, nullptr, {}, false}}};
+    0,     1,     {{DEFINITION_FILE_NAME, nullptr, {}, {false, -1, {}, {}, false, false}, nullptr, {}, false}}};
 
 FunctionAnswer parabola(double x) { return {true, static_cast<double>(Extended{x} * x)}; }
 

@@ -122,7 +122,7 @@ void add_samples_beside_bounds(Walk& w, double a, double b) {
     }
 }
 
-void take_samples(Walk& w) {
+void sample_the_cells(Walk& w) {
   PointScratch& s = w.s;
   s.xs.clear();
   s.values.clear();
@@ -227,7 +227,7 @@ void bisect_cell(Walk& w, size_t cell) {
 // A sample where f is exactly 0 between two linked neighbours (so inside the
 // interval): a root when f went towards 0 there; a break when it did not and
 // f changes sign across it.
-void take_zero_sample(Walk& w, size_t j) {
+void judge_zero_sample(Walk& w, size_t j) {
   const PointScratch& s = w.s;
   if (j == 0 || !linked(s, j - 1) || !linked(s, j)) return;  // the end of a piece: nothing beyond to tell by
   const double before = s.values[j - 1], after = s.values[j + 1];
@@ -245,7 +245,7 @@ void take_zero_sample(Walk& w, size_t j) {
 
 void find_roots_and_breaks(Walk& w) {
   for (size_t j = 0; j < w.s.xs.size() && !w.full; ++j) {
-    if (w.s.defined[j] && w.s.values[j] == 0) take_zero_sample(w, j);
+    if (w.s.defined[j] && w.s.values[j] == 0) judge_zero_sample(w, j);
     if (linked(w.s, j) && opposite_signs(w.s.values[j], w.s.values[j + 1])) bisect_cell(w, j);
   }
 }
@@ -318,7 +318,7 @@ void find_extrema(Walk& w) {
 
 // The roots of a difference are the intersections, with the first file's f;
 // its breaks are no points of either file.
-void take_intersections(Walk& w, size_t from) {
+void turn_roots_into_intersections(Walk& w, size_t from) {
   size_t kept = from;
   for (size_t k = from; k < w.points.size(); ++k) {
     PointOfInterest p = w.points[k];
@@ -332,10 +332,10 @@ void take_intersections(Walk& w, size_t from) {
 
 void search_function(Walk& w) {
   const size_t from = w.points.size();
-  take_samples(w);
+  sample_the_cells(w);
   find_roots_and_breaks(w);
   find_extrema(w);
-  if (w.f.second >= 0) take_intersections(w, from);
+  if (w.f.second >= 0) turn_roots_into_intersections(w, from);
   if (w.f.second < 0 && w.search.lo < 0 && 0 < w.search.hi && !w.full) {
     const Reading r = read(w.f, 0.0);
     if (r.defined) add_point(w, PointKind::Y_INTERCEPT, 0.0, 0.0, 0.0, r.value);

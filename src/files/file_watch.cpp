@@ -126,11 +126,9 @@ bool add_step(FileWatch& watch, const char* path, const char* entry, bool is_fil
 
 // The walk's end: watches the regular file at path and notes which it is.
 void reach_file(FileWatch& watch, const char* path) {
-  struct stat status;
-  if (!add_step(watch, path, "", true) || stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  watch.reached_file = true;
-  watch.device = status.st_dev;
-  watch.inode = status.st_ino;
+  if (!add_step(watch, path, "", true)) return;
+  const FileIdentity found = identity_of_name(path);
+  if (found.regular) watch.reached = found;
 }
 
 // Walks the name as the system resolves it, a component at a time, watching
@@ -179,7 +177,7 @@ void walk_again(FileWatch& watch) {
   const int old_count = watch.step_count;
   for (int i = 0; i < old_count; ++i) old[i] = watch.steps[i].watch;
   watch.step_count = 0;
-  watch.reached_file = false;
+  watch.reached = NO_FILE;
   watch.trouble = WatchTrouble::NONE;
   walk_way(watch);
   for (int i = 0; i < old_count; ++i) {
@@ -205,10 +203,8 @@ bool event_concerns_way(const FileWatch& watch, const inotify_event& event) {
 // Whether the name leads to another regular file than the last walk found,
 // or to one where it found none, or to none where it found one.
 bool name_leads_elsewhere(const FileWatch& watch) {
-  struct stat status;
-  const bool reached = stat(watch.name, &status) == 0 && S_ISREG(status.st_mode);
-  if (reached != watch.reached_file) return true;
-  return reached && (status.st_dev != watch.device || status.st_ino != watch.inode);
+  const FileIdentity now = identity_of_name(watch.name);
+  return now.regular != watch.reached.regular || (now.regular && !same_file(now, watch.reached));
 }
 
 }  // namespace
@@ -218,7 +214,7 @@ bool name_leads_elsewhere(const FileWatch& watch) {
 void start_file_watch(FileWatch& watch, const char* name) {
   watch.name = name;
   watch.step_count = 0;
-  watch.reached_file = false;
+  watch.reached = NO_FILE;
   watch.trouble = WatchTrouble::NONE;
   watch.error = 0;
   watch.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -244,7 +240,7 @@ void stop_file_watch(FileWatch& watch) {
   if (watch.fd >= 0) close(watch.fd);
   watch.fd = -1;
   watch.step_count = 0;
-  watch.reached_file = false;
+  watch.reached = NO_FILE;
 }
 
 // Every event is read so that a burst makes one report; the buffer is aligned

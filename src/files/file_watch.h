@@ -13,6 +13,8 @@
 #include <limits.h>
 #include <sys/types.h>
 
+#include "files/file_identity.h"
+
 // The most watches on one way; a way longer than that is watched up to there.
 constexpr int FILE_WATCH_STEPS = 128;
 
@@ -37,9 +39,7 @@ struct FileWatch {
   const char* name;  // the followed name, as given
   WatchStep steps[FILE_WATCH_STEPS];
   int step_count;
-  bool reached_file;  // the last walk ended at a regular file, the one below
-  dev_t device;
-  ino_t inode;
+  FileIdentity reached;  // the regular file the last walk ended at, NO_FILE when none
   WatchTrouble trouble;  // NONE while the watches lead to the file
   int error;             // errno behind NO_INOTIFY
 };

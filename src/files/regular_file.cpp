@@ -19,7 +19,7 @@ FileKind kind_of(mode_t mode) {
 }
 
 RegularFileResult failed(int error) {
-  return {-1, error == ENOENT || error == ENOTDIR ? FileKind::MISSING : FileKind::UNREADABLE, error, {}};
+  return {-1, error == ENOENT || error == ENOTDIR ? FileKind::MISSING : FileKind::UNREADABLE, error, NO_FILE, {}};
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ RegularFileResult failed(int error) {
 RegularFileResult open_regular_file(const char* name) {
   struct stat before;
   if (stat(name, &before) != 0) return failed(errno);
-  if (!S_ISREG(before.st_mode)) return {-1, kind_of(before.st_mode), 0, {}};
+  if (!S_ISREG(before.st_mode)) return {-1, kind_of(before.st_mode), 0, NO_FILE, {}};
   int fd;
   do {
     fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -44,9 +44,9 @@ RegularFileResult open_regular_file(const char* name) {
   }
   if (!S_ISREG(opened.st_mode)) {
     close(fd);
-    return {-1, kind_of(opened.st_mode), 0, {}};
+    return {-1, kind_of(opened.st_mode), 0, NO_FILE, {}};
   }
-  return {fd, FileKind::REGULAR, 0, stamp_of_status(opened)};
+  return {fd, FileKind::REGULAR, 0, identity_of(opened), stamp_of_status(opened)};
 }
 
 const char* file_kind_name(FileKind kind) {

@@ -3,6 +3,7 @@
 // the open never blocks (a FIFO without a writer would otherwise wait).
 #pragma once
 
+#include "files/file_identity.h"
 #include "files/file_stamp.h"
 
 enum class FileKind {
@@ -17,10 +18,11 @@ enum class FileKind {
 };
 
 struct RegularFileResult {
-  int fd;           // an open descriptor when kind is REGULAR, else -1
-  FileKind kind;    // what the name refers to
-  int error;        // errno of the failed step when kind is MISSING or UNREADABLE
-  FileStamp stamp;  // of the file open, when fd is, as fstat gave it after the open
+  int fd;                 // an open descriptor when kind is REGULAR, else -1
+  FileKind kind;          // what the name refers to
+  int error;              // errno of the failed step when kind is MISSING or UNREADABLE
+  FileIdentity identity;  // which file is open, when fd is
+  FileStamp stamp;        // of the file open, when fd is, as fstat gave it after the open
 };
 
 // Opens name for reading when it names a regular file (following symbolic

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/display.h"
+#include "console/shown_text.h"
 #include "pictures/svg_writer.h"
 
 namespace {
@@ -22,25 +23,25 @@ void name_stem(std::time_t now, int n, char* stem) {
   if (n > 1) std::snprintf(stem + length, STEM_SIZE - length, "-%d", n);
 }
 
-// Takes the name for a file of ours: created empty, never one that was there.
-// 0 when taken, else the system's reason (EEXIST: the name was there).
-int take_name(const std::string& name) {
+// Reserves the name for a file of ours: created empty, never one that was there.
+// 0 when reserved, else the system's reason (EEXIST: the name was there).
+int reserve_name(const std::string& name) {
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   close(fd);
   return 0;
 }
 
-// Takes stem.png and stem.svg for the first n that has both free; the stem
+// Reserves stem.png and stem.svg for the first n that has both free; the stem
 // taken, or the reason why none could be.
-int take_names(std::time_t now, char* stem) {
+int reserve_free_names(std::time_t now, char* stem) {
   for (int n = 1; n <= MOST_SAVE_NAMES; ++n) {
     name_stem(now, n, stem);
     const std::string png = std::string(stem) + ".png";
-    int reason = take_name(png);
+    int reason = reserve_name(png);
     if (reason == EEXIST) continue;
     if (reason != 0) return reason;
-    reason = take_name(std::string(stem) + ".svg");
+    reason = reserve_name(std::string(stem) + ".svg");
     if (reason == 0) return 0;
     unlink(png.c_str());
     if (reason != EEXIST) return reason;
@@ -86,17 +87,18 @@ int write_both(PngWriter write_png, const char* stem) {
   });
 }
 
-// The current folder's path for a message, or "the current folder".
+// The current folder's path for a message, its control characters shown
+// as ^[ and so on, or "the current folder".
 std::string current_folder() {
   char path[4096];
-  return getcwd(path, sizeof path) != nullptr ? path : "the current folder";
+  return getcwd(path, sizeof path) != nullptr ? shown_text(path) : "the current folder";
 }
 
 }  // namespace
 
 bool save_view(PngWriter write_png, std::time_t now, char* title, size_t size) {
   char stem[STEM_SIZE];
-  int reason = take_names(now, stem);
+  int reason = reserve_free_names(now, stem);
   if (reason == 0) {
     reason = write_both(write_png, stem);
     if (reason != 0) {

@@ -163,9 +163,13 @@ TitleText continue_text(char* out, size_t size) {
   return {out, size, length, length + 1 >= size};
 }
 
-// With the points marked but too many of them in view, the title says so.
+// With the points marked but too many of them in view, or a file whose points
+// are not looked for, the title says so.
 void append_points_notice(TitleText& text, const View& view) {
-  if (view.points_on != 0 && lay_out_markers(view).too_many) append(text, " \u2014 more than 1000 points: none marked");
+  if (view.points_on == 0) return;
+  const MarkerLayout& layout = lay_out_markers(view);
+  if (layout.too_many) append(text, " \u2014 more than 1000 points: none marked");
+  if (layout.unsearched) append(text, " \u2014 points of a file beyond the memory kept not looked for");
 }
 
 }  // namespace

@@ -31,10 +31,13 @@ uint8_t colour_of(const PointOfInterest& p) {
 
 // Finds the points over the View's x range, one cell per column, and keeps
 // those whose pixel is on the picture; a search stopped at its limit, or more
-// than MAX_MARKED_POINTS on the picture, marks none.
+// than MAX_MARKED_POINTS on the picture, marks none. The search passes over a
+// file beyond the snapshot's limits, and the layout says so.
 void find_markers(const View& view) {
   layout.markers.clear();
   layout.too_many = false;
+  layout.unsearched = false;
+  for (int i = 0; i < function_source_count(); ++i) layout.unsearched = layout.unsearched || source_scans(i);
   bool complete = true;
   constexpr size_t SEARCH_LIMIT = 4 * MAX_MARKED_POINTS;
   if (!find_points({view.mX, view.MX, view.width, SEARCH_LIMIT}, layout.scratch, layout.points, complete)) return;

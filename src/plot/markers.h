@@ -33,7 +33,8 @@ struct MarkerLayout {
   bool laid_out;  // the rest describes for_view and for_generation
   View for_view;
   uint64_t for_generation;
-  bool too_many;  // more than MAX_MARKED_POINTS in view: none is marked
+  bool too_many;    // more than MAX_MARKED_POINTS in view: none is marked
+  bool unsearched;  // a file is beyond the snapshot's limits: its points are not looked for
   std::vector<Marker> markers;
   std::vector<PointOfInterest> points;  // scratch of the search
   PointScratch scratch;

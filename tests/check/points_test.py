@@ -197,6 +197,10 @@ def test_usage(binary):
             check(status == 0, f"--cells {cells}: {status} {err}")
 
 
+def sine_file(folder):
+    return write(folder, "sine.ini", ",\nsin(x)\n")
+
+
 def test_hostile(binary):
     with tempfile.TemporaryDirectory() as folder:
         wiggle = write(folder, "wiggle.ini", ",\nsin(1/x)\n")
@@ -220,10 +224,17 @@ def test_hostile(binary):
         status, out, _, took = run(binary, ["--points", "0", "20", many])
         check(status == 0 and took < 30, f"10,000 pieces, cells wider than pieces: {status}, {took:.1f} s")
 
+        # A file of more pieces than are kept in memory is answered by a scan of its text at every x, and
+        # its points are not looked for: that is said, with status 2, beside the points of the others.
+        beyond = write(folder, "beyond.ini", "9, 9\nx\n" * 4_200_000 + "-9, 9\nsin(x)\n")
+        status, out, err, took = run(binary, ["--points", "-10", "10", sine_file(folder), beyond])
+        check(status == 2 and "beyond.ini" in err and "not looked for" in err and took < 30,
+              f"a file beyond the limits: status {status}, {err!r}, {took:.1f} s")
+        check(any(p[1] == "root" for p in parse(out)), "a file beyond the limits: the other file's points are lost")
+
         pi = float(PI)
         lo, hi = math.nextafter(math.nextafter(pi, 0), 0), math.nextafter(math.nextafter(pi, 4), 4)
-        sine = write(folder, "sine.ini", ",\nsin(x)\n")
-        points = parse(run(binary, ["--points", repr(lo), repr(hi), sine])[1])
+        points = parse(run(binary, ["--points", repr(lo), repr(hi), sine_file(folder)])[1])
         expect(points, "root", [PI], "sin on an interval of 3 doubles")
 
         for name, text, interval, true in (

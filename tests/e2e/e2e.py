@@ -1828,14 +1828,14 @@ def scenario_save_view(args, server):
     written the title says so, and the program goes on."""
     example = {"curvplot.ini": "-3.14159, 0\nsin(x)\n0,\nx^2\n"}
 
-    def take_names(workdir):
+    def occupy_the_first_names(workdir):
         now = int(time.time())
         for second in range(now - 1, now + 2 * int(SETTLE_TIMEOUT) + 10):
             stem = time.strftime("curvplot-%Y%m%d-%H%M%S", time.localtime(second))
             with open(os.path.join(workdir, stem + ".png"), "w") as file:
                 file.write("taken")
 
-    with Session(args, server, "y\n", files=example, setup=take_names) as session:
+    with Session(args, server, "y\n", files=example, setup=occupy_the_first_names) as session:
         taken = {name for name in os.listdir(session.workdir) if name.endswith(".png")}
         session.type_keys("g", "n")
         session.expect_picture("the grid and the numbers")

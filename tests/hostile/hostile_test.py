@@ -154,6 +154,7 @@ class Case:
     peak_mib: float = None  # the peak memory bound (None: not measured)
     picture: object = None  # "parabola"; ("answers", TEXT): what curvplot-render --answers TEXT draws; None
     afterwards: object = None  # a check of the folder afterwards (None: none)
+    folder: str = None  # the folder in the case's own that the program runs in (made by setup); None: its own
 
 
 FULL_DISK = {"stdout": "full"}
@@ -184,6 +185,10 @@ CASES = [
          setup=old_picture, options={"file_limit": 2000}, status=2, words=["cannot write old.png", "File too large"],
          afterwards=lambda d: read(d, "old.png") == b"the old picture"
          and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
+    # A name as long as a folder takes: the temporary file beside it has a name of that length too.
+    *[Case(f"render: a name of 255 characters, {form}", "render", ["-o", "p" * 251 + "." + form], setup=example,
+           afterwards=lambda d, form=form: sorted(os.listdir(d)) == ["curvplot.ini", "p" * 251 + "." + form])
+      for form in ("png", "svg")],
     Case("render: a picture replaced whole", "render", ["-o", "old.png"], setup=old_picture,
          afterwards=lambda d: read_png(os.path.join(d, "old.png")).width == 640
          and sorted(os.listdir(d)) == ["curvplot.ini", "old.png"]),
@@ -273,6 +278,11 @@ CASES = [
       for what, events in (("an unknown item", "wheel-in 1 2; scroll 3 4"), ("a pixel beyond int", "move 1 99999999999"),
                            ("a turn that is not finite", "wheel inf 1 2"), ("a button that is none", "press middle 1 2"),
                            ("too few numbers", "drag 1 2 3"))],
+    # The picture the events leave is the one enlarged: its side, times --scale, within the limit.
+    *[Case(f"render --scale 16 --events 'resize 8192 8192' to {form}", "render",
+           ["--scale", "16", "--events", "resize 8192 8192", "-o", "out." + form], status=2,
+           words=["--scale", "more than 10240 pixels on a side"],
+           afterwards=lambda d: os.listdir(d) == []) for form in ("png", "svg")],
     # Outside text in a message is written with its control characters as ^[ and so on.
     Case("check: an unknown option holding an escape sequence", "check", ["--bogus\x1b[2J"], status=2,
          words=["--bogus^[[2J"]),
@@ -282,6 +292,10 @@ CASES = [
          status=2, words=["wheel-in 1 1^[[2J"]),
     Case("render -o: a folder holding an escape sequence", "render", ["-o", "\x1b[2J/x.png"], status=2,
          words=["^[[2J/x.png"]),
+    Case("render --keys s: a failed save in a folder whose name holds an escape sequence", "render",
+         ["--keys", "s", "-o", "/dev/null"], setup=lambda d: os.mkdir(os.path.join(d, "\x1b[2J")), folder="\x1b[2J",
+         options={"file_limit": 1000}, status=2, words=["the picture was not saved in", "/^[[2J: File too large"],
+         afterwards=lambda d: os.listdir(os.path.join(d, "\x1b[2J")) == []),
     Case("icon: a picture larger than the memory", "icon", ["big.png", "16", "icon.png"], setup=big_picture,
          options={"address_space": 250 << 20}, seconds=10, status=2, words=["cannot read big.png", "out of memory"],
          afterwards=lambda d: sorted(os.listdir(d)) == ["big.png"]),
@@ -318,7 +332,7 @@ def main():
             options = dict(options)
             if options.get("stdout") == "full":
                 options["stdout"] = full()
-            r = run([programs[program]] + case.arguments, d, case.seconds, **options)
+            r = run([programs[program]] + case.arguments, os.path.join(d, case.folder or ""), case.seconds, **options)
             problems = []
             if r.status == "timeout":
                 problems.append(f"still running after {case.seconds} s")

@@ -199,7 +199,7 @@ async function typeOnCanvas(page, text) {
 }
 
 async function setEditor(page, index, text) {
-  await page.locator(".editor textarea").nth(index).fill(text);
+  await page.locator(".editor .cm-content").nth(index).fill(text);
 }
 
 async function readOut(page) {
@@ -399,7 +399,7 @@ const CASES = [
       const opened = "-5, 5\nsqrt(fabs(x))*2\n";
       fs.writeFileSync(path.join(directory, "mine.ini"), opened);
       await page.locator(".editor input[type=file]").first().setInputFiles(path.join(directory, "mine.ini"));
-      await page.waitForFunction((text) => document.querySelector(".editor textarea").value === text, opened);
+      await page.waitForFunction((text) => window.curvplotPage.text(0) === text, opened);
       await page.click("#defaults");
       const expected = nativePicture([opened], null, "");
       await expectPicture(page, expected, "opened");
@@ -442,7 +442,7 @@ const CASES = [
       fs.truncateSync(huge, 65 * 1024 * 1024);
       await page.locator(".editor input[type=file]").first().setInputFiles(huge);
       await page.waitForFunction(() => document.getElementById("read-out").textContent.includes("not opened"));
-      expect((await page.locator(".editor textarea").first().inputValue()) === opened, "the editor kept its text");
+      expect((await page.evaluate(() => window.curvplotPage.text(0))) === opened, "the editor kept its text");
       await expectPicture(page, expected, "after the refused file");
       fs.rmSync(directory, { recursive: true, force: true });
     },
@@ -457,7 +457,7 @@ async function reload(page) {
 }
 
 async function editorTexts(page) {
-  return page.locator(".editor textarea").evaluateAll((areas) => areas.map((area) => area.value));
+  return page.evaluate(() => [...document.querySelectorAll(".editor")].map((_, i) => window.curvplotPage.text(i)));
 }
 
 // The work kept in the browser: reloads, New, a refusing storage, two tabs.
@@ -715,14 +715,14 @@ CASES.push({
     await reload(page);
     expect(Buffer.compare(await savedBytes(page, 0), last) === 0, "saved unchanged after a reload");
     // An edit says what it had to change; CR LF line ends stay CR LF.
-    await page.locator(".editor textarea").first().press("End");
-    await page.locator(".editor textarea").first().type(" ");
+    await page.locator(".editor .cm-content").first().press("End");
+    await page.locator(".editor .cm-content").first().type(" ");
     const marks = await page.locator(".editor .marks").first().textContent();
     expect(marks.includes("changed") && marks.includes("not UTF-8"), `after an edit: ${marks}`);
     const crLf = Buffer.from(table[3][1], "latin1");
     await openBytes(page, 0, "crlf.ini", crLf);
-    await page.locator(".editor textarea").first().press("Control+End");
-    await page.locator(".editor textarea").first().type("\n-1, 1\n");
+    await page.locator(".editor .cm-content").first().press("Control+End");
+    await page.locator(".editor .cm-content").first().type("\n-1, 1\n");
     const edited = await savedBytes(page, 0);
     expect(edited.toString("latin1") === table[3][1] + "\r\n-1, 1\r\n", `CR LF kept: ${JSON.stringify(edited.toString("latin1"))}`);
   },
@@ -776,8 +776,12 @@ CASES.push({
       expect(shown === expected, `for ${JSON.stringify(latin1)} the page says\n${shown}\nand curvplot-check\n${expected}`);
     }
     await openBytes(page, 0, "mine.ini", Buffer.from("-1, 1\nx\n-2, 2\nsin(x\n"));
+    // The line named is marked in the editor, with an error's sign beside it.
+    const marked = await page.locator(".editor .cm-line.diagnostic-line").allTextContents();
+    expect(marked.length === 1 && marked[0] === "sin(x", `the lines marked: ${JSON.stringify(marked)}`);
+    expect((await page.locator(".editor .diagnostics .sign.error").count()) === 1, "one error's sign in the gutter");
     await page.locator(".editor .check .error").first().click();
-    const caret = await page.locator(".editor textarea").first().evaluate((area) => area.selectionStart);
+    const caret = await page.evaluate(() => window.curvplotPage.caret(0));
     expect(caret === "-1, 1\nx\n-2, 2\nsin(x".length, `the caret at ${caret}`);
   },
 });
@@ -1010,7 +1014,8 @@ function bigFile(bytes) {
 // Large files: Open… of 64 MB to its picture, and edits with 8 editors, one
 // of which holds 8 MB.
 CASES.push({
-  name: "a 64 MB file opens to its picture, shown in part, drawn, saved byte for byte; 8 editors, one of 8 MB, edit at once",
+  name: "a 64 MB file opens to its picture, whole in the editor, keys in it at once, saved byte for byte; " +
+    "8 editors, one of 8 MB, edit at once",
   async run(page) {
     await page.click("#defaults");
     const big = bigFile(64 * 1000 * 1000);
@@ -1025,8 +1030,31 @@ CASES.push({
       const opened = Date.now() - started;
       console.log(`Open… of a ${big.length}-byte file to its picture: ${opened} ms (goal <= 2000 ms)`);
       await expectPicture(page, nativePicture([big.toString("latin1")], null, ""), "the 64 MB file");
-      const marks = await page.locator(".editor .marks").first().textContent();
-      expect(marks.includes("first 65536 are shown"), `the note: ${marks}`);
+      expect(await page.locator(".editor .marks").first().isHidden(), "no note beside the editor");
+      const length = await page.evaluate(() => window.curvplotPage.textLength(0));
+      expect(length === big.length, `the editor holds the whole text: ${length} characters`);
+      // A key typed at the end of its last expression, and taken back: each to its picture on the canvas.
+      await page.locator(".editor .cm-content").first().press("Control+End");
+      await page.locator(".editor .cm-content").first().press("ArrowLeft");
+      await page.keyboard.type(" ");
+      await page.waitForFunction((length) => window.curvplotPage.fileLength(0) === length, big.length + 1);
+      await page.keyboard.press("Backspace");
+      await page.waitForFunction((length) => window.curvplotPage.fileLength(0) === length, big.length);
+      const keys = await page.evaluate(() => {
+        const times = [];
+        for (let i = 0; i < 21; ++i) {
+          const started = performance.now();
+          window.curvplotPage.key(0, i % 2 === 0 ? " " : "Backspace");
+          times.push(performance.now() - started);
+        }
+        return times.sort((a, b) => a - b);
+      });
+      console.log(`a key in the ${big.length}-byte file to the canvas: ${keys[10].toFixed(2)} ms median ` +
+                  "(goal <= 16 ms)");
+      const typed = big.toString("latin1").slice(0, -1) + " \n";
+      await expectPicture(page, nativePicture([typed], null, ""), "the 64 MB file, a key typed");
+      await page.keyboard.press("Backspace");
+      await page.waitForFunction((length) => window.curvplotPage.fileLength(0) === length, big.length);
       const saved = await savedBytes(page, 0);
       expect(Buffer.compare(saved, big) === 0, "saved byte for byte");
     } finally {
@@ -1104,12 +1132,10 @@ async function measure(browser, url) {
   const page = await newPage(browser, url);
   await page.click("#defaults");
   const timings = await page.evaluate((twenty) => {
-    const area = document.querySelector(".editor textarea");
     const edits = [];
     for (let i = 0; i < 21; ++i) {
-      area.value = twenty + (i % 2 === 0 ? "" : "\n");
       const start = performance.now();
-      area.dispatchEvent(new Event("input"));
+      window.curvplotPage.type(0, twenty + (i % 2 === 0 ? "" : "\n"));
       edits.push(performance.now() - start);
     }
     const redraw = (count) => {
@@ -1120,8 +1146,7 @@ async function measure(browser, url) {
     // The first runs warm the engine up: it compiles hot code again, better.
     const runs = (count) => [redraw(count * 5), redraw(count), redraw(count), redraw(count), redraw(count)].slice(1);
     const twentyRedraws = runs(50);
-    area.value = "-3.14159, 0\nsin(x)\n0,\nx^2\n";
-    area.dispatchEvent(new Event("input"));
+    window.curvplotPage.type(0, "-3.14159, 0\nsin(x)\n0,\nx^2\n");
     const exampleRedraws = runs(100);
     return { edits, twentyRedraws, exampleRedraws };
   }, twentyPieces());

@@ -25,6 +25,7 @@
 #include "check/text.h"
 #include "console/standard_streams.h"
 #include "definition/definition_file.h"
+#include "definition/definition_snapshot.h"
 #include "definition/function_source.h"
 #include "definition/points.h"
 #include "expr/number.h"
@@ -96,8 +97,9 @@ constexpr const char* HELP =
     "unknown or repeated option, a value that does not read or is beyond the doubles,\n"
     "options that do not go together, an --eval expression that is too long), a file\n"
     "that cannot be read or is not a regular file, a standard output that cannot be\n"
-    "written or was closed, memory that runs out, or a standard descriptor that\n"
-    "cannot be opened.\n";
+    "written or was closed, memory that runs out, a standard descriptor that cannot\n"
+    "be opened, or --points over a file of more than is kept in memory (its points\n"
+    "are not looked for; the others' are listed).\n";
 
 constexpr OptionRule OPTION_RULES[] = {{"--at", true},           {"--eval", true},  {"--x", true},
                                        {"--points", true, true}, {"--cells", true}, {"--format", true}};
@@ -332,7 +334,9 @@ int run_eval(const std::string& expression, double x) {
 
 // The points of the files, read as curvplot reads them, together: each file
 // alone and every pair of them. A file that cannot be read is reported and
-// nothing is listed.
+// nothing is listed. A file of more pieces than are kept in memory, whose
+// points are not looked for, is named on standard error after the points of
+// the others, and the status says the question was not answered whole.
 int run_points(const Options& options) {
   std::vector<std::string> names;
   for (const std::string& name : options.files) {
@@ -350,7 +354,17 @@ int run_points(const Options& options) {
   bool complete = true;
   find_points({*options.points_lo, *options.points_hi, options.cells, SIZE_MAX - 1}, scratch, points, complete);
   for (const PointOfInterest& point : points) std::fputs(point_line(point, names, options.format).c_str(), stdout);
-  return EXIT_CLEAN;
+  int status = EXIT_CLEAN;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (source_scans(static_cast<int>(i))) {
+      std::fprintf(stderr,
+                   "curvplot-check: %s: more than is kept in memory (the files together up to %llu MB and %zu "
+                   "pieces), so its points are not looked for\n",
+                   names[i].c_str(), static_cast<unsigned long long>(SNAPSHOT_LIMITS.bytes >> 20),
+                   SNAPSHOT_LIMITS.pieces);
+      status = EXIT_USAGE;
+    }
+  return status;
 }
 
 int run(const ParsedArguments& parsed) {

@@ -223,7 +223,11 @@ ArgumentResult read_option_values(const ParsedArguments& parsed, Options& option
   if (const char* scale = option_value(RULES, parsed, "--scale")) {
     result = parse_scale(scale, options.picture.scale);
     if (!result.ok) return {false, "--scale: " + result.error};
-    if (std::max(options.size.width, options.size.height) * options.picture.scale > MAX_PNG_SIDE)
+    // The picture written is the size the last resize among the events leaves
+    // (the questions' screen of --dialogue takes no events).
+    const PictureSize written =
+        options.dialogue || options.events.sizes.empty() ? options.size : options.events.sizes.back();
+    if (std::max(written.width, written.height) * options.picture.scale > MAX_PNG_SIDE)
       return {false,
               "--scale: the picture enlarged would be more than " + std::to_string(MAX_PNG_SIDE) + " pixels on a side"};
   }
@@ -358,13 +362,23 @@ bool folder_refuses_replacing(int error, const std::string& path) {
   return (error == EACCES || error == EPERM) && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// The pattern of a temporary file's name beside path: path's name and six
+// letters mkstemp fills, that name shortened so that the whole stays within
+// the longest name a folder takes.
+std::string temporary_beside(const std::string& path) {
+  constexpr size_t SUFFIX = sizeof ".XXXXXX" - 1;
+  const size_t slash = path.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, start + std::min(path.size() - start, static_cast<size_t>(NAME_MAX) - SUFFIX)) + ".XXXXXX";
+}
+
 // Writes into a new temporary file beside target.path and renames it into
 // place once it is complete and on disk; on any failure the old file is left
 // as it was and the temporary file is removed. A replaced file keeps its mode.
 // When the folder cannot take the temporary file or will not let it replace
 // the file, an existing file is written in place instead.
 bool replace_file(const std::string& shown, const Target& target, const Picture& picture) {
-  std::string temporary = target.path + ".XXXXXX";
+  std::string temporary = temporary_beside(target.path);
   const int fd = mkstemp(temporary.data());
   if (fd < 0) {
     const int reason = errno;
