@@ -17,7 +17,7 @@ import {
   cursorLineBoundaryForward,
   cursorPageDown,
   cursorPageUp,
-  history,
+  history as undoHistory,
   historyKeymap,
   selectAll,
   selectDocEnd,
@@ -496,7 +496,7 @@ function editorState(file, text) {
     doc: text,
     extensions: [
       lineNumbers(),
-      history(),
+      undoHistory(),
       keymap.of([...historyKeymap, ...movingKeys]),
       diagnosticsField,
       diagnosticsGutter,
