@@ -9,7 +9,24 @@ import createCurvplot from "./curvplot-page.js";
 // The editors are CodeMirror's, which scripts/build-web bundles into the
 // page's script.
 import { EditorState, StateEffect, StateField, RangeSet, Text } from "@codemirror/state";
-import { EditorView, Decoration, GutterMarker, gutter, lineNumbers } from "@codemirror/view";
+import { EditorView, Decoration, GutterMarker, gutter, keymap, lineNumbers } from "@codemirror/view";
+import {
+  cursorDocEnd,
+  cursorDocStart,
+  cursorLineBoundaryBackward,
+  cursorLineBoundaryForward,
+  cursorPageDown,
+  cursorPageUp,
+  history as undoHistory,
+  historyKeymap,
+  selectAll,
+  selectDocEnd,
+  selectDocStart,
+  selectLineBoundaryBackward,
+  selectLineBoundaryForward,
+  selectPageDown,
+  selectPageUp,
+} from "@codemirror/commands";
 
 // Where the work is kept (see "Keeping the work in the browser").
 const DATABASE = "curvplot-page";
@@ -457,14 +474,30 @@ function indexOf(file) {
   return files.indexOf(file);
 }
 
+// The keys that move through a whole text, which the browser's own would
+// take only through the lines laid out (Tab is left to move the focus on).
+const movingKeys = [
+  { key: "Mod-a", run: selectAll },
+  { key: "Mod-Home", run: cursorDocStart, shift: selectDocStart },
+  { key: "Mod-End", run: cursorDocEnd, shift: selectDocEnd },
+  { key: "Home", run: cursorLineBoundaryBackward, shift: selectLineBoundaryBackward, preventDefault: true },
+  { key: "End", run: cursorLineBoundaryForward, shift: selectLineBoundaryForward, preventDefault: true },
+  { key: "PageUp", run: cursorPageUp, shift: selectPageUp },
+  { key: "PageDown", run: cursorPageDown, shift: selectPageDown },
+];
+
 // The editor of each file: CodeMirror, which lays out only the lines in
 // view, so that a file of tens of megabytes is edited as a short one is;
-// line numbers, and the check's diagnostics marked beside their lines.
+// line numbers, the undo history of the edits since the file was put in
+// (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y), and the check's diagnostics marked
+// beside their lines.
 function editorState(file, text) {
   return EditorState.create({
     doc: text,
     extensions: [
       lineNumbers(),
+      undoHistory(),
+      keymap.of([...historyKeymap, ...movingKeys]),
       diagnosticsField,
       diagnosticsGutter,
       EditorView.contentAttributes.of({ "aria-labelledby": file.labelId }),
@@ -485,6 +518,7 @@ function setBytes(file, bytes) {
   const text = decoded.includes("\r") ? decoded : Text.of(decoded.split("\n"));
   if (file.view) file.view.setState(editorState(file, text));
   else file.view = new EditorView({ state: editorState(file, text), parent: file.element.querySelector(".text") });
+  file.opened = { doc: file.view.state.doc, bytes, marks: file.marks, plain: file.plain };
   file.changed = [];
   showMarks(file);
 }
@@ -492,9 +526,13 @@ function setBytes(file, bytes) {
 // The bytes of an edited file. Plain bytes take the edit where it was made
 // (their offsets are the text's); others are written anew from the text, in
 // UTF-8 with the line ends of their first line, and what that changed of
-// them is said beside the editor.
+// them is said beside the editor. A text undone back to the one put in the
+// editor has that text's bytes again, as they were.
 function edited(file, changes) {
-  if (file.plain) {
+  if (file.view.state.doc.eq(file.opened.doc)) {
+    ({ bytes: file.bytes, marks: file.marks, plain: file.plain } = file.opened);
+    file.changed = [];
+  } else if (file.plain) {
     const pieces = [];
     let kept = 0;
     let plain = true;

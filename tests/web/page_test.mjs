@@ -728,6 +728,42 @@ CASES.push({
   },
 });
 
+// The editor's undo history: typing undone and redone, and a file undone
+// back to what was opened saves its bytes (a lone CR, which an edit writes
+// anew as LF, included).
+CASES.push({
+  name: "typing in an editor is undone and redone, and undone back to the opened file it saves the opened bytes",
+  async run(page) {
+    const opened = Buffer.from("-5, 5\rsin(x)\n0,\nx^2\n", "latin1");
+    const typed = Buffer.from("-5, 5\nsin(x)/x\n0,\nx^2\n", "latin1");
+    await page.click("#defaults");
+    await openBytes(page, 0, "mine.ini", opened);
+    const editor = page.locator(".editor .cm-content").first();
+    await editor.press("Control+Home");
+    await editor.press("ArrowDown");
+    await editor.press("End");
+    await editor.type("/x");
+    const states = [
+      ["typed", typed, "Control+z"],
+      ["undone", opened, "Control+Shift+z"],
+      ["redone by Ctrl+Shift+Z", typed, "Control+z"],
+      ["undone again", opened, "Control+y"],
+      ["redone by Ctrl+Y", typed, "Control+z"],
+      ["undone to the opened file", opened, null],
+    ];
+    for (const [what, bytes, next] of states) {
+      const text = (await editorTexts(page))[0];
+      expect(text === bytes.toString("latin1").replace("\r", "\n"), `${what}: the text is ${JSON.stringify(text)}`);
+      await expectPicture(page, nativePictureOfBytes([bytes], null, ""), what);
+      if (next) await editor.press(next);
+    }
+    const marks = await page.locator(".editor .marks").first().textContent();
+    expect(marks.includes("carriage return") && !marks.includes("changed"), `undone to the opened file: ${marks}`);
+    const saved = await savedBytes(page, 0);
+    expect(Buffer.compare(saved, opened) === 0, `undone to the opened file, Save wrote ${JSON.stringify(saved.toString("latin1"))}`);
+  },
+});
+
 // What the native curvplot-check says of a file, without its listing of the pieces.
 function nativeCheck(latin1) {
   const directory = fs.mkdtempSync(path.join(os.tmpdir(), "curvplot-page-check-"));

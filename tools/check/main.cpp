@@ -23,6 +23,7 @@
 #include "check/explain.h"
 #include "check/report.h"
 #include "check/text.h"
+#include "check_options.h"
 #include "console/standard_streams.h"
 #include "definition/definition_file.h"
 #include "definition/definition_snapshot.h"
@@ -39,8 +40,6 @@ namespace {
 constexpr int EXIT_CLEAN = 0;
 constexpr int EXIT_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
-
-constexpr int DEFAULT_POINT_CELLS = 4096;
 
 constexpr const char* HELP =
     "Usage: curvplot-check [FILE...]\n"
@@ -100,106 +99,6 @@ constexpr const char* HELP =
     "written or was closed, memory that runs out, a standard descriptor that cannot\n"
     "be opened, or --points over a file of more than is kept in memory (its points\n"
     "are not looked for; the others' are listed).\n";
-
-constexpr OptionRule OPTION_RULES[] = {{"--at", true},           {"--eval", true},  {"--x", true},
-                                       {"--points", true, true}, {"--cells", true}, {"--format", true}};
-constexpr ArgumentRules RULES{"curvplot-check", OPTION_RULES, "FILE", INT_MAX, true};
-
-// What the command line asks for.
-struct Options {
-  std::optional<double> at;
-  std::optional<std::string> expression;
-  std::optional<double> x;
-  std::optional<double> points_lo, points_hi;
-  int cells = DEFAULT_POINT_CELLS;
-  PointsFormat format = PointsFormat::TEXT;
-  std::vector<std::string> files;
-};
-
-struct ParseResult {
-  bool ok;
-  std::string error;
-};
-
-// Whether the digits before a number text's exponent are not all zeros.
-bool names_nonzero(std::string_view text) {
-  for (const char c : text) {
-    if (c == 'e' || c == 'E') return false;
-    if (c >= '1' && c <= '9') return true;
-  }
-  return false;
-}
-
-// The value of a number option, named in messages as `what`. A value beyond
-// the doubles either way is refused: too large for them, or so small that it
-// reads as 0.
-ParseResult read_finite(const char* value, const std::string& what, std::optional<double>& out) {
-  out = parse_number(value);
-  if (!out || std::isnan(*out)) return {false, what + " is not a number: \"" + value + "\""};
-  if (!std::isfinite(*out)) return {false, what + " is beyond the range of doubles: \"" + value + "\""};
-  if (*out == 0 && names_nonzero(value))
-    return {false, what + " is below the range of doubles (it reads as 0): \"" + value + "\""};
-  return {true, {}};
-}
-
-// The number an option's value reads as, when the option was given.
-ParseResult read_number_option(const ParsedArguments& parsed, const char* option, std::optional<double>& out) {
-  const char* value = option_value(RULES, parsed, option);
-  if (value == nullptr) return {true, {}};
-  return read_finite(value, "the value of " + std::string(option), out);
-}
-
-// --points A B, --cells N and --format: A below B, N a whole number from 2 to
-// MAX_POINT_CELLS, the format text or tsv.
-ParseResult read_points_options(const ParsedArguments& parsed, Options& options) {
-  const char* lo = option_value(RULES, parsed, "--points");
-  const char* cells = option_value(RULES, parsed, "--cells");
-  const char* format = option_value(RULES, parsed, "--format");
-  if (lo == nullptr) {
-    if (cells != nullptr || format != nullptr) return {false, "--cells and --format go with --points"};
-    return {true, {}};
-  }
-  for (const auto& [value, what, out] : {std::tuple{lo, "the first value of --points", &options.points_lo},
-                                         std::tuple{option_second_value(RULES, parsed, "--points"),
-                                                    "the second value of --points", &options.points_hi}}) {
-    const ParseResult r = read_finite(value, what, *out);
-    if (!r.ok) return r;
-  }
-  if (!(*options.points_lo < *options.points_hi))
-    return {false, "--points A B needs A below B: \"" + std::string(lo) + "\" is not below \"" +
-                       option_second_value(RULES, parsed, "--points") + "\""};
-  if (cells != nullptr) {
-    const std::optional<double> n = parse_number(cells);
-    if (!n || !(*n >= 2 && *n <= MAX_POINT_CELLS) || *n != std::floor(*n))
-      return {false, "the value of --cells is not a whole number from 2 to " + std::to_string(MAX_POINT_CELLS) +
-                         ": \"" + cells + "\""};
-    options.cells = static_cast<int>(*n);
-  }
-  if (format != nullptr) {
-    if (std::strcmp(format, "tsv") != 0 && std::strcmp(format, "text") != 0)
-      return {false, "the value of --format is neither text nor tsv: \"" + std::string(format) + "\""};
-    options.format = std::strcmp(format, "tsv") == 0 ? PointsFormat::TSV : PointsFormat::TEXT;
-  }
-  return {true, {}};
-}
-
-// Reads the values of the options given and checks that they go together.
-ParseResult read_options(const ParsedArguments& parsed, Options& options) {
-  for (const auto& [option, out] : {std::pair{"--at", &options.at}, std::pair{"--x", &options.x}}) {
-    const ParseResult r = read_number_option(parsed, option, *out);
-    if (!r.ok) return r;
-  }
-  if (const char* expression = option_value(RULES, parsed, "--eval")) options.expression = expression;
-  options.files.assign(parsed.operands.begin(), parsed.operands.end());
-  if (options.expression && (options.at || !options.files.empty())) return {false, "--eval takes no file and no --at"};
-  if (options.x && !options.expression) return {false, "--x goes with --eval"};
-  const ParseResult points = read_points_options(parsed, options);
-  if (!points.ok) return points;
-  if (options.points_lo && (options.at || options.expression)) return {false, "--points takes no --at and no --eval"};
-  if (options.points_lo && options.files.size() > static_cast<size_t>(MAX_FUNCTION_FILES))
-    return {false, "--points takes at most " + std::to_string(MAX_FUNCTION_FILES) + " files"};
-  return {true, {}};
-}
 
 std::string bound_text(const Bound& bound, const char* infinity) {
   return bound.open ? infinity : format_number(bound.value);
@@ -337,7 +236,7 @@ int run_eval(const std::string& expression, double x) {
 // nothing is listed. A file of more pieces than are kept in memory, whose
 // points are not looked for, is named on standard error after the points of
 // the others, and the status says the question was not answered whole.
-int run_points(const Options& options) {
+int run_points(const CheckOptions& options) {
   std::vector<std::string> names;
   for (const std::string& name : options.files) {
     const std::unique_ptr<TextFile> file = open_definition(name);
@@ -367,10 +266,10 @@ int run_points(const Options& options) {
   return status;
 }
 
-int run(const ParsedArguments& parsed) {
-  Options options;
-  const ParseResult read = read_options(parsed, options);
-  if (!read.ok) return report_usage_error(RULES.program, read.error, stderr);
+int run(const CheckCommandLine& command) {
+  if (command.action == ArgumentAction::USAGE_ERROR)
+    return report_usage_error(CHECK_RULES.program, command.problem, stderr);
+  CheckOptions options = command.options;
   if (options.expression) return run_eval(*options.expression, options.x.value_or(0));
   if (options.files.empty()) options.files.push_back(DEFINITION_FILE_NAME);
   if (options.points_lo) return run_points(options);
@@ -409,9 +308,9 @@ bool terminal_takes_utf8() {
 constexpr int EXIT_OUT_OF_MEMORY = -1;
 
 // run, with memory that cannot be had turned into EXIT_OUT_OF_MEMORY.
-int run_guarded(const ParsedArguments& parsed) {
+int run_guarded(const CheckCommandLine& command) {
   try {
-    return run(parsed);
+    return run(command);
   } catch (const std::bad_alloc&) {
     return EXIT_OUT_OF_MEMORY;
   }
@@ -424,20 +323,20 @@ int run_guarded(const ParsedArguments& parsed) {
 constexpr size_t RUN_STACK_BYTES = size_t{256} << 20;
 
 struct RunOnStack {
-  const ParsedArguments* parsed;
+  const CheckCommandLine* command;
   int status;
 };
 
 void* run_on_stack(void* argument) {
   auto* run = static_cast<RunOnStack*>(argument);
-  run->status = run_guarded(*run->parsed);
+  run->status = run_guarded(*run->command);
   return nullptr;
 }
 
 // Runs on a thread with RUN_STACK_BYTES of stack; where no such thread can be
 // had (a limit on address space, a build without threads), on this one.
-int run_on_deep_stack(const ParsedArguments& parsed) {
-  RunOnStack state{&parsed, EXIT_USAGE};
+int run_on_deep_stack(const CheckCommandLine& command) {
+  RunOnStack state{&command, EXIT_USAGE};
   pthread_attr_t attributes;
   bool started = false;
   pthread_t thread;
@@ -446,7 +345,7 @@ int run_on_deep_stack(const ParsedArguments& parsed) {
               pthread_create(&thread, &attributes, run_on_stack, &state) == 0;
     pthread_attr_destroy(&attributes);
   }
-  if (!started) return run_guarded(parsed);
+  if (!started) return run_guarded(command);
   pthread_join(thread, nullptr);
   return state.status;
 }
@@ -457,13 +356,13 @@ int run_on_deep_stack(const ParsedArguments& parsed) {
 // of the run. Memory that cannot be had ends the run with a message.
 int main(int argc, char** argv) {
   if (!guard_standard_descriptors()) return EXIT_USAGE;
-  const ParsedArguments parsed = parse_arguments(RULES, argc, argv);
-  if (parsed.action != ArgumentAction::RUN) {
-    const int status = finish_arguments(RULES, parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
-    return status == 0 && !finish_standard_output(RULES.program) ? EXIT_USAGE : status;
+  const CheckCommandLine command = read_check_command_line(argc, argv);
+  if (command.parsed.action != ArgumentAction::RUN) {
+    const int status = finish_arguments(CHECK_RULES, command.parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output(CHECK_RULES.program) ? EXIT_USAGE : status;
   }
   use_unicode_signs(terminal_takes_utf8());
-  const int status = run_on_deep_stack(parsed);
+  const int status = run_on_deep_stack(command);
   if (status == EXIT_OUT_OF_MEMORY) {
     std::fprintf(stderr, "curvplot-check: out of memory\n");
     return EXIT_USAGE;

@@ -34,13 +34,12 @@
 #include "pictures/pdf_picture.h"
 #include "pictures/png_picture.h"
 #include "pictures/svg_writer.h"
-#include "render/escapes.h"
 #include "render/events.h"
+#include "render/render_options.h"
 
 namespace {
 
 constexpr int FAILURE_STATUS = 2;
-constexpr const char* DEFAULT_OUTPUT = "curvplot";  // and the format's extension
 
 constexpr const char* HELP =
     "Usage: curvplot-render [--keys KEYS] [--events EVENTS] [--answers TEXT] [--dialogue] [--size WxH] [--scale N] "
@@ -84,158 +83,6 @@ constexpr const char* HELP =
     "                  as --format says; \"-\" is standard output)\n"
     "  -h, --help      show this text\n"
     "  --version       show the version\n";
-
-constexpr OptionRule OPTION_RULES[] = {
-    {"--keys", true},  {"--events", true}, {"--answers", true}, {"--dialogue", false}, {"--size", true},
-    {"--scale", true}, {"--format", true}, {"--theme", true},   {"-o", true},
-};
-constexpr ArgumentRules RULES{"curvplot-render", OPTION_RULES, "DEFINITION", MAX_FUNCTION_FILES, true};
-
-enum class PictureFormat { PNG, SVG, PDF };
-
-// How the picture is written: its format, its colours and its enlargement.
-struct Picture {
-  PictureFormat format = PictureFormat::PNG;
-  Theme theme = Theme::DARK;
-  int scale = 1;
-};
-
-// What the command line asks for.
-struct Options {
-  std::string keys;
-  ScriptedInput events;
-  std::string answers;
-  bool has_answers = false;
-  bool dialogue = false;
-  PictureSize size = DEFAULT_PICTURE;
-  Picture picture;
-  std::string output;
-  std::vector<const char*> definitions;  // the definition files' names, each once; none for the default
-};
-
-// The outcome of reading an option's value: ok, or why not.
-struct ArgumentResult {
-  bool ok;
-  std::string error;
-};
-
-// The bytes a --keys or --answers text stands for.
-ArgumentResult decode(std::string_view text, std::string& bytes) {
-  const EscapeResult decoded = decode_escapes(text, bytes);
-  return {decoded.ok, decoded.ok ? "" : decoded.error};
-}
-
-// A whole number from 1 to MAX_SCALE, and nothing else.
-ArgumentResult parse_scale(std::string_view text, int& scale) {
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, scale);
-  if (error != std::errc() || stop != end || scale < 1 || scale > MAX_SCALE)
-    return {false, "must be a whole number from 1 to " + std::to_string(MAX_SCALE)};
-  return {true, {}};
-}
-
-bool theme_named(std::string_view name, Theme& theme) {
-  if (name == "dark") {
-    theme = Theme::DARK;
-  } else if (name == "light") {
-    theme = Theme::LIGHT;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool format_named(std::string_view name, PictureFormat& format) {
-  if (name == "png") {
-    format = PictureFormat::PNG;
-  } else if (name == "svg") {
-    format = PictureFormat::SVG;
-  } else if (name == "pdf") {
-    format = PictureFormat::PDF;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-const char* extension_of(PictureFormat format) {
-  return format == PictureFormat::SVG ? ".svg" : format == PictureFormat::PDF ? ".pdf" : ".png";
-}
-
-// The extension of the last part of path, in lower case: "" for none ("-",
-// "/dev/stdout", "plot", ".hidden").
-std::string extension_in(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot <= start) return "";
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return extension;
-}
-
-// The output and its format: --format when given; else the extension of -o,
-// one of png, svg and pdf, or PNG for a name without one (a device, "-").
-ArgumentResult read_output(const ParsedArguments& parsed, Options& options) {
-  const char* format = option_value(RULES, parsed, "--format");
-  if (format != nullptr && !format_named(format, options.picture.format))
-    return {false, "--format: must be png, svg or pdf"};
-  const char* output = option_value(RULES, parsed, "-o");
-  if (output == nullptr) {
-    options.output = std::string(DEFAULT_OUTPUT) + extension_of(options.picture.format);
-  } else {
-    options.output = output;
-    if (options.output.empty()) return {false, "-o: the file name is empty"};
-    const std::string extension = extension_in(options.output);
-    if (format == nullptr && !extension.empty() && !format_named(extension, options.picture.format))
-      return {false, "-o: ." + extension + " is no picture format (.png, .svg or .pdf), and no --format is given"};
-  }
-  if (options.dialogue && options.picture.format != PictureFormat::PNG)
-    return {false, "--dialogue: the questions' screen is written as a PNG only"};
-  return {true, {}};
-}
-
-// Reads the values of the options given into options; fails on a value that
-// does not read, naming the option.
-ArgumentResult read_option_values(const ParsedArguments& parsed, Options& options) {
-  options.dialogue = option_value(RULES, parsed, "--dialogue") != nullptr;
-  options.definitions = parsed.operands;
-  ArgumentResult result{true, {}};
-  if (const char* keys = option_value(RULES, parsed, "--keys")) {
-    result = decode(keys, options.keys);
-    if (!result.ok) return {false, "--keys: " + result.error};
-  }
-  if (const char* events = option_value(RULES, parsed, "--events")) {
-    const EventsResult read = parse_events(events, options.events);
-    if (!read.ok) return {false, "--events: " + read.error};
-  }
-  if (const char* answers = option_value(RULES, parsed, "--answers")) {
-    result = decode(answers, options.answers);
-    options.has_answers = true;
-    if (result.ok && options.answers.find('\0') != std::string::npos)
-      result = {false, "the answers cannot hold a NUL byte"};
-    if (!result.ok) return {false, "--answers: " + result.error};
-  }
-  if (const char* size = option_value(RULES, parsed, "--size")) {
-    if (!read_picture_size(size, options.size)) return {false, std::string("--size: ") + SIZE_RULE};
-  }
-  if (const char* scale = option_value(RULES, parsed, "--scale")) {
-    result = parse_scale(scale, options.picture.scale);
-    if (!result.ok) return {false, "--scale: " + result.error};
-    // The picture written is the size the last resize among the events leaves
-    // (the questions' screen of --dialogue takes no events).
-    const PictureSize written =
-        options.dialogue || options.events.sizes.empty() ? options.size : options.events.sizes.back();
-    if (std::max(written.width, written.height) * options.picture.scale > MAX_PNG_SIDE)
-      return {false,
-              "--scale: the picture enlarged would be more than " + std::to_string(MAX_PNG_SIDE) + " pixels on a side"};
-  }
-  if (const char* theme = option_value(RULES, parsed, "--theme")) {
-    if (!theme_named(theme, options.picture.theme)) return {false, "--theme: must be dark or light"};
-  }
-  return read_output(parsed, options);
-}
 
 // How the picture reaches its path: through a temporary file renamed over
 // `path` (a regular file or a name not yet taken), or written directly (a
@@ -483,7 +330,7 @@ const char* save_view_here(void*) {
 
 // The key codes of the unescaped --keys text, one byte each, then the codes
 // of the --events.
-std::vector<int> key_codes(const Options& options) {
+std::vector<int> key_codes(const RenderOptions& options) {
   std::vector<int> codes;
   for (const char c : options.keys) codes.push_back(static_cast<unsigned char>(c));
   codes.insert(codes.end(), options.events.codes.begin(), options.events.codes.end());
@@ -497,14 +344,14 @@ int main(int argc, char** argv) {
   // A file size limit then fails the write with EFBIG, reported, instead of
   // killing the program with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
-  const ParsedArguments parsed = parse_arguments(RULES, argc, argv);
-  if (parsed.action != ArgumentAction::RUN) {
-    const int status = finish_arguments(RULES, parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
-    return status == 0 && !finish_standard_output(RULES.program) ? USAGE_ERROR_STATUS : status;
+  const RenderCommandLine command = read_render_command_line(argc, argv);
+  if (command.parsed.action != ArgumentAction::RUN) {
+    const int status = finish_arguments(RENDER_RULES, command.parsed, HELP, CURVPLOT_VERSION, stdout, stderr);
+    return status == 0 && !finish_standard_output(RENDER_RULES.program) ? USAGE_ERROR_STATUS : status;
   }
-  Options options;
-  const ArgumentResult values = read_option_values(parsed, options);
-  if (!values.ok) return report_usage_error(RULES.program, values.error, stderr);
+  if (command.action == ArgumentAction::USAGE_ERROR)
+    return report_usage_error(RENDER_RULES.program, command.problem, stderr);
+  const RenderOptions& options = command.options;
   set_definition_file_names(options.definitions.data(), static_cast<int>(options.definitions.size()));
   for (int i = 0; i < function_source_count(); ++i) {
     const char* definition = function_source_name(i);
