@@ -408,6 +408,35 @@ inline double cube(double v, double three) {
     const double c = step->constant;
     // Masked to the codes' range, so that the jump needs no bounds check.
     switch (step->code & CODE_MASK) {
+      // The loads are named here as well as in load_value so that a step is
+      // one jump: taken through the default case, as a second switch, they
+      // cost about an eighth of the machine's time.
+      case LOAD_X:
+      case LOAD_CONSTANT:
+      case LOAD_X_ADD_CONSTANT:
+      case LOAD_CONSTANT_ADD_X:
+      case LOAD_X_ADD_X:
+      case LOAD_X_SUBTRACT_CONSTANT:
+      case LOAD_CONSTANT_SUBTRACT_X:
+      case LOAD_X_SUBTRACT_X:
+      case LOAD_X_MULTIPLY_CONSTANT:
+      case LOAD_CONSTANT_MULTIPLY_X:
+      case LOAD_X_MULTIPLY_X:
+      case LOAD_X_DIVIDE_CONSTANT:
+      case LOAD_CONSTANT_DIVIDE_X:
+      case LOAD_X_DIVIDE_X:
+      case LOAD_X_POWER_CONSTANT:
+      case LOAD_CONSTANT_POWER_X:
+      case LOAD_X_POWER_X:
+      case LOAD_X_SQUARE:
+      case LOAD_X_CUBE:
+      case LOAD_X_MULTIPLY_ADD:
+      case LOAD_CONSTANT_MULTIPLY_X_ADD:
+      case LOAD_X_MULTIPLY_SUBTRACT:
+      case LOAD_CONSTANT_MULTIPLY_X_SUBTRACT:
+        stack[top++] = a;
+        if (!load_value(*step, x, a)) return {false, 0};
+        break;
       // + - * never fail: their value is taken as it is.
       case ADD: a = operate('+', stack[--top], a).value; break;
       case ADD_X: a = operate('+', a, x).value; break;
@@ -483,15 +512,7 @@ inline double cube(double v, double three) {
       case function_code(LOG10):
         if (!apply(LOG10, a)) return {false, 0};
         break;
-      // Every other code is a load, which pushes the accumulator; load_value
-      // fails a code that is none.
-      default: {
-        double loaded;
-        if (!load_value(*step, x, loaded)) return {false, 0};
-        stack[top++] = a;
-        a = loaded;
-        break;
-      }
+      default: return {false, 0};
     }
   }
   return {true, a};
