@@ -34,7 +34,8 @@ from whole_program import (PROMPTS, VGA_PALETTE, Failure, Picture, XServer, chec
                            write_ppm)
 
 SCREEN_COLUMNS, SCREEN_ROWS = 640, 480
-SETTLE_TIMEOUT = 8.0  # seconds a picture or title may take to appear (sanitizer builds are slow)
+SETTLE_TIMEOUT = 8.0  # seconds a picture or title may take to appear
+INSTRUMENTED_SETTLE_TIMEOUT = 40.0  # the same for a build with the sanitizers, many times slower under load
 DIALOGUE_TITLE = "curvplot: answer the questions"  # the title while the start-up questions wait
 
 # What the window must deliver for each key xdotool types: the key codes the
@@ -264,7 +265,8 @@ class Session:
                 raise Failure(f"the title never became {what}; it is {title!r}")
             time.sleep(0.01)
 
-    def wait_end(self, timeout=SETTLE_TIMEOUT):
+    def wait_end(self, timeout=None):
+        timeout = SETTLE_TIMEOUT if timeout is None else timeout
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -1905,6 +1907,9 @@ def main():
                         help="the programs are built with the sanitizers: the bounds on how soon they end are looser")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["all"])
     args = parser.parse_args()
+    if args.instrumented:
+        global SETTLE_TIMEOUT
+        SETTLE_TIMEOUT = INSTRUMENTED_SETTLE_TIMEOUT
     args.program = os.path.abspath(args.program)
     args.render = args.render and os.path.abspath(args.render)
     args.check = args.check and os.path.abspath(args.check)

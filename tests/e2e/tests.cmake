@@ -38,4 +38,8 @@ if(TARGET curvplot)
                          TIMEOUT 60 LABELS e2e
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;PYTHONPATH=${CURVPLOT_TEST_PYTHONPATH}")
   endforeach()
+  # Its bounds on how soon the program ends are wall-clock times: no other test runs beside it.
+  if(TARGET curvplot-render)
+    set_tests_properties(e2e_slow_redraw PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+  endif()
 endif()
