@@ -140,6 +140,28 @@ TEST_F(key_loop, codes_waiting_during_a_slow_redraw_are_taken_as_one_burst) {
   }
 }
 
+// s during a slow redraw, or after codes that abandoned one, keeps the
+// picture once a redraw of the View they leave is done, never a half-drawn
+// raster; with no redraw under way or due it keeps the picture at once.
+TEST_F(key_loop, s_during_a_slow_redraw_keeps_the_finished_picture) {
+  const struct {
+    std::vector<int> codes;
+    std::vector<int> saves;  // the redraws finished at each save
+  } rows[] = {
+      {{'s'}, {0}},
+      {{'a', 's'}, {1}},
+      {{'a', ',', 's', '.'}, {1}},
+      {{'a', 's', 'd', 's'}, {1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.codes));
+    apply_default_view();
+    ScriptedInput keys{.codes = row.codes, .gathers = true, .clock_step = REDRAW_LOOK_INTERVAL_NS};
+    EXPECT_EQ(run_scripted_key_loop(keys), BREAK_STATUS);
+    EXPECT_EQ(keys.saves, row.saves);
+  }
+}
+
 namespace {
 
 using Picture = std::vector<uint8_t>;

@@ -25,6 +25,7 @@ struct ScriptedInput {
   size_t next = 0, next_mouse = 0;
   int redraws = 0;
   std::vector<bool> boxes_shown = {};  // each show_box call: a box, or none
+  std::vector<int> saves = {};         // each save_view call: the redraws finished by then
 };
 
 inline int read_scripted_code(void* context) {
@@ -48,6 +49,12 @@ inline void record_scripted_box(void* context, const PixelBox* box) {
   static_cast<ScriptedInput*>(context)->boxes_shown.push_back(box != nullptr);
 }
 
+inline const char* record_scripted_save(void* context) {
+  auto* input = static_cast<ScriptedInput*>(context);
+  input->saves.push_back(input->redraws);
+  return "saved";
+}
+
 inline Platform scripted_input_platform(ScriptedInput& input) {
   return {.context = &input,
           .read_key = read_scripted_code,
@@ -55,7 +62,8 @@ inline Platform scripted_input_platform(ScriptedInput& input) {
           .read_mouse = read_scripted_mouse_event,
           .show_box = record_scripted_box,
           .poll_key = input.gathers ? poll_scripted_code : nullptr,
-          .clock = read_scripted_clock};
+          .clock = read_scripted_clock,
+          .save_view = record_scripted_save};
 }
 
 // Runs the key loop over the script; returns its status.

@@ -105,6 +105,11 @@ int next_code(const Platform& platform, bool redraw_due) {
   return platform.read_key(platform.context);
 }
 
+// Keeps the picture as it is shown, and says in the title what was kept.
+void save_shown_view(const Platform& platform) {
+  if (platform.save_view != nullptr) show_title(platform, platform.save_view(platform.context));
+}
+
 // Redraws, looking at the input meanwhile when the platform can poll it; the
 // picture is shown only when the redraw was not stopped. Returns the exit
 // status of a code taken meanwhile, or KEY_LOOP_GOES_ON.
@@ -118,6 +123,10 @@ int redraw_now(const Platform& platform, KeyLoopState& loop) {
   loop.drawing = false;
   loop.abandoned = !drawn;
   if (drawn && platform.after_redraw != nullptr) platform.after_redraw(platform.context);
+  if (drawn && loop.save_due && input.status == KEY_LOOP_GOES_ON) {
+    loop.save_due = false;
+    save_shown_view(platform);
+  }
   return input.status;
 }
 
@@ -160,8 +169,8 @@ int handle_resize_code(const Platform& platform, KeyLoopState& loop) {
 // Letters work in either case. A change of the definition file
 // redraws with the View unchanged. Every key command redraws at once (unless
 // a redraw is under way or was abandoned), and a drag goes on from the View
-// it leaves; s keeps the picture, redrawing nothing, and the title says what
-// was kept. Esc while a box is held only lets go of it.
+// it leaves; s keeps the picture, redrawing nothing (during a redraw, once it
+// is done), and the title says what was kept. Esc while a box is held only lets go of it.
 int handle_code(const Platform& platform, KeyLoopState& loop, int code) {
   if (code == KEY_BREAK) return BREAK_STATUS;
   const bool second_code = loop.second_code_next && code >= 0;
@@ -185,7 +194,13 @@ int handle_code(const Platform& platform, KeyLoopState& loop, int code) {
       note_function_files_changed();
       return redraw_soon(platform, loop);
     } else if (code == SAVE_KEY) {
-      if (platform.save_view != nullptr) show_title(platform, platform.save_view(platform.context));
+      // During a redraw, or before the one due, the raster is not yet the
+      // picture of the View: it is kept once the redraw is done.
+      if (loop.drawing || loop.abandoned || loop.redraw_due) {
+        loop.save_due = true;
+      } else {
+        save_shown_view(platform);
+      }
     } else if (apply_key_command(code)) {
       anchor_drag(loop.mouse);
       return redraw_soon(platform, loop);

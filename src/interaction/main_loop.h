@@ -31,6 +31,7 @@ struct KeyLoopState {
   bool second_code_next;
   bool drawing;    // the codes are taken while a redraw works: none redraws itself
   bool abandoned;  // the last redraw was abandoned: until the next, no code redraws itself
+  bool save_due;   // s was pressed while the picture was not yet the View's: kept after the next redraw
 };
 
 // What run_key_loop_turn returns while the loop goes on: no exit status.
