@@ -16,6 +16,7 @@
 #include "check_options.h"
 #include "definition/function_source.h"
 #include "definition/points.h"
+#include "fuzz_words.h"
 
 namespace {
 
@@ -47,19 +48,8 @@ void check_options(const CheckOptions& options, const std::vector<std::string>& 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> words{"curvplot-check"};
-  std::string word;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      words.push_back(word);
-      word.clear();
-    } else {
-      word += static_cast<char>(data[i]);
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
+  const std::vector<std::string> words = words_of_input("curvplot-check", data, size);
+  const std::vector<const char*> argv = argv_of(words);
   const CheckCommandLine command = read_check_command_line(static_cast<int>(argv.size()), argv.data());
   switch (command.action) {
     case ArgumentAction::RUN: check_options(command.options, words); break;

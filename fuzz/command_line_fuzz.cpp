@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "definition/function_source.h"
+#include "fuzz_words.h"
 #include "interaction/command_line.h"
 
 namespace {
@@ -21,19 +22,8 @@ void require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> words{"curvplot"};
-  std::string word;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      words.push_back(word);
-      word.clear();
-    } else {
-      word += static_cast<char>(data[i]);
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
+  const std::vector<std::string> words = words_of_input("curvplot", data, size);
+  const std::vector<const char*> argv = argv_of(words);
   const CommandLine command = parse_command_line(static_cast<int>(argv.size()), argv.data());
   switch (command.action) {
     case ArgumentAction::RUN: {

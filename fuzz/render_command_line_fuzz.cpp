@@ -15,6 +15,7 @@
 
 #include "base/key_codes.h"
 #include "base/view.h"
+#include "fuzz_words.h"
 #include "pictures/png_picture.h"
 #include "render/render_options.h"
 
@@ -57,19 +58,8 @@ void check_options(const RenderOptions& options, const std::vector<const char*>&
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> words{"curvplot-render"};
-  std::string word;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      words.push_back(word);
-      word.clear();
-    } else {
-      word += static_cast<char>(data[i]);
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  std::vector<const char*> argv;
-  for (const std::string& w : words) argv.push_back(w.c_str());
+  const std::vector<std::string> words = words_of_input("curvplot-render", data, size);
+  const std::vector<const char*> argv = argv_of(words);
   const RenderCommandLine command = read_render_command_line(static_cast<int>(argv.size()), argv.data());
   switch (command.action) {
     case ArgumentAction::RUN: check_options(command.options, argv); break;
