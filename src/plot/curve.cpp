@@ -38,12 +38,16 @@ double round_half_up(double r) {
 
 static_assert(MAX_FUNCTION_FILES <= DRAWING_CURVE_FILES, "the drawing keeps room for every function's curve");
 
-// Each run of visible columns is one curve of the drawing: its first column
-// is plotted alone, every further one joined to the one before it.
+namespace {
+
+// Draws function source's curve over the View in its colour on the raster:
+// all of the picture's columns are answered first, in one go, then drawn;
+// false when the check stopped it before it drew anything. Each run of
+// visible columns is one curve of the drawing: its first column is plotted
+// alone, every further one joined to the one before it. The columns' x are
+// those trace_curve worked out for the View.
 bool trace_function(const View& v, Display& d, int source, RedrawCheck& check) {
   if (source < 0 || source >= MAX_FUNCTION_FILES || source >= function_source_count()) return true;
-  column_xs.resize(static_cast<size_t>(v.width));
-  for (int px = 0; px < v.width; ++px) column_xs[static_cast<size_t>(px)] = pixel_x(v, px);
   const FunctionReading* readings = source_readings(source, column_xs.data(), v.width, check);
   if (readings == nullptr) return false;
   bool pen_down = false;
@@ -62,7 +66,12 @@ bool trace_function(const View& v, Display& d, int source, RedrawCheck& check) {
   return true;
 }
 
+}  // namespace
+
+// The columns' x are worked out once a redraw, for every function source.
 bool trace_curve(const View& v, Display& d, RedrawCheck& check) {
+  column_xs.resize(static_cast<size_t>(v.width));
+  for (int px = 0; px < v.width; ++px) column_xs[static_cast<size_t>(px)] = pixel_x(v, px);
   for (int source = 0; source < function_source_count(); ++source)
     if (!trace_function(v, d, source, check) || redraw_must_stop(check)) return false;
   return true;

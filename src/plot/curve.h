@@ -28,11 +28,6 @@ ColumnSample sample_column(const View& v, int16_t px, int source = 0);
 // r rounded to a whole number, halves upwards: 239.5 becomes 240.
 double round_half_up(double r);
 
-// Draws function source's curve over the View in its colour on the raster:
-// all of the picture's columns are answered first, in one go, then drawn.
-// False when the check stopped it before it drew anything.
-bool trace_function(const View& v, Display& d, int source, RedrawCheck& check);
-
 // Draws every function source's curve in turn, a later one over an earlier
 // one; false when the check stopped it. Without a check it never stops.
 bool trace_curve(const View& v, Display& d, RedrawCheck& check);
